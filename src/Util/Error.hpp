@@ -1,0 +1,20 @@
+// Fatal stops: one exception type carrying the description that main prints
+// after the program name. Every invariant violation and every rejected input
+// that stops a run (outside the driver's own "Error: " exits) raises it, on
+// any thread; the search carries it back to the main thread.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tarn::util {
+
+class FatalError : public std::runtime_error {
+ public:
+  explicit FatalError(const std::string& description) : std::runtime_error(description) {}
+};
+
+// Raises a fatal stop with the given description.
+[[noreturn]] inline void fatal(const std::string& description) { throw FatalError(description); }
+
+}  // namespace tarn::util

@@ -1,0 +1,177 @@
+// First-order terms and rewrite rules, generic in the symbol type F and the
+// variable type V. Values are plain immutable data; the order is structural:
+// every Var before every Fun, two Vars by their contents, two Funs by symbol
+// and then by argument list (a proper prefix first).
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace tarn::util {
+
+template <class F, class V>
+class Term {
+ public:
+  using Symbol = F;
+  using Variable = V;
+
+  Term() = default;
+
+  static Term Var(V name) {
+    Term t;
+    t.isVar_ = true;
+    t.var_ = std::move(name);
+    return t;
+  }
+  static Term Fun(F symbol, std::vector<Term> args = {}) {
+    Term t;
+    t.isVar_ = false;
+    t.symbol_ = std::move(symbol);
+    t.args_ = std::move(args);
+    return t;
+  }
+
+  bool isVar() const { return isVar_; }
+  bool isFun() const { return !isVar_; }
+  // Only meaningful for a Var.
+  const V& var() const { return var_; }
+  // Only meaningful for a Fun.
+  const F& symbol() const { return symbol_; }
+  const std::vector<Term>& args() const { return args_; }
+
+  friend bool operator==(const Term& a, const Term& b) {
+    if (a.isVar_ != b.isVar_) return false;
+    if (a.isVar_) return a.var_ == b.var_;
+    return a.symbol_ == b.symbol_ && a.args_ == b.args_;
+  }
+  friend std::weak_ordering operator<=>(const Term& a, const Term& b) {
+    if (a.isVar_ != b.isVar_) return a.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
+    if (a.isVar_) return toWeak(a.var_, b.var_);
+    if (auto c = toWeak(a.symbol_, b.symbol_); c != 0) return c;
+    const std::size_t n = std::min(a.args_.size(), b.args_.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      if (auto c = a.args_[i] <=> b.args_[i]; c != 0) return c;
+    }
+    return a.args_.size() <=> b.args_.size();
+  }
+
+ private:
+  template <class T>
+  static std::weak_ordering toWeak(const T& x, const T& y) {
+    if (x < y) return std::weak_ordering::less;
+    if (y < x) return std::weak_ordering::greater;
+    return std::weak_ordering::equivalent;
+  }
+
+  bool isVar_ = true;
+  V var_{};
+  F symbol_{};
+  std::vector<Term> args_;
+};
+
+template <class F, class V>
+struct Rule {
+  Term<F, V> lhs;
+  Term<F, V> rhs;
+
+  friend bool operator==(const Rule&, const Rule&) = default;
+  friend std::weak_ordering operator<=>(const Rule& a, const Rule& b) {
+    if (auto c = a.lhs <=> b.lhs; c != 0) return c;
+    return a.rhs <=> b.rhs;
+  }
+};
+
+using STerm = Term<std::string, std::string>;
+using SRule = Rule<std::string, std::string>;
+
+// Variables of a term, left to right, every occurrence.
+template <class F, class V>
+void appendVars(const Term<F, V>& t, std::vector<V>& out) {
+  if (t.isVar()) {
+    out.push_back(t.var());
+    return;
+  }
+  for (const auto& a : t.args()) appendVars(a, out);
+}
+template <class F, class V>
+std::vector<V> termVars(const Term<F, V>& t) {
+  std::vector<V> out;
+  appendVars(t, out);
+  return out;
+}
+
+// Function symbols of a term in pre-order, every occurrence.
+template <class F, class V>
+void appendFuns(const Term<F, V>& t, std::vector<F>& out) {
+  if (t.isVar()) return;
+  out.push_back(t.symbol());
+  for (const auto& a : t.args()) appendFuns(a, out);
+}
+template <class F, class V>
+std::vector<F> termFuns(const Term<F, V>& t) {
+  std::vector<F> out;
+  appendFuns(t, out);
+  return out;
+}
+
+// Function symbol occurrences with their numbers of arguments, pre-order.
+template <class F, class V>
+void appendFunArities(const Term<F, V>& t, std::vector<std::pair<F, std::size_t>>& out) {
+  if (t.isVar()) return;
+  out.emplace_back(t.symbol(), t.args().size());
+  for (const auto& a : t.args()) appendFunArities(a, out);
+}
+template <class F, class V>
+std::vector<std::pair<F, std::size_t>> termFunArities(const Term<F, V>& t) {
+  std::vector<std::pair<F, std::size_t>> out;
+  appendFunArities(t, out);
+  return out;
+}
+
+template <class F, class V>
+bool isGround(const Term<F, V>& t) {
+  if (t.isVar()) return false;
+  for (const auto& a : t.args())
+    if (!isGround(a)) return false;
+  return true;
+}
+
+// A term is linear when no variable occurs in it twice.
+template <class F, class V>
+bool isLinear(const Term<F, V>& t) {
+  std::map<V, int> seen;
+  for (const auto& v : termVars(t))
+    if (++seen[v] > 1) return false;
+  return true;
+}
+
+// Renames symbols with fs and variables with fv, keeping the shape.
+template <class F, class V, class FS, class FV>
+auto mapTerm(const Term<F, V>& t, FS&& fs, FV&& fv)
+    -> Term<std::decay_t<decltype(fs(t.symbol()))>, std::decay_t<decltype(fv(t.var()))>> {
+  using G = std::decay_t<decltype(fs(t.symbol()))>;
+  using W = std::decay_t<decltype(fv(t.var()))>;
+  if (t.isVar()) return Term<G, W>::Var(fv(t.var()));
+  std::vector<Term<G, W>> args;
+  args.reserve(t.args().size());
+  for (const auto& a : t.args()) args.push_back(mapTerm(a, fs, fv));
+  return Term<G, W>::Fun(fs(t.symbol()), std::move(args));
+}
+
+template <class F, class V, class FS>
+auto mapSymbols(const Term<F, V>& t, FS&& fs) {
+  return mapTerm(t, fs, [](const V& v) { return v; });
+}
+
+template <class F, class V, class FS, class FV>
+auto mapRule(const Rule<F, V>& r, FS&& fs, FV&& fv) {
+  using R = Rule<std::decay_t<decltype(fs(r.lhs.symbol()))>, std::decay_t<decltype(fv(r.lhs.var()))>>;
+  return R{mapTerm(r.lhs, fs, fv), mapTerm(r.rhs, fs, fv)};
+}
+
+}  // namespace tarn::util
