@@ -1,0 +1,80 @@
+// The command line: the options record, the option table, the usage text and
+// the permuting option parser with its exact messages.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tarn::app {
+
+// (symbol name, arity) pairs in enumeration and output order.
+using Signature = std::vector<std::pair<std::string, std::int64_t>>;
+
+struct Options {
+  bool history = false;
+  bool lv = false;
+  std::int64_t sigStep = 2;
+  std::int64_t maxArity = 3;
+  std::int64_t maxDepth = 3;
+  std::int64_t maxNumRules = 3;
+  std::int64_t minNumRules = 0;
+  std::int64_t vars = 1;
+  Signature signature;
+  std::int64_t num = 1;
+
+  friend bool operator==(const Options&, const Options&) = default;
+};
+
+Options defaultOptions();
+
+// What an option does when its action runs; one per table row.
+enum class OptionKind {
+  Help,
+  History,
+  Lv,
+  Num,
+  Signature,
+  Arity,
+  SigStep,
+  MaxArity,
+  MaxDepth,
+  MinNumRules,
+  MaxNumRules,
+  Vars,
+  Jobs,
+};
+
+struct OptionEntry {
+  std::string shortLetters;             // each char one letter (all ASCII)
+  std::vector<std::string> longNames;   // non-empty
+  std::optional<std::string> argName;   // set when the option takes a value
+  OptionKind kind;
+  std::string description;
+};
+
+const std::vector<OptionEntry>& optionTable();
+
+// One recognised option occurrence, bound to its value when it takes one.
+struct OptionAction {
+  OptionKind kind;
+  std::string value;
+};
+
+struct CommandLine {
+  std::vector<OptionAction> actions;
+  std::vector<std::string> operands;
+  std::vector<std::string> errors;
+};
+
+CommandLine parseCommandLine(const std::vector<std::string>& args,
+                             const std::vector<OptionEntry>& table);
+
+std::string formatOptionTable(const std::string& header, const std::vector<OptionEntry>& entries);
+
+const std::string& usageHeader();
+const std::string& usageText();
+
+}  // namespace tarn::app
