@@ -1,0 +1,244 @@
+// Lexical layer of the formula language: the parse context and the readers of
+// it, the spelling tables, tokens, names, bound-variable references, numbers
+// and the right-nested folds of operator chains.
+//
+// Every token skips the white space after itself, never before; no token tests
+// a word boundary (the input CRx matches "CR" and leaves x), so every spelling
+// list tries a longer spelling before its prefixes. Parsers follow the rules of
+// Util/Parser.hpp.
+//
+// The grammar parsers that read the context are templates over ContextReader:
+//   r.currentContext()       the ParseContext in force
+//   r.withContext(f, m)      runs m() under the context f makes of the current
+//                            one, restoring the current one on every exit
+// PlainReader is the simplest reader: it holds the context it is given.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "Formula/Type.hpp"
+#include "Util/OpenTerms.hpp"
+#include "Util/Parser.hpp"
+
+namespace tarn::formula {
+
+using util::ParseError;
+using util::Reply;
+using util::Seq;
+using util::State;
+using util::Unit;
+
+// ---------------------------------------------------------------- context
+
+// Number of fresh constants per property tag (freshConstantCount or
+// freshConstantCountLV).
+using PropertyConstants = std::int64_t (*)(util::Property);
+
+struct ParseContext {
+  std::vector<Int> trsIndices;
+  PropertyConstants propertyConstants = nullptr;
+};
+
+template <class R>
+concept ContextReader = requires(R& r, const R& cr, ParseContext (*f)(const ParseContext&), int (*m)()) {
+  { cr.currentContext() } -> std::convertible_to<const ParseContext&>;
+  { r.withContext(f, m) } -> std::same_as<int>;
+};
+
+class PlainReader {
+ public:
+  explicit PlainReader(ParseContext context) : context_(std::move(context)) {}
+
+  const ParseContext& currentContext() const { return context_; }
+
+  template <class F, class M>
+  auto withContext(F&& f, M&& m) -> decltype(m()) {
+    ParseContext saved = std::forward<F>(f)(std::as_const(context_));
+    std::swap(saved, context_);
+    struct Restore {
+      ParseContext& current;
+      ParseContext& saved;
+      ~Restore() { std::swap(current, saved); }
+    } restore{context_, saved};
+    return std::forward<M>(m)();
+  }
+
+ private:
+  ParseContext context_;
+};
+
+static_assert(ContextReader<PlainReader>);
+
+// ---------------------------------------------------------------- spellings
+
+struct Spelling {
+  std::u32string text;
+  std::string shown;  // string form of text, for messages
+};
+using SpellingList = std::vector<Spelling>;
+
+SpellingList makeSpellings(std::initializer_list<std::u32string_view> texts);
+
+const SpellingList& openBracketSpellings();
+const SpellingList& closeBracketSpellings();
+const SpellingList& andSpellings();
+const SpellingList& orSpellings();
+const SpellingList& impliesSpellings();
+const SpellingList& iffSpellings();
+const SpellingList& notSpellings();
+const SpellingList& openExtensionSpellings();
+const SpellingList& closeBraceSpellings();
+const SpellingList& openParenSpellings();
+const SpellingList& closeParenSpellings();
+const SpellingList& commaSpellings();
+
+const SpellingList& uncSpellings();
+const SpellingList& comSpellings();
+const SpellingList& neSpellings();
+const SpellingList& ceSpellings();
+const SpellingList& lcomSpellings();
+const SpellingList& finSpellings();
+const SpellingList& infSpellings();
+const SpellingList& unrSpellings();
+const SpellingList& scrSpellings();
+const SpellingList& nfSpellings();
+const SpellingList& nfpSpellings();
+const SpellingList& wcrSpellings();
+const SpellingList& crSpellings();
+const SpellingList& gceSpellings();
+const SpellingList& gneSpellings();
+const SpellingList& glcomSpellings();
+const SpellingList& gcomSpellings();
+const SpellingList& gscrSpellings();
+const SpellingList& gwcrSpellings();
+const SpellingList& gunrSpellings();
+const SpellingList& gnfpSpellings();
+const SpellingList& gcrSpellings();
+const SpellingList& guncSpellings();
+const SpellingList& snSpellings();
+const SpellingList& wnSpellings();
+const SpellingList& forallSpellings();
+const SpellingList& existsSpellings();
+
+// The relation operators, in the order the relation-name parser tries them.
+inline constexpr std::size_t kRelationFamilies = 33;
+const std::array<SpellingList, kRelationFamilies>& relationSpellings();
+
+// ---------------------------------------------------------------- matchers
+
+// The first spelling of the list that the input begins with, and the white
+// space after it. Never fails after consuming input.
+Reply<std::u32string_view> keyword(State& s, const SpellingList& list);
+Reply<Unit> symbol(State& s, const SpellingList& list);
+
+Reply<char32_t> letter(State& s);         // label "letter"
+Reply<char32_t> letterOrDigit(State& s);  // label "letter or digit"
+Reply<char32_t> digit(State& s);          // 0 to 9 only, label "digit"
+Reply<char32_t> space(State& s);          // label "space"
+Reply<Unit> whiteSpace(State& s);         // label "white space"; never fails
+Reply<std::u32string> identifierBody(State& s);
+Reply<Unit> endOfInput(State& s);
+
+// ---------------------------------------------------------------- tokens
+
+Reply<Unit> openBracket(State& s);
+Reply<Unit> closeBracket(State& s);
+Reply<Unit> andSymbol(State& s);
+Reply<Unit> orSymbol(State& s);
+Reply<Unit> impliesSymbol(State& s);
+Reply<Unit> iffSymbol(State& s);
+Reply<Unit> notSymbol(State& s);
+Reply<Unit> openExtension(State& s);
+Reply<Unit> closeBrace(State& s);
+Reply<Unit> openParen(State& s);
+Reply<Unit> closeParen(State& s);
+Reply<Unit> comma(State& s);
+
+// ---------------------------------------------------------------- names
+
+// A letter, then letters and numbers, then white space.
+Reply<std::u32string> identifier(State& s);
+// The head of a quantifier's name list; the caller puts it in front of what
+// commaIdentifiers reads.
+inline Reply<std::u32string> consIdentifier(State& s) { return identifier(s); }
+// Zero or more "," name.
+Reply<std::vector<std::u32string>> commaIdentifiers(State& s);
+
+// The names bound around a position, innermost binder first, as a list whose
+// nodes live in the frames of the enclosing quantifiers.
+struct BoundName {
+  std::u32string_view name;
+  const BoundName* outer = nullptr;
+};
+using Env = const BoundName*;
+
+// The de Bruijn index of a bound name. An unbound name fails after consuming,
+// at the start of the name, with "variable `NAME': closed formula expected".
+Reply<Int> variable(State& s, Env env);
+
+// ---------------------------------------------------------------- numbers
+
+// Decimal digits modulo 2^64 as a signed value, then white space.
+Reply<Int> natural(State& s);
+Reply<std::vector<Int>> naturalList(State& s);   // natural {"," natural}
+Reply<std::vector<Int>> numberList(State& s);    // "[" naturalList "]"
+Reply<std::vector<Int>> firstSystemsArgument(State& s);   // "(" numberList
+Reply<std::vector<Int>> secondSystemsArgument(State& s);  // "," numberList ")"
+
+// "{+" n "}": wraps the following atom in FExtendSig _ n.
+struct SignatureExtension {
+  Int count = 0;
+  Formula operator()(Formula f) const { return FExtendSig(std::move(f), count); }
+};
+Reply<SignatureExtension> signatureExtension(State& s);
+
+// [Fwd i1, Bwd i1, Fwd i2, Bwd i2, ...]
+std::vector<Trs> bothDirections(const std::vector<Int>& ns);
+
+// ---------------------------------------------------------------- chains
+
+// operand {op operand}: the operands in text order. A missing operand after an
+// operator fails after consuming; the failed operator attempt that ends the
+// chain stays on record in the success's error.
+template <class Operand, class Op>
+auto operandChain(State& s, Operand&& operand, Op&& op) -> Reply<std::vector<util::ValueOf<Operand>>> {
+  using T = util::ValueOf<Operand>;
+  Seq q(s);
+  auto first = q(operand);
+  if (!first) return q.fail();
+  auto rest = q([&](State& st) {
+    return util::many(st, [&](State& st2) -> Reply<T> {
+      Seq q2(st2);
+      if (!q2(op)) return q2.fail();
+      auto x = q2(operand);
+      if (!x) return q2.fail();
+      return q2.ok(std::move(*x));
+    });
+  });
+  if (!rest) return q.fail();
+  std::vector<T> all;
+  all.reserve(rest->size() + 1);
+  all.push_back(std::move(*first));
+  for (auto& x : *rest) all.push_back(std::move(x));
+  return q.ok(std::move(all));
+}
+
+// ---------------------------------------------------------------- folds
+
+// Right-nested folds of non-empty operand lists; one operand is returned as
+// it is. An empty list is a fatal stop.
+RR2_rel relIntersectionChain(const std::vector<RR2_rel>& rs);
+RR2_rel relUnionChain(const std::vector<RR2_rel>& rs);
+RR2_rel relImplicationChain(const std::vector<RR2_rel>& rs);
+RR2_rel relEquivalenceChain(const std::vector<RR2_rel>& rs);
+Formula implicationChain(const std::vector<Formula>& fs);
+Formula equivalenceChain(const std::vector<Formula>& fs);
+
+}  // namespace tarn::formula

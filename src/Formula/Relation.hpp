@@ -1,0 +1,135 @@
+// Relation names and relation expressions of the formula language.
+//
+//   relationName(s, r)   one of the 33 operator families over the systems of
+//                        the context in force; fails only without consuming,
+//                        expecting "relation"
+//   relationExpr(s, r)   "~" atom, "(" expr ")", names; then "&", "|", "=>",
+//                        "<=>" from the tightest, each chain nested to the right
+#pragma once
+
+#include <array>
+#include <utility>
+#include <vector>
+
+#include "Formula/Lexer.hpp"
+
+namespace tarn::formula {
+
+// Parentheses nested deeper than this are rejected with the plain message
+// "relation nested too deeply".
+inline constexpr std::int64_t kMaxRelationNesting = 10000;
+
+namespace relation_detail {
+
+// The systems a family is built over.
+enum class Over : std::uint8_t { F, B, FB, None };
+
+struct Family {
+  RR2_rel::Tag tag;
+  Over over;
+};
+
+// Values of the families, in the order of relationSpellings().
+inline const std::array<Family, kRelationFamilies>& families() {
+  using T = RR2_rel::Tag;
+  static const std::array<Family, kRelationFamilies> table = {{
+      {T::R2RootSteps, Over::F},      {T::R2RootStepsEq, Over::F},    {T::R2RootStepEq, Over::F},
+      {T::R2RootStep, Over::F},       {T::R2NonRootSteps, Over::F},   {T::R2NonRootStepsEq, Over::F},
+      {T::R2NonRootStepEq, Over::F},  {T::R2NonRootStep, Over::F},    {T::R2Steps, Over::F},
+      {T::R2StepsEq, Over::F},        {T::R2StepEq, Over::F},         {T::R2StepsNF, Over::F},
+      {T::R2Step, Over::F},           {T::R2ParStep, Over::F},        {T::R2StepsEq, Over::FB},
+      {T::R2Step, Over::FB},          {T::R2RootSteps, Over::B},      {T::R2RootStepsEq, Over::B},
+      {T::R2RootStepEq, Over::B},     {T::R2RootStep, Over::B},       {T::R2NonRootSteps, Over::B},
+      {T::R2NonRootStepsEq, Over::B}, {T::R2NonRootStepEq, Over::B},  {T::R2NonRootStep, Over::B},
+      {T::R2Steps, Over::B},          {T::R2StepsEq, Over::B},        {T::R2StepEq, Over::B},
+      {T::R2StepsNF, Over::B},        {T::R2ParStep, Over::B},        {T::R2Step, Over::B},
+      {T::R2Join, Over::F},           {T::R2Meet, Over::F},           {T::R2Eq, Over::None},
+  }};
+  return table;
+}
+
+RR2_rel familyValue(const Family& f, const std::vector<Int>& trsIndices);
+
+}  // namespace relation_detail
+
+template <ContextReader R>
+Reply<RR2_rel> relationName(State& s, R& reader) {
+  using Rep = Reply<RR2_rel>;
+  const ParseError startError{s.pos(), {}};
+  const auto& lists = relationSpellings();
+  ParseError carried;
+  for (std::size_t k = 0; k < kRelationFamilies; ++k) {
+    auto m = keyword(s, lists[k]);
+    if (m.ok() && m.consumed) {
+      // Only the matching family needs its list; earlier errors are dropped.
+      return Rep::consumedOk(
+          relation_detail::familyValue(relation_detail::families()[k], reader.currentContext().trsIndices),
+          std::move(m.error));
+    }
+    if (m.consumed) return std::move(m).failure();
+    ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
+    if (m.ok()) {
+      if (!e.isUnknown()) e = util::expect(std::move(e), "relation");
+      return Rep::emptyOk(
+          relation_detail::familyValue(relation_detail::families()[k], reader.currentContext().trsIndices),
+          util::merge(startError, std::move(e)));
+    }
+    carried = std::move(e);
+  }
+  return Rep::emptyError(util::merge(startError, util::expect(std::move(carried), "relation")));
+}
+
+template <ContextReader R>
+Reply<RR2_rel> relationExpr(State& s, R& reader);
+
+namespace relation_detail {
+
+// One level: operand {op operand}, folded.
+template <class Operand, class Op, class Fold>
+Reply<RR2_rel> level(State& s, Operand&& operand, Op&& op, Fold&& fold) {
+  auto r = operandChain(s, operand, op);
+  if (!r.ok()) return std::move(r).failure();
+  RR2_rel v = r.value->size() == 1 ? std::move(r.value->front()) : fold(*r.value);
+  return util::withValue(std::move(r), std::move(v));
+}
+
+template <ContextReader R>
+Reply<RR2_rel> relationAtom(State& s, R& reader) {
+  // Complements are counted first so that a long run of them does not recurse.
+  Seq q(s);
+  std::size_t complements = 0;
+  while (q(notSymbol)) ++complements;
+  auto inner = q([&](State& st) {
+    return util::choice(
+        st,
+        [&](State& st2) -> Reply<RR2_rel> {
+          Seq q2(st2);
+          if (!q2(openParen)) return q2.fail();
+          auto e = q2([&](State& st3) {
+            return util::nested(st3, kMaxRelationNesting, "relation", [&](State& st4) { return relationExpr(st4, reader); });
+          });
+          if (!e) return q2.fail();
+          if (!q2(closeParen)) return q2.fail();
+          return q2.ok(std::move(*e));
+        },
+        [&](State& st2) { return relationName(st2, reader); });
+  });
+  if (!inner) return q.fail();
+  RR2_rel r = std::move(*inner);
+  for (std::size_t i = 0; i < complements; ++i) r = r2Compl(r);
+  return q.ok(std::move(r));
+}
+
+}  // namespace relation_detail
+
+template <ContextReader R>
+Reply<RR2_rel> relationExpr(State& s, R& reader) {
+  using namespace relation_detail;
+  auto atom = [&](State& st) { return relationAtom(st, reader); };
+  auto conj = [&](State& st) { return level(st, atom, andSymbol, relIntersectionChain); };
+  auto disj = [&](State& st) { return level(st, conj, orSymbol, relUnionChain); };
+  auto impl = [&](State& st) { return level(st, disj, impliesSymbol, relImplicationChain); };
+  return level(s, impl, iffSymbol, relEquivalenceChain);
+}
+
+}  // namespace tarn::formula

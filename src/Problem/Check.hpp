@@ -1,0 +1,38 @@
+// The class of fixed systems the decision handles exactly: linear,
+// variable-separated rules over a signature that gives every symbol one
+// arity. A problem file outside it would be decided wrongly without a word,
+// so the run stops instead, with a one-line message naming the file and the
+// offending rule or symbol.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Problem/Type.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::problem {
+
+// Flat text of a term and a rule, as in f(x,g(y)) -> y.
+std::string termText(const util::STerm& t);
+std::string ruleText(const util::SRule& r);
+
+// The first reason, if any, why the records of the file at path fall outside
+// the class: a symbol given two arities by the file's signatures; a rule with
+// a variable twice in one side, or a variable on both sides; a rule using a
+// symbol its system's signature lacks, or with another number of arguments
+// than the declared one. Empty when the records are inside the class.
+std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems);
+
+// Stops the run (FatalError) with problemClassViolation's message, if any.
+void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems);
+
+// The working signature is the signature option's pairs followed by the
+// symbols of the problem files (files in operand order). Stops the run when
+// it gives one symbol two different arities.
+void checkWorkingSignature(const std::vector<std::pair<std::string, std::int64_t>>& optionSignature,
+                           const std::vector<std::pair<std::string, std::vector<SProblem>>>& files);
+
+}  // namespace tarn::problem

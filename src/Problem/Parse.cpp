@@ -1,0 +1,591 @@
+#include "Problem/Parse.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <iostream>
+#include <system_error>
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include "Problem/Check.hpp"
+#include "Util/Error.hpp"
+#include "Util/Unicode.hpp"
+
+namespace tarn::problem {
+
+using util::Seq;
+using util::SRule;
+using util::STerm;
+
+// ------------------------------------------------------------ decoding
+
+std::u32string decodeProblemText(std::string_view in) {
+  std::u32string out;
+  out.reserve(in.size());
+  const std::size_t n = in.size();
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
+  const auto cont = [&](std::size_t k, unsigned lo, unsigned hi) {
+    return k < n && byte(k) >= lo && byte(k) <= hi;
+  };
+  while (i < n) {
+    const unsigned b0 = byte(i);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    // Well-formed sequences only: no overlong forms, no surrogates, nothing
+    // above U+10FFFF.
+    std::size_t len = 0;
+    unsigned lo = 0x80, hi = 0xBF;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3;
+      if (b0 == 0xE0) lo = 0xA0;
+      if (b0 == 0xED) hi = 0x9F;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4;
+      if (b0 == 0xF0) lo = 0x90;
+      if (b0 == 0xF4) hi = 0x8F;
+    }
+    bool good = len != 0 && cont(i + 1, lo, hi);
+    for (std::size_t k = 2; good && k < len; ++k) good = cont(i + k, 0x80, 0xBF);
+    if (!good) {
+      out.push_back(kUndecodable);
+      return out;
+    }
+    char32_t cp = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+    out.push_back(cp);
+    i += len;
+  }
+  return out;
+}
+
+namespace detail {
+
+void stopUndecodable(const State& s) {
+  util::fatal((s.source ? *s.source : std::string()) + ": hGetContents: invalid argument (invalid byte sequence)");
+}
+
+void stopTooDeep(const State& s) {
+  util::fatal(util::showSourcePos(s.pos()) + ": terms nested more than " + std::to_string(kMaxTermDepth) +
+              " deep are not supported");
+}
+
+Reply<Unit> skip(State& s) {
+  auto r = util::skipSpaces(s);
+  touch(s);  // the skip looked at the character it stopped at
+  return r;
+}
+
+Reply<char32_t> character(State& s, char32_t c) {
+  touch(s);
+  return util::exactChar(s, c);
+}
+
+Reply<std::u32string_view> text(State& s, std::u32string_view w) {
+  const std::u32string_view rest = s.rest();
+  std::size_t i = 0;
+  while (i < w.size() && i < rest.size() && rest[i] == w[i]) ++i;
+  if (i < w.size() && i < rest.size() && rest[i] == kUndecodable) {
+    State at = s;
+    for (std::size_t k = 0; k < i; ++k) at.advance();
+    stopUndecodable(at);
+  }
+  return util::exactString(s, w);
+}
+
+}  // namespace detail
+
+// ------------------------------------------------------- tokens, blocks
+
+Reply<char32_t> digitChar(State& s) {
+  detail::touch(s);
+  return util::satisfy(s, [](char32_t c) { return c >= U'0' && c <= U'9'; });
+}
+
+Reply<Unit> openingParen(State& s) {
+  Seq seq(s);
+  if (!seq(detail::character, U'(')) return seq.fail();
+  if (!seq(detail::skip)) return seq.fail();
+  return seq.ok(Unit{});
+}
+
+Reply<Unit> closingParen(State& s) {
+  Seq seq(s);
+  if (!seq(detail::character, U')')) return seq.fail();
+  if (!seq(detail::skip)) return seq.fail();
+  return seq.ok(Unit{});
+}
+
+Reply<Unit> endOfInput(State& s) {
+  detail::touch(s);
+  return util::eof(s);
+}
+
+Reply<Unit> commutationKeyword(State& s) {
+  Seq seq(s);
+  if (!seq(detail::text, U"COMMUTATION")) return seq.fail();
+  if (!seq(detail::skip)) return seq.fail();
+  return seq.ok(Unit{});
+}
+
+Reply<Unit> commutationHeader(State& s) { return block(s, U"PROBLEM", commutationKeyword); }
+
+// ------------------------------------------------ names and declarations
+
+bool identChar(char32_t c) { return !util::isWhiteSpace(c) && c != U'(' && c != U')' && c != U','; }
+
+Reply<std::string> identifierChars(State& s) {
+  using R = Reply<std::string>;
+  std::u32string run;
+  ParseError stop;
+  for (;;) {
+    detail::touch(s);
+    auto r = util::satisfy(s, identChar);
+    if (!r.ok()) {
+      if (run.empty()) return std::move(r).failure();
+      stop = std::move(r.error);
+      break;
+    }
+    run.push_back(*r.value);
+  }
+  // The error of the test that ended the run is the refusal's whole error.
+  if (run == U"->") return R::consumedError(std::move(stop));
+  return R::consumedOk(util::encodeUtf8(run), std::move(stop));
+}
+
+Reply<std::string> identifierToken(State& s) {
+  return util::attempt(s, [](State& st) -> Reply<std::string> {
+    Seq seq(st);
+    auto name = seq(identifierChars);
+    if (!name) return seq.fail();
+    if (!seq(detail::skip)) return seq.fail();
+    return seq.ok(std::move(*name));
+  });
+}
+
+Reply<Unit> arrowToken(State& s) {
+  Seq seq(s);
+  if (!seq(detail::text, U"->")) return seq.fail();
+  if (!seq(detail::skip)) return seq.fail();
+  return seq.ok(Unit{});
+}
+
+Reply<std::vector<std::string>> varBlock(State& s) {
+  return block(s, keywordVar, [](State& st) { return util::many(st, identifierToken); });
+}
+
+Reply<std::pair<std::vector<std::string>, std::string>> sortProfile(State& s) {
+  Seq seq(s);
+  auto args = seq([](State& st) { return util::many(st, identifierToken); });
+  if (!args) return seq.fail();
+  if (!seq(arrowToken)) return seq.fail();
+  auto result = seq(identifierToken);
+  if (!result) return seq.fail();
+  return seq.ok(std::pair(std::move(*args), std::move(*result)));
+}
+
+Reply<SDecl> sortedDeclaration(State& s) {
+  auto r = parens(s, identifierToken, sortProfile);
+  if (!r.ok()) return std::move(r).failure();
+  auto& [symbol, profile] = *r.value;
+  SDecl d{std::move(symbol), std::move(profile.first), std::move(profile.second)};
+  return r.consumed ? Reply<SDecl>::consumedOk(std::move(d), std::move(r.error))
+                    : Reply<SDecl>::emptyOk(std::move(d), std::move(r.error));
+}
+
+Reply<SSignature> sortedSigBlock(State& s) {
+  return block(s, keywordSig, [](State& st) { return util::many(st, sortedDeclaration); });
+}
+
+// ---------------------------------------------------------- comments
+
+Reply<char32_t> commentTextChar(State& s) {
+  detail::touch(s);
+  return util::satisfy(s, [](char32_t c) { return c != parenthesisChars[0] && c != parenthesisChars[1]; });
+}
+
+// Read in one loop with a depth counter, so that neither long comments nor
+// deep nesting grow the stack. The outcome is that of the grammar
+//   body = "(" ws body ")" ws body | commentTextChar+ body | nothing
+// with its errors: where a body stops, the failed group and run attempts
+// there are merged behind the error of the last step that consumed. That
+// error is rebuilt only where a body stops at depth 0 or at the end of the
+// text; everywhere else a consuming step drops it.
+Reply<std::string> commentBody(State& s) {
+  using R = Reply<std::string>;
+  std::string out;
+  bool consumed = false;
+  bool lastWasParen = false;
+  State lastAt = s;  // where the last consuming step's trailing test stood
+  std::size_t depth = 0;
+  auto lastError = [&] {
+    State at = lastAt;
+    return lastWasParen ? util::skipSpaces(at).error : commentTextChar(at).error;
+  };
+  auto paren = [&] {  // "(" or ")" and the white space after it
+    s.advance();
+    lastAt = s;
+    lastWasParen = true;
+    consumed = true;
+    while (!s.atEnd() && util::isWhiteSpace(s.peek())) s.advance();
+  };
+  for (;;) {
+    detail::touch(s);
+    if (!s.atEnd() && s.peek() == U'(') {
+      paren();
+      ++depth;
+      continue;
+    }
+    if (!s.atEnd() && s.peek() != U')') {
+      do {
+        util::appendUtf8(out, s.peek());
+        s.advance();
+        detail::touch(s);
+      } while (!s.atEnd() && s.peek() != U'(' && s.peek() != U')');
+      lastAt = s;
+      lastWasParen = false;
+      consumed = true;
+      continue;
+    }
+    // A body stops here, at ")" or at the end of the text. The ")" of a
+    // group consumes, which drops the errors of the body it closes.
+    if (depth > 0 && !s.atEnd()) {
+      paren();
+      --depth;
+      continue;
+    }
+    ParseError here;
+    {
+      const State at = s;
+      auto group = openingParen(s);
+      s = at;
+      auto run = commentTextChar(s);
+      s = at;
+      here = util::merge(std::move(group.error), std::move(run.error));
+    }
+    if (depth == 0) {
+      if (!consumed) return R::emptyOk(std::move(out), std::move(here));
+      return R::consumedOk(std::move(out), util::merge(lastError(), std::move(here)));
+    }
+    // The text ended inside a group.
+    auto close = closingParen(s);
+    return R::consumedError(util::merge(util::merge(lastError(), std::move(here)), std::move(close.error)));
+  }
+}
+
+Reply<std::string> commentBlock(State& s) { return block(s, keywordComment, commentBody); }
+
+Reply<std::string> tryCommentBlock(State& s) { return util::attempt(s, commentBlock); }
+
+// ---------------------------------------------------- symbol and name lists
+
+std::vector<std::string> ruleSymbols(const std::vector<SRule>& rules) {
+  std::vector<std::string> out;
+  for (const auto& r : rules) {
+    util::appendFuns(r.lhs, out);
+    util::appendFuns(r.rhs, out);
+  }
+  return out;
+}
+
+std::vector<std::string> ruleVariables(const std::vector<SRule>& rules) {
+  std::vector<std::string> out;
+  for (const auto& r : rules) {
+    util::appendVars(r.lhs, out);
+    util::appendVars(r.rhs, out);
+  }
+  return out;
+}
+
+std::vector<std::string> declaredSymbols(const SSignature& sig) {
+  std::vector<std::string> out;
+  out.reserve(sig.size());
+  for (const auto& d : sig) out.push_back(d.symbol);
+  return out;
+}
+
+std::vector<std::string> declaredSorts(const SSignature& sig) {
+  std::vector<std::string> out;
+  for (const auto& d : sig) {
+    out.push_back(d.resultSort);
+    out.insert(out.end(), d.argSorts.begin(), d.argSorts.end());
+  }
+  return out;
+}
+
+namespace {
+
+// The first occurrence of every element, in order.
+template <class T>
+std::vector<T> nub(std::vector<T> xs) {
+  boost::unordered_flat_set<T> seen;
+  std::vector<T> out;
+  for (auto& x : xs)
+    if (seen.insert(x).second) out.push_back(std::move(x));
+  return out;
+}
+
+template <class T>
+Reply<std::vector<T>> asList(Reply<T>&& r) {
+  using R = Reply<std::vector<T>>;
+  if (!r.ok()) return std::move(r).failure();
+  std::vector<T> v;
+  v.push_back(std::move(*r.value));
+  return r.consumed ? R::consumedOk(std::move(v), std::move(r.error)) : R::emptyOk(std::move(v), std::move(r.error));
+}
+
+}  // namespace
+
+// ---------------------------------------------------- arity signatures
+
+Reply<std::int64_t> arityNumber(State& s) {
+  Seq seq(s);
+  auto first = seq(digitChar);
+  if (!first) return seq.fail();
+  auto more = seq([](State& st) { return util::many(st, digitChar); });
+  if (!more) return seq.fail();
+  if (!seq(detail::skip)) return seq.fail();
+  std::u32string digits(1, *first);
+  digits.append(more->begin(), more->end());
+  return seq.ok(util::decimalModulo64(digits));
+}
+
+Reply<ArityPair> arityPair(State& s) {
+  auto r = parens(s, identifierToken, arityNumber);
+  // An arity list is built per declaration; a huge one would exhaust memory.
+  if (r.ok() && r.value->second > kMaxArity)
+    util::fatal((s.source ? *s.source : std::string()) + ": arity " + std::to_string(r.value->second) +
+                " of symbol " + r.value->first + " exceeds the supported maximum of " + std::to_string(kMaxArity));
+  return r;
+}
+
+Reply<std::vector<ArityPair>> aritySigBlock(State& s) {
+  return util::attempt(s, [](State& st) {
+    return block(st, keywordSig, [](State& b) { return util::many(b, arityPair); });
+  });
+}
+
+SDecl aritySignatureEntry(const ArityPair& pair) {
+  const std::size_t n = pair.second > 0 ? static_cast<std::size_t>(pair.second) : 0;
+  return SDecl{pair.first, std::vector<std::string>(n, "0"), "0"};
+}
+
+SSignature signatureFromRules(const std::vector<SRule>& rules) {
+  std::vector<std::pair<std::string, std::size_t>> occurrences;
+  for (const auto& r : rules) {
+    util::appendFunArities(r.lhs, occurrences);
+    util::appendFunArities(r.rhs, occurrences);
+  }
+  SSignature out;
+  out.reserve(occurrences.size());
+  for (auto& [f, n] : occurrences) out.push_back(SDecl{std::move(f), std::vector<std::string>(n, "0"), "0"});
+  return out;
+}
+
+bool eqSymbolDecl(const SDecl& a, const SDecl& b) {
+  return a.symbol == b.symbol && a.argSorts == b.argSorts && a.resultSort == b.resultSort;
+}
+
+// ------------------------------------------------------------- layouts
+
+Reply<SProblem> sortedBody(State& s, const SSignature& sig) {
+  Seq seq(s);
+  std::vector<std::string> symbols = nub(declaredSymbols(sig));
+  const boost::unordered_flat_set<std::string> declared(symbols.begin(), symbols.end());
+  auto isVariable = [&](const std::string& name) { return !declared.contains(name); };
+  auto rules = seq([&](State& st) {
+    return rulesBlock(st, identifierToken, [&](State& v) { return variableToken(v, isVariable); });
+  });
+  if (!rules) return seq.fail();
+  // The comment is not tried with backtracking: after its "(" only a COMMENT
+  // block may stand.
+  if (!seq([](State& st) { return detail::optionalPart(st, commentBlock); })) return seq.fail();
+  SProblem p;
+  p.sorts = nub(declaredSorts(sig));
+  p.symbols = std::move(symbols);
+  p.variables = nub(ruleVariables(*rules));
+  p.signature = sig;
+  p.rules = std::move(*rules);
+  return seq.ok(std::move(p));
+}
+
+Reply<SProblem> sortedProblem(State& s) {
+  Seq seq(s);
+  auto sig = seq(sortedSigBlock);
+  if (!sig) return seq.fail();
+  auto p = seq(sortedBody, *sig);
+  if (!p) return seq.fail();
+  return seq.ok(std::move(*p));
+}
+
+bool isDeclaredVariable(const std::vector<std::string>& declared, const std::string& name) {
+  for (const auto& d : declared)
+    if (d == name) return true;
+  return false;
+}
+
+Reply<SProblem> unsortedBody(State& s, const std::vector<std::string>& declared) {
+  Seq seq(s);
+  auto arities = seq([](State& st) { return detail::optionalPart(st, aritySigBlock); });
+  if (!arities) return seq.fail();
+  const boost::unordered_flat_set<std::string> declaredSet(declared.begin(), declared.end());
+  auto isVariable = [&](const std::string& name) { return declaredSet.contains(name); };
+  auto rules = seq([&](State& st) {
+    return rulesBlock(st, identifierToken, [&](State& v) { return variableToken(v, isVariable); });
+  });
+  if (!rules) return seq.fail();
+  if (!seq([](State& st) { return detail::optionalPart(st, tryCommentBlock); })) return seq.fail();
+  SProblem p;
+  p.sorts = {"0"};
+  p.symbols = nub(ruleSymbols(*rules));
+  p.variables = declared;
+  SSignature sig;
+  if (*arities) {
+    sig.reserve((*arities)->size());
+    for (const auto& pair : **arities) sig.push_back(aritySignatureEntry(pair));
+  } else {
+    sig = signatureFromRules(*rules);
+  }
+  p.signature = nub(std::move(sig));
+  p.rules = std::move(*rules);
+  return seq.ok(std::move(p));
+}
+
+Reply<SProblem> unsortedProblem(State& s) {
+  Seq seq(s);
+  auto declared = seq([](State& st) {
+    return detail::optionalPart(st, [](State& v) { return util::attempt(v, varBlock); });
+  });
+  if (!declared) return seq.fail();
+  auto p = seq(unsortedBody, declared->value_or(std::vector<std::string>{}));
+  if (!p) return seq.fail();
+  return seq.ok(std::move(*p));
+}
+
+Reply<std::vector<SProblem>> commutationProblem(State& s) {
+  Seq seq(s);
+  if (!seq(commutationHeader)) return seq.fail();
+  if (!seq([](State& st) { return detail::optionalPart(st, tryCommentBlock); })) return seq.fail();
+  auto first = seq(unsortedProblem);
+  if (!first) return seq.fail();
+  auto second = seq(unsortedProblem);
+  if (!second) return seq.fail();
+  std::vector<SProblem> out;
+  out.push_back(std::move(*first));
+  out.push_back(std::move(*second));
+  return seq.ok(std::move(out));
+}
+
+Reply<std::vector<SProblem>> problemAlternatives(State& s) {
+  return util::choice(
+      s, [](State& st) { return util::attempt(st, commutationProblem); },
+      [](State& st) { return asList(util::attempt(st, sortedProblem)); },
+      [](State& st) { return asList(unsortedProblem(st)); });
+}
+
+Reply<std::vector<SProblem>> problemFile(State& s) {
+  Seq seq(s);
+  if (!seq(detail::skip)) return seq.fail();
+  auto ps = seq(problemAlternatives);
+  if (!ps) return seq.fail();
+  return seq.ok(std::move(*ps));
+}
+
+// ------------------------------------------------------------- the reader
+
+std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
+                                                                   const std::string& sourceName) {
+  util::Input input(decodeProblemText(bytes), sourceName);
+  State s = input.start();
+  Seq seq(s);
+  auto ps = seq(problemFile);
+  if (!ps) return seq.fail().error;
+  if (!seq(endOfInput)) return seq.fail().error;
+  return std::move(*ps);
+}
+
+void stopOnParseError(const ParseError& e) {
+  // What the run wrote to standard output goes out before the message.
+  std::cout.flush();
+  std::fflush(stdout);
+  util::fatal(util::showParseError(e) +
+              "\nCallStack (from HasCallStack):\n"
+              "  error, called at src/Problem/Parse:38:17 in tarnlib-1.1-inplace:Problem.Parse");
+}
+
+namespace {
+
+// The kind of an I/O failure, as the messages name it.
+std::string ioKind(int err) {
+  switch (err) {
+    case ENOENT:
+    case ENXIO: return "does not exist";
+    case EACCES:
+    case EPERM:
+    case EROFS: return "permission denied";
+    case EISDIR:
+    case ENOTDIR: return "inappropriate type";
+    case EBUSY:
+    case ETXTBSY: return "resource busy";
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM:
+    case EAGAIN: return "resource exhausted";
+    case EINVAL:
+    case ELOOP:
+    case ENAMETOOLONG: return "invalid argument";
+    case EIO: return "hardware fault";
+    case EINTR: return "interrupted";
+    default: return "failed";
+  }
+}
+
+[[noreturn]] void stopOnIo(const std::string& path, const char* operation, int err) {
+  util::fatal(path + ": " + operation + ": " + ioKind(err) + " (" + std::generic_category().message(err) + ")");
+}
+
+std::string readWhole(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) stopOnIo(path, "openFile", errno);
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    util::fatal(path + ": openFile: inappropriate type (is a directory)");
+  }
+  std::string bytes;
+  char buf[1 << 16];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      stopOnIo(path, "hGetContents", err);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<SProblem> readProblemFile(const std::string& path) {
+  auto outcome = parseProblemBytes(readWhole(path), path);
+  if (auto* e = std::get_if<ParseError>(&outcome)) stopOnParseError(*e);
+  auto problems = std::get<std::vector<SProblem>>(std::move(outcome));
+  checkProblemClass(path, problems);
+  return problems;
+}
+
+}  // namespace tarn::problem

@@ -1,0 +1,325 @@
+// Reader of problem files (FILE.trs operands).
+//
+// A problem file holds exactly one of three layouts, tried in this order:
+//   commutation  (PROBLEM COMMUTATION) [COMMENT] system system
+//   sorted       (SIG (f s1 .. sn -> s) ..) (RULES ..) [COMMENT]
+//   unsorted     [(VAR x ..)] [(SIG (f n) ..)] (RULES ..) [COMMENT]
+// where a system of the commutation layout is written as the unsorted one.
+// Every token skips the white space after it; the reader skips the white
+// space before the first block.
+//
+// The parsers follow the layer in Util/Parser.hpp: `Reply<T> p(State&)`,
+// with its rules for consumption, labels and error merging, which fix the
+// texts users read when a file does not parse.
+//
+// Text is decoded from UTF-8 strictly. An undecodable byte sequence ends the
+// decoded text with a marker character; the run stops with the decoding
+// error as soon as the grammar looks at that character, so a file that fails
+// to parse before that place reports its parse error instead.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "Problem/Type.hpp"
+#include "Util/Parser.hpp"
+#include "Util/Signature.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::problem {
+
+using util::ParseError;
+using util::Reply;
+using util::State;
+using util::Unit;
+
+using SDecl = util::SymbolDecl<std::string, std::string>;
+using SSignature = util::SortedSignature<std::string, std::string>;
+using ArityPair = std::pair<std::string, std::int64_t>;
+
+// Deepest nesting of argument lists read in a term, and largest arity an
+// arity SIG block may give; beyond them the run stops (see the .cpp).
+inline constexpr int kMaxTermDepth = 1000;
+inline constexpr std::int64_t kMaxArity = 65535;
+
+// ------------------------------------------------------------ decoding
+
+// Stands for the first undecodable byte sequence; never a real character.
+inline constexpr char32_t kUndecodable = 0x110000;
+
+// The code points of a UTF-8 text up to its first undecodable sequence,
+// followed by kUndecodable when there is one.
+std::u32string decodeProblemText(std::string_view bytes);
+
+namespace detail {
+[[noreturn]] void stopUndecodable(const State& s);
+// Every look at a character goes through here first.
+inline void touch(const State& s) {
+  if (!s.atEnd() && s.peek() == kUndecodable) stopUndecodable(s);
+}
+// The layer's primitives, guarded by touch().
+Reply<Unit> skip(State& s);
+Reply<char32_t> character(State& s, char32_t c);
+Reply<std::u32string_view> text(State& s, std::u32string_view w);
+
+// `option`: an empty failure of p becomes an empty success without a value
+// that carries p's error; other outcomes are p's.
+template <class P>
+Reply<std::optional<util::ValueOf<P>>> optionalPart(State& s, P&& p) {
+  using R = Reply<std::optional<util::ValueOf<P>>>;
+  auto r = p(s);
+  if (r.ok()) {
+    std::optional<util::ValueOf<P>> v(std::move(*r.value));
+    return r.consumed ? R::consumedOk(std::move(v), std::move(r.error)) : R::emptyOk(std::move(v), std::move(r.error));
+  }
+  if (r.consumed) return std::move(r).failure();
+  return R::emptyOk(std::nullopt, std::move(r.error));
+}
+}  // namespace detail
+
+// ------------------------------------------------------- tokens, blocks
+
+inline constexpr std::u32string_view keywordSig = U"SIG";
+inline constexpr std::u32string_view keywordVar = U"VAR";
+inline constexpr std::u32string_view keywordComment = U"COMMENT";
+inline constexpr std::u32string_view keywordRules = U"RULES";
+inline constexpr std::u32string_view parenthesisChars = U"()";
+
+// One ASCII digit, no label.
+Reply<char32_t> digitChar(State& s);
+// "(" or ")", then white space.
+Reply<Unit> openingParen(State& s);
+Reply<Unit> closingParen(State& s);
+// The end of the text, or an unexpected character in character form.
+Reply<Unit> endOfInput(State& s);
+
+// "(", p, q, ")": the pair of their values.
+template <class P, class Q>
+Reply<std::pair<util::ValueOf<P>, util::ValueOf<Q>>> parens(State& s, P&& p, Q&& q) {
+  util::Seq seq(s);
+  if (!seq(openingParen)) return seq.fail();
+  auto a = seq(p);
+  if (!a) return seq.fail();
+  auto b = seq(q);
+  if (!b) return seq.fail();
+  if (!seq(closingParen)) return seq.fail();
+  return seq.ok(std::pair<util::ValueOf<P>, util::ValueOf<Q>>(std::move(*a), std::move(*b)));
+}
+
+// "(", the keyword kw, white space, p, ")": the value of p. The keyword needs
+// no word boundary after it.
+template <class P>
+Reply<util::ValueOf<P>> block(State& s, std::u32string_view kw, P&& p) {
+  auto keyword = [kw](State& st) -> Reply<Unit> {
+    util::Seq seq(st);
+    if (!seq(detail::text, kw)) return seq.fail();
+    if (!seq(detail::skip)) return seq.fail();
+    return seq.ok(Unit{});
+  };
+  auto r = parens(s, keyword, p);
+  if (!r.ok()) return std::move(r).failure();
+  auto v = std::move(r.value->second);
+  return r.consumed ? Reply<util::ValueOf<P>>::consumedOk(std::move(v), std::move(r.error))
+                    : Reply<util::ValueOf<P>>::emptyOk(std::move(v), std::move(r.error));
+}
+
+Reply<Unit> commutationKeyword(State& s);
+Reply<Unit> commutationHeader(State& s);
+
+// ------------------------------------------------ names and declarations
+
+// True for every character but white space, "(", ")" and ",".
+bool identChar(char32_t c);
+// One or more identChar; the run "->" is refused after consuming it.
+Reply<std::string> identifierChars(State& s);
+// identifierChars and white space, as one backtracking attempt.
+Reply<std::string> identifierToken(State& s);
+// "->" and white space.
+Reply<Unit> arrowToken(State& s);
+Reply<std::vector<std::string>> varBlock(State& s);
+Reply<std::pair<std::vector<std::string>, std::string>> sortProfile(State& s);
+Reply<SDecl> sortedDeclaration(State& s);
+Reply<SSignature> sortedSigBlock(State& s);
+
+// A name that passes test; a name that fails it is a failure after consuming
+// it that adds no message of its own.
+template <class Test>
+Reply<std::string> variableToken(State& s, Test&& test) {
+  util::Seq seq(s);
+  auto name = seq(identifierToken);
+  if (!name) return seq.fail();
+  if (!test(std::as_const(*name))) {
+    seq(util::zero);
+    return seq.fail();
+  }
+  return seq.ok(std::move(*name));
+}
+
+// ---------------------------------------------------------- comments
+
+// One character other than "(" and ")".
+Reply<char32_t> commentTextChar(State& s);
+// The longest stretch with balanced parentheses; its text without the
+// parentheses and the white space right after each of them.
+Reply<std::string> commentBody(State& s);
+Reply<std::string> commentBlock(State& s);
+// commentBlock as a backtracking attempt.
+Reply<std::string> tryCommentBlock(State& s);
+
+// ---------------------------------------------------- symbol and name lists
+
+// Every occurrence, rule by rule, left side first, terms in pre-order.
+std::vector<std::string> ruleSymbols(const std::vector<util::SRule>& rules);
+std::vector<std::string> ruleVariables(const std::vector<util::SRule>& rules);
+std::vector<std::string> declaredSymbols(const SSignature& sig);
+// Per declaration its result sort, then its argument sorts.
+std::vector<std::string> declaredSorts(const SSignature& sig);
+
+// ------------------------------------------------------ terms and rules
+
+namespace detail {
+[[noreturn]] void stopTooDeep(const State& s);
+
+template <class FP, class VP>
+Reply<util::STerm> termAt(State& s, FP& fp, VP& vp, int depth);
+
+// The argument list of a symbol: nothing unless "(" follows; then terms
+// separated by ",", and ")". Each parenthesis and comma is followed by white
+// space.
+template <class FP, class VP>
+Reply<std::vector<util::STerm>> argumentList(State& s, FP& fp, VP& vp, int depth) {
+  using R = Reply<std::vector<util::STerm>>;
+  util::Seq seq(s);
+  {
+    const State before = s;
+    auto open = character(s, U'(');
+    if (!open.ok()) return R::emptyOk({}, std::move(open.error));
+    if (depth >= kMaxTermDepth) stopTooDeep(before);
+    seq.step(std::move(open));
+  }
+  if (!seq(skip)) return seq.fail();
+  std::vector<util::STerm> args;
+  auto first = termAt(s, fp, vp, depth + 1);
+  if (first.ok()) {
+    args.push_back(std::move(*first.value));
+    first.value.reset();
+    seq.step(std::move(first));
+    auto more = util::many(s, [&](State& st) -> Reply<util::STerm> {
+      util::Seq item(st);
+      if (!item(character, U',')) return item.fail();
+      if (!item(skip)) return item.fail();
+      auto t = item.step(termAt(st, fp, vp, depth + 1));
+      if (!t) return item.fail();
+      return item.ok(std::move(*t));
+    });
+    auto rest = seq.step(std::move(more));
+    if (!rest) return seq.fail();
+    for (auto& t : *rest) args.push_back(std::move(t));
+  } else if (first.consumed) {
+    seq.step(std::move(first));
+    return seq.fail();
+  } else {
+    seq.step(Reply<Unit>::emptyOk(Unit{}, std::move(first.error)));
+  }
+  if (!seq(character, U')')) return seq.fail();
+  if (!seq(skip)) return seq.fail();
+  return seq.ok(std::move(args));
+}
+
+// A variable where vp accepts the name (tried with backtracking), otherwise a
+// symbol read by fp with its optional argument list.
+template <class FP, class VP>
+Reply<util::STerm> termAt(State& s, FP& fp, VP& vp, int depth) {
+  auto asVariable = [&](State& st) -> Reply<util::STerm> {
+    auto r = util::attempt(st, vp);
+    if (!r.ok()) return std::move(r).failure();
+    auto v = util::STerm::Var(std::move(*r.value));
+    return r.consumed ? Reply<util::STerm>::consumedOk(std::move(v), std::move(r.error))
+                      : Reply<util::STerm>::emptyOk(std::move(v), std::move(r.error));
+  };
+  auto asFunction = [&](State& st) -> Reply<util::STerm> {
+    util::Seq seq(st);
+    auto f = seq(fp);
+    if (!f) return seq.fail();
+    auto args = seq.step(argumentList(st, fp, vp, depth));
+    if (!args) return seq.fail();
+    return seq.ok(util::STerm::Fun(std::move(*f), std::move(*args)));
+  };
+  return util::choice(s, asVariable, asFunction);
+}
+}  // namespace detail
+
+// One term, labelled "term"; the terms inside argument lists carry no label.
+template <class FP, class VP>
+Reply<util::STerm> termParser(State& s, FP&& symbolParser, VP&& variableParser) {
+  return util::label(s, "term", [&](State& st) { return detail::termAt(st, symbolParser, variableParser, 0); });
+}
+
+// A term, "->", a term.
+template <class FP, class VP>
+Reply<util::SRule> ruleParser(State& s, FP&& symbolParser, VP&& variableParser) {
+  util::Seq seq(s);
+  auto lhs = seq.step(termParser(s, symbolParser, variableParser));
+  if (!lhs) return seq.fail();
+  if (!seq(arrowToken)) return seq.fail();
+  auto rhs = seq.step(termParser(s, symbolParser, variableParser));
+  if (!rhs) return seq.fail();
+  return seq.ok(util::SRule{std::move(*lhs), std::move(*rhs)});
+}
+
+// (RULES rule ...): the rules in file order.
+template <class FP, class VP>
+Reply<std::vector<util::SRule>> rulesBlock(State& s, FP&& symbolParser, VP&& variableParser) {
+  return block(s, keywordRules, [&](State& st) {
+    return util::many(st, [&](State& r) { return ruleParser(r, symbolParser, variableParser); });
+  });
+}
+
+// ---------------------------------------------------- arity signatures
+
+// Decimal digits (taken modulo 2^64 as a signed value), then white space.
+Reply<std::int64_t> arityNumber(State& s);
+// (name number); an arity above kMaxArity stops the run.
+Reply<ArityPair> arityPair(State& s);
+// (SIG (f n) ...) as a backtracking attempt.
+Reply<std::vector<ArityPair>> aritySigBlock(State& s);
+// (f, n) -> (f, n copies of "0", "0"); no argument sorts for n <= 0.
+SDecl aritySignatureEntry(const ArityPair& pair);
+// One entry per symbol occurrence of the rules, in ruleSymbols order.
+SSignature signatureFromRules(const std::vector<util::SRule>& rules);
+bool eqSymbolDecl(const SDecl& a, const SDecl& b);
+
+// ------------------------------------------------------------- layouts
+
+Reply<SProblem> sortedBody(State& s, const SSignature& sig);
+Reply<SProblem> sortedProblem(State& s);
+bool isDeclaredVariable(const std::vector<std::string>& declared, const std::string& name);
+Reply<SProblem> unsortedBody(State& s, const std::vector<std::string>& declared);
+Reply<SProblem> unsortedProblem(State& s);
+Reply<std::vector<SProblem>> commutationProblem(State& s);
+Reply<std::vector<SProblem>> problemAlternatives(State& s);
+// Leading white space, then one layout (no end-of-input test).
+Reply<std::vector<SProblem>> problemFile(State& s);
+
+// ------------------------------------------------------------- the reader
+
+// Decodes and parses a whole file's bytes with sourceName in positions:
+// problemFile, then the end of the text. Stops the run (FatalError) when the
+// grammar reaches an undecodable byte sequence.
+std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
+                                                                   const std::string& sourceName);
+
+// Ends the run with the rendered error and the location of the failing check.
+[[noreturn]] void stopOnParseError(const ParseError& e);
+
+// Reads the file at path: the records it holds, in file order. Stops the run
+// (FatalError) when the file cannot be opened or decoded, does not parse, or
+// holds a system outside the class the decision handles (Problem/Check.hpp).
+std::vector<SProblem> readProblemFile(const std::string& path);
+
+}  // namespace tarn::problem

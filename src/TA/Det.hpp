@@ -1,0 +1,272 @@
+// Bottom-up subset construction over automata with StateId states.
+//
+//   MacroState                  ascending vector of distinct StateIds; ordered
+//                               lexicographically (a proper prefix first, the
+//                               empty macro state least)
+//   SubsetStep<F, CmpF>         the step of one automaton: for a symbol f and
+//                               macro states [M1..Mn], the targets of the
+//                               transitions (f, [q1..qn], q) with every qi in
+//                               Mi, closed under epsilon transitions
+//   subsetStates(ta, cmpF)      the step of ta (its finals are not read)
+//   isFinalMacroState(ta, M)    some final state of ta lies in M
+//   determinize(ta, cmpF)       the reachable macro states as a deterministic
+//                               automaton, normalised, without epsilons
+//
+// The step indexes the transitions by (symbol, arity) once; callers that apply
+// it many times to one transition shape resolve the group once (group()) and
+// apply it with apply(), which costs one membership test per argument of each
+// candidate transition of that group.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "TA/Type.hpp"
+#include "Util/Saturate.hpp"
+#include "Util/Trancl.hpp"
+
+namespace tarn::ta {
+
+using MacroState = std::vector<StateId>;
+
+inline bool macroContains(const MacroState& m, StateId q) {
+  return std::binary_search(m.begin(), m.end(), q);
+}
+
+template <class F, class CmpF = std::less<>>
+class SubsetStep {
+ public:
+  // The transitions of one (symbol, arity): argument states of candidate k at
+  // args[k * arity .. k * arity + arity), its target at targets[k].
+  struct Group {
+    F symbol;
+    std::size_t arity;
+    std::vector<StateId> args;
+    std::vector<StateId> targets;
+    MacroState nullary;  // the closed result when arity is 0
+  };
+
+  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp) {
+    buildClosures(ta);
+    buildGroups(ta);
+  }
+
+  // The group of (f, arity), or nullptr when no transition has that shape.
+  const Group* group(const F& f, std::size_t arity) const {
+    auto it = std::lower_bound(groups_.begin(), groups_.end(), std::make_pair(&f, arity),
+                               [&](const Group& g, const std::pair<const F*, std::size_t>& k) {
+                                 return keyLess(g.symbol, g.arity, *k.first, k.second);
+                               });
+    if (it == groups_.end() || keyLess(f, arity, it->symbol, it->arity)) return nullptr;
+    return &*it;
+  }
+
+  // The step for a resolved group; at(i) yields the macro state of position i
+  // (as a const MacroState&). A null group yields the empty macro state.
+  template <class At>
+  MacroState apply(const Group* g, At&& at) const {
+    if (g == nullptr) return {};
+    const std::size_t n = g->arity;
+    if (n == 0) return g->nullary;
+    MacroState hits;
+    const StateId* args = g->args.data();
+    for (std::size_t k = 0; k < g->targets.size(); ++k, args += n) {
+      std::size_t i = 0;
+      while (i < n && macroContains(at(i), args[i])) ++i;
+      if (i == n) hits.push_back(g->targets[k]);
+    }
+    return close(std::move(hits));
+  }
+
+  MacroState operator()(const F& f, const std::vector<MacroState>& args) const {
+    return apply(group(f, args.size()), [&](std::size_t i) -> const MacroState& { return args[i]; });
+  }
+
+ private:
+  bool keyLess(const F& f, std::size_t n, const F& g, std::size_t m) const {
+    if (cmp_(f, g)) return true;
+    if (cmp_(g, f)) return false;
+    return n < m;
+  }
+
+  void buildClosures(const TA<F, StateId>& ta) {
+    if (ta.eps.empty()) return;
+    util::Relation<StateId> rel;
+    rel.reserve(ta.eps.size());
+    for (const auto& e : ta.eps) rel.emplace_back(e.source, e.target);
+    closures_.emplace(util::rtranclSuccessors(std::move(rel)));
+    // Build the table now, so that applying the step never mutates it.
+    (void)closures_->find(ta.eps.front().source);
+  }
+
+  void buildGroups(const TA<F, StateId>& ta) {
+    std::vector<std::size_t> order(ta.trans.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const auto& x = ta.trans[a];
+      const auto& y = ta.trans[b];
+      return keyLess(x.symbol, x.args.size(), y.symbol, y.args.size());
+    });
+    for (std::size_t idx : order) {
+      const auto& t = ta.trans[idx];
+      if (groups_.empty() || keyLess(groups_.back().symbol, groups_.back().arity, t.symbol, t.args.size()))
+        groups_.push_back(Group{t.symbol, t.args.size(), {}, {}, {}});
+      Group& g = groups_.back();
+      g.args.insert(g.args.end(), t.args.begin(), t.args.end());
+      g.targets.push_back(t.target);
+    }
+    for (Group& g : groups_)
+      if (g.arity == 0) g.nullary = close(MacroState(g.targets));
+  }
+
+  // Sorts the targets and adds their epsilon successors.
+  MacroState close(MacroState hits) const {
+    std::sort(hits.begin(), hits.end());
+    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+    if (!closures_) return hits;
+    MacroState out;
+    bool grew = false;
+    for (StateId x : hits) {
+      if (const std::vector<StateId>* up = closures_->find(x)) {
+        out.insert(out.end(), up->begin(), up->end());
+        grew = true;
+      } else {
+        out.push_back(x);
+      }
+    }
+    if (!grew) return hits;
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+  }
+
+  [[no_unique_address]] CmpF cmp_;
+  std::vector<Group> groups_;  // ascending by (symbol, arity)
+  // Epsilon successors (each answer ascending, the state itself included);
+  // absent without epsilon transitions.
+  std::optional<util::ClosureSuccessors<StateId>> closures_;
+};
+
+template <class CmpF = std::less<>, class F>
+SubsetStep<F, CmpF> subsetStates(const TA<F, StateId>& ta, CmpF cmp = {}) {
+  return SubsetStep<F, CmpF>(ta, cmp);
+}
+
+template <class F>
+bool isFinalMacroState(const TA<F, StateId>& ta, const MacroState& m) {
+  for (StateId q : ta.finals)
+    if (macroContains(m, q)) return true;
+  return false;
+}
+
+namespace det_detail {
+
+// Calls emit(at) for every choice of one member per position (first position
+// slowest); at(i) is the chosen member of position i.
+template <class T, class Emit>
+void forEachChoice(const std::vector<const std::vector<const T*>*>& lists, Emit&& emit) {
+  const std::size_t n = lists.size();
+  for (const auto* l : lists)
+    if (l->empty()) return;
+  std::vector<std::size_t> idx(n, 0);
+  const auto at = [&](std::size_t i) -> const T& { return *(*lists[i])[idx[i]]; };
+  for (;;) {
+    emit(at);
+    std::size_t i = n;
+    while (i > 0) {
+      --i;
+      if (++idx[i] < lists[i]->size()) break;
+      idx[i] = 0;
+      if (i == 0) return;
+    }
+    if (n == 0) return;
+  }
+}
+
+}  // namespace det_detail
+
+template <class CmpF = std::less<>, class F>
+TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp = {}) {
+  const SubsetStep<F, CmpF> step(ta, cmp);
+  std::vector<const typename SubsetStep<F, CmpF>::Group*> groupOf;
+  groupOf.reserve(ta.trans.size());
+  for (const auto& t : ta.trans) groupOf.push_back(step.group(t.symbol, t.args.size()));
+
+  const MacroState none;
+  const auto noArgs = [&](std::size_t) -> const MacroState& { return none; };
+  std::vector<MacroState> start;
+  for (std::size_t k = 0; k < ta.trans.size(); ++k)
+    if (ta.trans[k].args.empty()) start.push_back(step.apply(groupOf[k], noArgs));
+
+  // The visited macro states containing each state, ascending; a macro state
+  // is registered when its successors are asked for, right after it entered
+  // the visited set.
+  boost::unordered_flat_map<StateId, std::set<MacroState>> containing;
+  const std::vector<const MacroState*> noList;
+  const auto succ = [&](const MacroState& m, const auto&) {
+    for (StateId q : m) containing[q].insert(m);
+    std::vector<MacroState> out;
+    std::vector<std::vector<const MacroState*>> members;
+    std::vector<const std::vector<const MacroState*>*> lists;
+    const std::vector<const MacroState*> self{&m};
+    for (std::size_t k = 0; k < ta.trans.size(); ++k) {
+      const auto& t = ta.trans[k];
+      const std::size_t n = t.args.size();
+      if (n == 0 || std::none_of(t.args.begin(), t.args.end(), [&](StateId q) { return macroContains(m, q); }))
+        continue;
+      members.assign(n, {});
+      for (std::size_t j = 0; j < n; ++j) {
+        auto it = containing.find(t.args[j]);
+        if (it != containing.end())
+          for (const MacroState& x : it->second) members[j].push_back(&x);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!macroContains(m, t.args[i])) continue;
+        lists.clear();
+        for (std::size_t j = 0; j < n; ++j) lists.push_back(j == i ? &self : &members[j]);
+        det_detail::forEachChoice<MacroState>(lists, [&](const auto& at) { out.push_back(step.apply(groupOf[k], at)); });
+      }
+    }
+    return out;
+  };
+  const auto reached = util::saturate(start, succ);
+
+  TA<F, MacroState> out;
+  boost::unordered_flat_map<StateId, std::vector<const MacroState*>> holders;
+  for (const MacroState& m : reached) {
+    for (StateId q : m) holders[q].push_back(&m);
+    if (isFinalMacroState(ta, m)) out.finals.push_back(m);
+  }
+  std::vector<const std::vector<const MacroState*>*> lists;
+  for (std::size_t k = 0; k < ta.trans.size(); ++k) {
+    const auto& t = ta.trans[k];
+    lists.clear();
+    for (StateId q : t.args) {
+      auto it = holders.find(q);
+      lists.push_back(it == holders.end() ? &noList : &it->second);
+    }
+    det_detail::forEachChoice<MacroState>(lists, [&](const auto& at) {
+      std::vector<MacroState> args;
+      args.reserve(t.args.size());
+      for (std::size_t i = 0; i < t.args.size(); ++i) args.push_back(at(i));
+      MacroState target = step.apply(groupOf[k], at);
+      out.trans.push_back(Transition<F, MacroState>{t.symbol, std::move(args), std::move(target)});
+    });
+  }
+  const TransitionLess<CmpF, std::less<>> less{cmp, {}};
+  std::sort(out.trans.begin(), out.trans.end(), less);
+  out.trans.erase(std::unique(out.trans.begin(), out.trans.end(),
+                              [&](const auto& a, const auto& b) { return !less(a, b) && !less(b, a); }),
+                  out.trans.end());
+  return out;
+}
+
+}  // namespace tarn::ta

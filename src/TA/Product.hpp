@@ -1,0 +1,121 @@
+// Product of two automata over one symbol type: accepts the intersection.
+//
+//   PairState<P, Q>{first, second}         natural order: first, then second
+//   PairStateLess<CmpP, CmpQ>              the same order under given orders
+//   productTA<CmpF, CmpP, CmpQ>(a, b)      -> TA<F, PairState<P, Q>>
+//
+// finals: each final of a paired with each final of b (a's order outer).
+// trans: for each transition of a in order, one per transition of b with the
+// same symbol (under CmpF) and number of arguments, later transitions of b
+// first. eps: a's epsilon transitions paired with every state of b
+// (ascending), then every state of a (ascending) with b's epsilon transitions.
+// Nothing is renumbered, sorted or deduplicated.
+#pragma once
+
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include <boost/container_hash/hash.hpp>
+
+#include "TA/Type.hpp"
+#include "Util/Order.hpp"
+
+namespace tarn::ta {
+
+template <class P, class Q>
+struct PairState {
+  P first;
+  Q second;
+
+  friend bool operator==(const PairState&, const PairState&) = default;
+  friend std::weak_ordering operator<=>(const PairState& a, const PairState& b) {
+    if (auto c = util::weakCompare(a.first, b.first); c != 0) return c;
+    return util::weakCompare(a.second, b.second);
+  }
+  friend std::size_t hash_value(const PairState& s) {
+    std::size_t seed = boost::hash<P>{}(s.first);
+    boost::hash_combine(seed, s.second);
+    return seed;
+  }
+};
+
+template <class CmpP = std::less<>, class CmpQ = std::less<>>
+struct PairStateLess {
+  [[no_unique_address]] CmpP cmpP{};
+  [[no_unique_address]] CmpQ cmpQ{};
+  template <class P, class Q>
+  bool operator()(const PairState<P, Q>& a, const PairState<P, Q>& b) const {
+    if (cmpP(a.first, b.first)) return true;
+    if (cmpP(b.first, a.first)) return false;
+    return cmpQ(a.second, b.second);
+  }
+};
+
+template <class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>, class F, class P,
+          class Q>
+TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF = {}, CmpP cmpP = {},
+                                 CmpQ cmpQ = {}) {
+  using S = PairState<P, Q>;
+  TA<F, S> out;
+
+  out.finals.reserve(a.finals.size() * b.finals.size());
+  for (const P& p : a.finals)
+    for (const Q& q : b.finals) out.finals.push_back(S{p, q});
+
+  // Symbol-arity index of b: its transitions sorted by (symbol, arity), later
+  // transitions first within a key.
+  if (!a.trans.empty() && !b.trans.empty()) {
+    std::vector<const Transition<F, Q>*> index;
+    index.reserve(b.trans.size());
+    for (auto it = b.trans.rbegin(); it != b.trans.rend(); ++it) index.push_back(&*it);
+    const auto keyLess = [&](const F& f, std::size_t n, const F& g, std::size_t m) {
+      if (cmpF(f, g)) return true;
+      if (cmpF(g, f)) return false;
+      return n < m;
+    };
+    std::stable_sort(index.begin(), index.end(), [&](const Transition<F, Q>* x, const Transition<F, Q>* y) {
+      return keyLess(x->symbol, x->args.size(), y->symbol, y->args.size());
+    });
+    for (const auto& s : a.trans) {
+      const std::size_t n = s.args.size();
+      auto lo = std::partition_point(index.begin(), index.end(), [&](const Transition<F, Q>* t) {
+        return keyLess(t->symbol, t->args.size(), s.symbol, n);
+      });
+      for (auto it = lo; it != index.end() && !keyLess(s.symbol, n, (*it)->symbol, (*it)->args.size());
+           ++it) {
+        const Transition<F, Q>& t = **it;
+        std::vector<S> args;
+        args.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) args.push_back(S{s.args[i], t.args[i]});
+        out.trans.push_back(Transition<F, S>{s.symbol, std::move(args), S{s.target, t.target}});
+      }
+    }
+  }
+
+  if (!a.eps.empty() || !b.eps.empty()) {
+    const auto distinct = [](auto xs, const auto& cmp) {
+      using T = typename decltype(xs)::value_type;
+      std::sort(xs.begin(), xs.end(), cmp);
+      xs.erase(std::unique(xs.begin(), xs.end(), [&](const T& x, const T& y) { return !cmp(x, y) && !cmp(y, x); }),
+               xs.end());
+      return xs;
+    };
+    if (!a.eps.empty()) {
+      const std::vector<Q> qs = distinct(states(b), cmpQ);
+      for (const auto& e : a.eps)
+        for (const Q& q : qs) out.eps.push_back(EpsilonTransition<S>{S{e.source, q}, S{e.target, q}});
+    }
+    if (!b.eps.empty()) {
+      const std::vector<P> ps = distinct(states(a), cmpP);
+      for (const P& p : ps)
+        for (const auto& e : b.eps) out.eps.push_back(EpsilonTransition<S>{S{p, e.source}, S{p, e.target}});
+    }
+  }
+  return out;
+}
+
+}  // namespace tarn::ta

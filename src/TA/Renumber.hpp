@@ -1,0 +1,31 @@
+// State renumbering: the distinct states of an automaton become 0 .. n-1 in
+// ascending order under CmpQ; symbols, list lengths, list order and repeated
+// entries stay as they are. Strictly increasing, so canonical lists stay
+// canonical.
+//
+//   renumberStates<CmpQ>(ta)   -> TA<F, StateId>
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "TA/Type.hpp"
+
+namespace tarn::ta {
+
+template <class CmpQ = std::less<>, class F, class Q>
+TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp = {}) {
+  // The numbering is the sorted array of distinct states, searched by bisection.
+  std::vector<Q> numbering = states(ta);
+  std::sort(numbering.begin(), numbering.end(), cmp);
+  numbering.erase(std::unique(numbering.begin(), numbering.end(),
+                              [&](const Q& a, const Q& b) { return !cmp(a, b) && !cmp(b, a); }),
+                  numbering.end());
+  const auto number = [&](const Q& q) -> StateId {
+    return std::lower_bound(numbering.begin(), numbering.end(), q, cmp) - numbering.begin();
+  };
+  return mapTA([](const F& f) -> const F& { return f; }, number, ta);
+}
+
+}  // namespace tarn::ta

@@ -1,0 +1,362 @@
+// Difference and inclusion of two automata by a bottom-up subset construction
+// of the second, run side by side with the first. A state (p, M) pairs a
+// state p of the first automaton with the set M of all states in which the
+// second accepts the same term; only pairs that some ground term reaches are
+// built, so the second automaton is never determinised as a whole.
+//
+//   SubsetPair<Q> = (state of the first, MacroState of the second); ordered
+//                   by the state, then by the macro state (SubsetPairLess)
+//   cartesianProduct(lists)     every list taking one element of each list,
+//                               the first position slowest
+//   SubsetExploration           start list and successor function of the
+//                               exploration (subsetExploration builds it)
+//   differenceTA(a, b, ...)     accepts L(a) minus L(b); over SubsetPair
+//                               states, neither renumbered nor trimmed
+//   isSubsetTA(a, b, ...)       L(a) included in L(b); stops at the first
+//                               counterexample that the exploration delivers
+//
+// Epsilon transitions of the first automaton are followed and kept (lifted to
+// every macro state reached at their source); those of the second are
+// absorbed into the macro states by the step of the second.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "TA/Det.hpp"
+#include "TA/Type.hpp"
+#include "Util/Saturate.hpp"
+
+namespace tarn::ta {
+
+template <class Q>
+using SubsetPair = std::pair<Q, MacroState>;
+
+template <class CmpQ = std::less<>>
+struct SubsetPairLess {
+  [[no_unique_address]] CmpQ cmpQ{};
+  template <class Q>
+  bool operator()(const SubsetPair<Q>& a, const SubsetPair<Q>& b) const {
+    if (cmpQ(a.first, b.first)) return true;
+    if (cmpQ(b.first, a.first)) return false;
+    return a.second < b.second;
+  }
+};
+
+template <class T>
+std::vector<std::vector<T>> cartesianProduct(const std::vector<std::vector<T>>& lists) {
+  std::vector<std::vector<T>> acc{{}};
+  // Built from the last position backwards: each earlier element is put in
+  // front of the product of the positions after it, computed once.
+  for (auto l = lists.rbegin(); l != lists.rend(); ++l) {
+    std::vector<std::vector<T>> next;
+    next.reserve(l->size() * acc.size());
+    for (const T& x : *l)
+      for (const auto& rest : acc) {
+        std::vector<T> choice;
+        choice.reserve(rest.size() + 1);
+        choice.push_back(x);
+        choice.insert(choice.end(), rest.begin(), rest.end());
+        next.push_back(std::move(choice));
+      }
+    acc = std::move(next);
+  }
+  return acc;
+}
+
+namespace subset_detail {
+
+inline constexpr std::size_t noMatch = std::numeric_limits<std::size_t>::max();
+
+// Enumerates the choices of one index per position (0 <= idx[i] < sizes[i]),
+// the first position slowest. With a filter (some match[i] != noMatch) only
+// the choices with idx[i] == match[i] at some position are emitted; the last
+// position that can match is pinned when no earlier one did, which skips the
+// rest without changing the order. emit(idx) gets the index vector.
+template <class Emit>
+void forEachIndexChoice(const std::vector<std::size_t>& sizes, const std::vector<std::size_t>& match,
+                        bool filter, Emit&& emit) {
+  const std::size_t n = sizes.size();
+  for (std::size_t s : sizes)
+    if (s == 0) return;
+  if (n == 0) {
+    if (!filter) emit(std::vector<std::size_t>{});
+    return;
+  }
+  std::size_t last = noMatch;
+  if (filter) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (match[i] != noMatch) last = i;
+    if (last == noMatch) return;
+  }
+  std::vector<std::size_t> idx(n), hi(n);
+  std::vector<char> had(n + 1, 0);  // had[i]: some position before i matched
+  const auto enter = [&](std::size_t i) {
+    if (!filter || had[i] || i < last) {
+      idx[i] = 0;
+      hi[i] = sizes[i];
+    } else {
+      idx[i] = match[i];
+      hi[i] = match[i] + 1;
+    }
+  };
+  std::size_t i = 0;
+  enter(0);
+  for (;;) {
+    had[i + 1] = had[i] || (filter && idx[i] == match[i]);
+    if (i + 1 < n) {
+      enter(++i);
+      continue;
+    }
+    emit(idx);
+    for (;;) {
+      if (++idx[i] < hi[i]) break;
+      if (i == 0) return;
+      --i;
+    }
+  }
+}
+
+}  // namespace subset_detail
+
+template <class F, class Q, class CmpF = std::less<>, class CmpQ = std::less<>>
+class SubsetExploration {
+ public:
+  using Pair = SubsetPair<Q>;
+  using Step = SubsetStep<F, CmpF>;
+  using Group = typename Step::Group;
+  using Visited = std::set<Pair, SubsetPairLess<CmpQ>>;
+
+  // Keeps a reference to a: the exploration must not outlive it.
+  SubsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {})
+      : a_(a), step_(b, cmpF), cmpQ_(cmpQ) {
+    groups_.reserve(a.trans.size());
+    for (std::size_t k = 0; k < a.trans.size(); ++k) {
+      const auto& t = a.trans[k];
+      groups_.push_back(step_.group(t.symbol, t.args.size()));
+      for (const Q& q : t.args) byArg_.emplace_back(q, k);
+    }
+    const auto firstLess = [&](const auto& x, const auto& y) { return cmpQ_(x.first, y.first); };
+    std::stable_sort(byArg_.begin(), byArg_.end(), firstLess);
+    byArg_.erase(std::unique(byArg_.begin(), byArg_.end(),
+                             [&](const auto& x, const auto& y) { return x.second == y.second && !firstLess(x, y); }),
+                 byArg_.end());
+    for (std::size_t k = 0; k < a.eps.size(); ++k) epsBySource_.emplace_back(a.eps[k].source, k);
+    std::stable_sort(epsBySource_.begin(), epsBySource_.end(), firstLess);
+  }
+
+  const Step& step() const { return step_; }
+  const Group* group(std::size_t transIndex) const { return groups_[transIndex]; }
+  const CmpQ& stateLess() const { return cmpQ_; }
+
+  // The pairs of the nullary transitions of the first automaton, in list order.
+  std::vector<Pair> start() const {
+    std::vector<Pair> out;
+    for (std::size_t k = 0; k < a_.trans.size(); ++k)
+      if (a_.trans[k].args.empty()) out.emplace_back(a_.trans[k].target, step_.apply(groups_[k], noArgs));
+    return out;
+  }
+
+  // The pairs (q', M') of V with q' equal to q, ascending.
+  template <class Set>
+  void pairedWith(const Set& v, const Q& q, std::vector<const Pair*>& out) const {
+    out.clear();
+    // The empty macro state is the least, so (q, {}) bounds the run of q.
+    for (auto it = v.lower_bound(Pair{q, MacroState{}}); it != v.end() && !cmpQ_(q, it->first); ++it)
+      out.push_back(&*it);
+  }
+
+  // Successors of the visited pair x = (p, M): for every transition of the
+  // first automaton with p among its arguments, every choice of visited pairs
+  // for its arguments that holds M somewhere; then the epsilon transitions
+  // leaving p, which keep M.
+  template <class Set>
+  std::vector<Pair> successors(const Pair& x, const Set& v) const {
+    std::vector<Pair> out;
+    const auto [lo, hi] = std::equal_range(byArg_.begin(), byArg_.end(), std::pair<Q, std::size_t>(x.first, 0),
+                                           [&](const auto& a, const auto& b) { return cmpQ_(a.first, b.first); });
+    std::vector<std::vector<const Pair*>> cands;
+    std::vector<std::size_t> sizes, match;
+    for (auto e = lo; e != hi; ++e) {
+      const std::size_t k = e->second;
+      const auto& t = a_.trans[k];
+      const std::size_t n = t.args.size();
+      cands.resize(n);
+      sizes.assign(n, 0);
+      match.assign(n, subset_detail::noMatch);
+      bool empty = false;
+      for (std::size_t i = 0; i < n && !empty; ++i) {
+        pairedWith(v, t.args[i], cands[i]);
+        sizes[i] = cands[i].size();
+        empty = cands[i].empty();
+        for (std::size_t j = 0; j < cands[i].size(); ++j)
+          if (cands[i][j]->second == x.second) {
+            match[i] = j;
+            break;
+          }
+      }
+      if (empty) continue;
+      const Group* g = groups_[k];
+      subset_detail::forEachIndexChoice(sizes, match, true, [&](const std::vector<std::size_t>& idx) {
+        out.emplace_back(t.target, step_.apply(g, [&](std::size_t i) -> const MacroState& {
+                           return cands[i][idx[i]]->second;
+                         }));
+      });
+    }
+    const auto [elo, ehi] =
+        std::equal_range(epsBySource_.begin(), epsBySource_.end(), std::pair<Q, std::size_t>(x.first, 0),
+                         [&](const auto& a, const auto& b) { return cmpQ_(a.first, b.first); });
+    for (auto e = elo; e != ehi; ++e) out.emplace_back(a_.eps[e->second].target, x.second);
+    return out;
+  }
+
+ private:
+  static const MacroState& noArgs(std::size_t) {
+    static const MacroState none;
+    return none;
+  }
+
+  const TA<F, Q>& a_;
+  Step step_;
+  [[no_unique_address]] CmpQ cmpQ_;
+  std::vector<const Group*> groups_;              // per transition of a
+  std::vector<std::pair<Q, std::size_t>> byArg_;  // (argument state, transition), each once
+  std::vector<std::pair<Q, std::size_t>> epsBySource_;
+};
+
+template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
+SubsetExploration<F, Q, CmpF, CmpQ> subsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {},
+                                                      CmpQ cmpQ = {}) {
+  return SubsetExploration<F, Q, CmpF, CmpQ>(a, b, cmpF, cmpQ);
+}
+
+namespace subset_detail {
+
+// Merges the strictly ascending runs [start[r], start[r + 1]) of xs into one
+// strictly ascending list without duplicates. Runs of different symbols never
+// interleave, so only runs of one symbol are merged with each other.
+template <class T, class Less, class CmpF>
+std::vector<T> mergeRuns(std::vector<T> xs, const std::vector<std::size_t>& start, const Less& less, const CmpF& cmpF) {
+  const std::size_t runs = start.size() - 1;
+  std::vector<std::size_t> order;
+  for (std::size_t r = 0; r < runs; ++r)
+    if (start[r] < start[r + 1]) order.push_back(r);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t x, std::size_t y) { return cmpF(xs[start[x]].symbol, xs[start[y]].symbol); });
+  std::vector<T> out;
+  out.reserve(xs.size());
+  const auto push = [&](T& x) {
+    if (out.empty() || less(out.back(), x)) out.push_back(std::move(x));
+  };
+  std::vector<std::pair<std::size_t, std::size_t>> heap;  // (position, end)
+  const auto later = [&](const auto& p, const auto& q) { return less(xs[q.first], xs[p.first]); };
+  for (std::size_t g = 0; g < order.size();) {
+    std::size_t h = g + 1;
+    const auto& f = xs[start[order[g]]].symbol;
+    while (h < order.size() && !cmpF(f, xs[start[order[h]]].symbol)) ++h;
+    if (h == g + 1) {
+      for (std::size_t i = start[order[g]]; i < start[order[g] + 1]; ++i) push(xs[i]);
+    } else {
+      heap.clear();
+      for (std::size_t r = g; r < h; ++r) heap.emplace_back(start[order[r]], start[order[r] + 1]);
+      std::make_heap(heap.begin(), heap.end(), later);
+      while (!heap.empty()) {
+        std::pop_heap(heap.begin(), heap.end(), later);
+        auto& [pos, end] = heap.back();
+        push(xs[pos]);
+        if (++pos < end) {
+          std::push_heap(heap.begin(), heap.end(), later);
+        } else {
+          heap.pop_back();
+        }
+      }
+    }
+    g = h;
+  }
+  return out;
+}
+
+inline bool holdsAny(const MacroState& m, const std::vector<StateId>& qs) {
+  for (StateId q : qs)
+    if (macroContains(m, q)) return true;
+  return false;
+}
+
+}  // namespace subset_detail
+
+template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
+TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {}) {
+  using Pair = SubsetPair<Q>;
+  TA<F, Pair> out;
+  // Without a nullary transition no term reaches any pair.
+  if (std::none_of(a.trans.begin(), a.trans.end(), [](const auto& t) { return t.args.empty(); })) return out;
+
+  const SubsetExploration<F, Q, CmpF, CmpQ> ex(a, b, cmpF, cmpQ);
+  const SubsetPairLess<CmpQ> pairLess{cmpQ};
+  const auto reached = util::saturate(
+      ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); }, pairLess);
+
+  const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
+  for (const Pair& x : reached)
+    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) && !subset_detail::holdsAny(x.second, b.finals))
+      out.finals.push_back(x);
+
+  // The transitions of one transition of a come out strictly ascending (every
+  // candidate list is ascending and the first position varies slowest), so
+  // the runs are merged per symbol instead of sorting the whole list.
+  std::vector<Transition<F, Pair>> all;
+  std::vector<std::size_t> runStart;
+  std::vector<std::vector<const Pair*>> cands;
+  std::vector<std::size_t> sizes;
+  const std::vector<std::size_t> noFilter;
+  for (std::size_t k = 0; k < a.trans.size(); ++k) {
+    const auto& t = a.trans[k];
+    const std::size_t n = t.args.size();
+    runStart.push_back(all.size());
+    cands.resize(n);
+    sizes.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      ex.pairedWith(reached, t.args[i], cands[i]);
+      sizes[i] = cands[i].size();
+    }
+    const auto* g = ex.group(k);
+    subset_detail::forEachIndexChoice(sizes, noFilter, false, [&](const std::vector<std::size_t>& idx) {
+      std::vector<Pair> args;
+      args.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) args.push_back(*cands[i][idx[i]]);
+      MacroState target = ex.step().apply(g, [&](std::size_t i) -> const MacroState& { return args[i].second; });
+      all.push_back(Transition<F, Pair>{t.symbol, std::move(args), Pair{t.target, std::move(target)}});
+    });
+  }
+  runStart.push_back(all.size());
+  out.trans = subset_detail::mergeRuns(std::move(all), runStart, TransitionLess<CmpF, SubsetPairLess<CmpQ>>{cmpF, pairLess},
+                                cmpF);
+
+  std::vector<const Pair*> run;
+  for (const auto& e : a.eps) {
+    ex.pairedWith(reached, e.source, run);
+    for (const Pair* x : run) out.eps.push_back(EpsilonTransition<Pair>{*x, Pair{e.target, x->second}});
+  }
+  return out;
+}
+
+template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
+bool isSubsetTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {}) {
+  using Pair = SubsetPair<Q>;
+  const SubsetExploration<F, Q, CmpF, CmpQ> ex(a, b, cmpF, cmpQ);
+  auto delivered = util::saturateList(
+      ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); }, SubsetPairLess<CmpQ>{cmpQ});
+  const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
+  for (const Pair& x : delivered) {
+    if (!std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ)) continue;
+    if (!subset_detail::holdsAny(x.second, b.finals)) return false;
+  }
+  return true;
+}
+
+}  // namespace tarn::ta

@@ -1,0 +1,124 @@
+// Putting automata side by side.
+//
+//   TaggedState<P, Q>: Left(p) or Right(q); every Left before every Right,
+//                      same tags by their contents (so renumbering gives the
+//                      first operand the lower numbers)
+//   TaggedStateLess<CmpP, CmpQ>            that order under given orders
+//   unionTA(a, b)         disjoint union over TaggedState: a's lists tagged
+//                         Left, followed by b's tagged Right
+//   appendTA(a, b)        field-wise concatenation over one state type
+//                         (equal names become one state)
+//   concatTA(tas)         appendTA over a list, in list order
+//   normalizedConcatTA<CmpF, CmpQ>(tas)   canonical form of concatTA
+// Nothing is sorted or deduplicated except by normalizedConcatTA.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <boost/container_hash/hash.hpp>
+
+#include "TA/Normalize.hpp"
+#include "TA/Type.hpp"
+#include "Util/Order.hpp"
+
+namespace tarn::ta {
+
+template <class P, class Q>
+class TaggedState {
+ public:
+  static TaggedState Left(P p) { return TaggedState(std::in_place_index<0>, std::move(p)); }
+  static TaggedState Right(Q q) { return TaggedState(std::in_place_index<1>, std::move(q)); }
+
+  bool isLeft() const { return v_.index() == 0; }
+  bool isRight() const { return v_.index() == 1; }
+  // Only meaningful for the matching tag.
+  const P& left() const { return std::get<0>(v_); }
+  const Q& right() const { return std::get<1>(v_); }
+
+  friend bool operator==(const TaggedState&, const TaggedState&) = default;
+  friend std::weak_ordering operator<=>(const TaggedState& a, const TaggedState& b) {
+    if (a.v_.index() != b.v_.index()) return a.v_.index() <=> b.v_.index();
+    if (a.isLeft()) return util::weakCompare(a.left(), b.left());
+    return util::weakCompare(a.right(), b.right());
+  }
+  friend std::size_t hash_value(const TaggedState& s) {
+    std::size_t seed = s.v_.index();
+    if (s.isLeft())
+      boost::hash_combine(seed, s.left());
+    else
+      boost::hash_combine(seed, s.right());
+    return seed;
+  }
+
+ private:
+  template <std::size_t I, class T>
+  TaggedState(std::in_place_index_t<I> i, T&& x) : v_(i, std::forward<T>(x)) {}
+  std::variant<P, Q> v_;
+};
+
+template <class CmpP = std::less<>, class CmpQ = std::less<>>
+struct TaggedStateLess {
+  [[no_unique_address]] CmpP cmpP{};
+  [[no_unique_address]] CmpQ cmpQ{};
+  template <class P, class Q>
+  bool operator()(const TaggedState<P, Q>& a, const TaggedState<P, Q>& b) const {
+    if (a.isLeft() != b.isLeft()) return a.isLeft();
+    return a.isLeft() ? cmpP(a.left(), b.left()) : cmpQ(a.right(), b.right());
+  }
+};
+
+template <class F, class P, class Q>
+TA<F, TaggedState<P, Q>> unionTA(const TA<F, P>& a, const TA<F, Q>& b) {
+  using S = TaggedState<P, Q>;
+  const auto id = [](const F& f) -> const F& { return f; };
+  TA<F, S> out = mapTA(id, [](const P& p) { return S::Left(p); }, a);
+  TA<F, S> right = mapTA(id, [](const Q& q) { return S::Right(q); }, b);
+  out.finals.insert(out.finals.end(), std::make_move_iterator(right.finals.begin()),
+                    std::make_move_iterator(right.finals.end()));
+  out.trans.insert(out.trans.end(), std::make_move_iterator(right.trans.begin()),
+                   std::make_move_iterator(right.trans.end()));
+  out.eps.insert(out.eps.end(), std::make_move_iterator(right.eps.begin()),
+                 std::make_move_iterator(right.eps.end()));
+  return out;
+}
+
+template <class F, class Q>
+TA<F, Q> appendTA(const TA<F, Q>& a, const TA<F, Q>& b) {
+  TA<F, Q> out = a;
+  out.finals.insert(out.finals.end(), b.finals.begin(), b.finals.end());
+  out.trans.insert(out.trans.end(), b.trans.begin(), b.trans.end());
+  out.eps.insert(out.eps.end(), b.eps.begin(), b.eps.end());
+  return out;
+}
+
+template <class F, class Q>
+TA<F, Q> concatTA(const std::vector<TA<F, Q>>& tas) {
+  TA<F, Q> out;
+  std::size_t nf = 0, nt = 0, ne = 0;
+  for (const auto& t : tas) {
+    nf += t.finals.size();
+    nt += t.trans.size();
+    ne += t.eps.size();
+  }
+  out.finals.reserve(nf);
+  out.trans.reserve(nt);
+  out.eps.reserve(ne);
+  for (const auto& t : tas) {
+    out.finals.insert(out.finals.end(), t.finals.begin(), t.finals.end());
+    out.trans.insert(out.trans.end(), t.trans.begin(), t.trans.end());
+    out.eps.insert(out.eps.end(), t.eps.begin(), t.eps.end());
+  }
+  return out;
+}
+
+template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
+TA<F, Q> normalizedConcatTA(const std::vector<TA<F, Q>>& tas, CmpF cmpF = {}, CmpQ cmpQ = {}) {
+  return normalizeTA(concatTA(tas), cmpF, cmpQ);
+}
+
+}  // namespace tarn::ta

@@ -1,0 +1,75 @@
+// Order and hash capabilities shared by the generic automaton code.
+//
+// An order capability is a less-than functor (default std::less<>); a hash
+// capability is a hasher plus an equality (defaults DefaultHash, which forwards
+// to boost::hash<T>, and std::equal_to<>). The helpers here derive equality and
+// three-way results from a less-than, and lexicographic orders on lists.
+//
+//   weakCompare(a, b)                 natural three-way order, via <=> or <
+//   weakCompareWith(cmp, a, b)        three-way order from a less-than functor
+//   equalUnder(cmp, a, b)             !(a<b) && !(b<a)
+//   ListLess<Cmp>                     lexicographic, a proper prefix first
+#pragma once
+
+#include <algorithm>
+#include <compare>
+#include <concepts>
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include <boost/container_hash/hash.hpp>
+
+namespace tarn::util {
+
+// Forwards to boost::hash<T> for whatever T it is applied to, so that hash
+// defaults can be named before the element type is known.
+struct DefaultHash {
+  template <class T>
+  std::size_t operator()(const T& x) const {
+    return boost::hash<T>{}(x);
+  }
+};
+
+template <class Cmp, class T>
+std::weak_ordering weakCompareWith(const Cmp& cmp, const T& a, const T& b) {
+  if (cmp(a, b)) return std::weak_ordering::less;
+  if (cmp(b, a)) return std::weak_ordering::greater;
+  return std::weak_ordering::equivalent;
+}
+
+// The natural order of T as a weak ordering: its <=> where it has one,
+// otherwise derived from its <.
+template <class T>
+std::weak_ordering weakCompare(const T& a, const T& b) {
+  if constexpr (std::three_way_comparable<T>) {
+    return std::weak_ordering(a <=> b);
+  } else {
+    return weakCompareWith(std::less<>{}, a, b);
+  }
+}
+
+template <class Cmp, class T>
+bool equalUnder(const Cmp& cmp, const T& a, const T& b) {
+  return !cmp(a, b) && !cmp(b, a);
+}
+
+// Element by element; the first difference decides; a proper prefix first.
+template <class T>
+std::weak_ordering weakCompareLists(const std::vector<T>& a, const std::vector<T>& b) {
+  const std::size_t n = std::min(a.size(), b.size());
+  for (std::size_t i = 0; i < n; ++i)
+    if (auto c = weakCompare(a[i], b[i]); c != 0) return c;
+  return a.size() <=> b.size();
+}
+
+template <class Cmp = std::less<>>
+struct ListLess {
+  [[no_unique_address]] Cmp cmp{};
+  template <class T>
+  bool operator()(const std::vector<T>& a, const std::vector<T>& b) const {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), cmp);
+  }
+};
+
+}  // namespace tarn::util

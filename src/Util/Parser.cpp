@@ -1,0 +1,302 @@
+#include "Util/Parser.hpp"
+
+#include <array>
+
+namespace tarn::util {
+
+// ---------------------------------------------------------------- positions
+
+void advancePosition(std::int64_t& line, std::int64_t& column, char32_t c) {
+  if (c == U'\n') {
+    ++line;
+    column = 1;
+  } else if (c == U'\t') {
+    column = column + 8 - ((column - 1) % 8);
+  } else {
+    ++column;
+  }
+}
+
+SourcePos advancePosition(SourcePos pos, char32_t c) {
+  advancePosition(pos.line, pos.column, c);
+  return pos;
+}
+
+std::string showSourcePos(const SourcePos& pos) {
+  std::string lc = "(line " + std::to_string(pos.line) + ", column " + std::to_string(pos.column) + ")";
+  if (pos.name.empty()) return lc;
+  return "\"" + pos.name + "\" " + lc;
+}
+
+// ------------------------------------------------------------------- errors
+
+ParseError merge(ParseError e1, ParseError e2) {
+  if (e2.messages.empty() && !e1.messages.empty()) return e1;
+  if (e1.messages.empty() && !e2.messages.empty()) return e2;
+  const auto c = e1.pos <=> e2.pos;
+  if (c > 0) return e1;
+  if (c < 0) return e2;
+  if (e1.messages.empty()) {
+    e1.messages = std::move(e2.messages);
+  } else {
+    e1.messages.reserve(e1.messages.size() + e2.messages.size());
+    for (auto& m : e2.messages) e1.messages.push_back(std::move(m));
+  }
+  return e1;
+}
+
+ParseError expect(ParseError e, std::string_view label) {
+  std::vector<Message> out;
+  out.reserve(e.messages.size() + 1);
+  out.push_back(expectMsg(std::string(label)));
+  for (auto& m : e.messages) {
+    if (m.kind != MessageKind::Expect) out.push_back(std::move(m));
+  }
+  e.messages = std::move(out);
+  return e;
+}
+
+namespace {
+
+// Drops empty and repeated texts, keeping first occurrences.
+std::vector<std::string> cleanTexts(std::vector<std::string> texts) {
+  std::vector<std::string> out;
+  for (auto& t : texts) {
+    if (t.empty()) continue;
+    bool seen = false;
+    for (const auto& o : out) seen = seen || o == t;
+    if (!seen) out.push_back(std::move(t));
+  }
+  return out;
+}
+
+// "a", "a or b", "a, b or c".
+std::string commasOr(const std::vector<std::string>& ts) {
+  if (ts.empty()) return "";
+  if (ts.size() == 1) return ts[0];
+  std::string out;
+  for (std::size_t i = 0; i + 1 < ts.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += ts[i];
+  }
+  return out + " or " + ts.back();
+}
+
+std::string showMany(const std::string& prefix, std::vector<std::string> texts) {
+  auto ts = cleanTexts(std::move(texts));
+  if (ts.empty()) return "";
+  return prefix.empty() ? commasOr(ts) : prefix + " " + commasOr(ts);
+}
+
+}  // namespace
+
+std::string showParseError(const ParseError& e) {
+  std::string out = showSourcePos(e.pos) + ":";
+  if (e.messages.empty()) return out + "unknown parse error";
+  std::vector<std::string> sys, unexp, exp, plain;
+  for (const auto& m : e.messages) {
+    switch (m.kind) {
+      case MessageKind::SysUnExpect: sys.push_back(m.text); break;
+      case MessageKind::UnExpect: unexp.push_back(m.text); break;
+      case MessageKind::Expect: exp.push_back(m.text); break;
+      case MessageKind::Message: plain.push_back(m.text); break;
+    }
+  }
+  std::string sysLine;
+  if (unexp.empty() && !sys.empty()) sysLine = sys.front().empty() ? "unexpected end of input" : "unexpected " + sys.front();
+  std::vector<std::string> lines;
+  for (auto& l : {sysLine, showMany("unexpected", unexp), showMany("expecting", exp), showMany("", plain)}) {
+    if (l.empty()) continue;
+    bool seen = false;
+    for (const auto& o : lines) seen = seen || o == l;
+    if (!seen) lines.push_back(l);
+  }
+  for (const auto& l : lines) out += "\n" + l;
+  return out;
+}
+
+namespace {
+
+constexpr std::array<const char*, 32> kControlNames = {
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",  "n",  "v",  "f",  "r",  "SO", "SI",
+    "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
+
+// The escape of c shared by both quoted forms; the quote marks are the
+// callers' business.
+void appendEscaped(std::string& out, char32_t c) {
+  if (c == U'\\') {
+    out += "\\\\";
+  } else if (c >= 0x20 && c < 0x7F) {
+    out += static_cast<char>(c);
+  } else if (c == 0x7F) {
+    out += "\\DEL";
+  } else if (c < 0x20) {
+    out += '\\';
+    out += kControlNames[c];
+  } else {
+    out += '\\';
+    out += std::to_string(static_cast<std::uint32_t>(c));
+  }
+}
+
+}  // namespace
+
+std::string stringForm(std::u32string_view text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (c == U'"') {
+      out += "\\\"";
+      continue;
+    }
+    appendEscaped(out, c);
+    if (i + 1 < text.size()) {
+      const char32_t next = text[i + 1];
+      // Keep the escape from running into the next character.
+      if ((c >= 0x80 && next >= U'0' && next <= U'9') || (c == 0x0E && next == U'H')) out += "\\&";
+    }
+  }
+  return out + "\"";
+}
+
+std::string charForm(char32_t c) {
+  std::string out = "'";
+  if (c == U'\'') {
+    out += "\\'";
+  } else if (c == U'"') {
+    out += '"';
+  } else {
+    appendEscaped(out, c);
+  }
+  return out + "'";
+}
+
+// --------------------------------------------------------------- the input
+
+std::u32string decodeUtf8(std::string_view in) {
+  std::u32string out;
+  out.reserve(in.size());
+  std::size_t i = 0;
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
+  while (i < in.size()) {
+    const unsigned char b0 = byte(i);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    std::size_t len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if ((b0 & 0xE0) == 0xC0) {
+      len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+      len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+      len = 4, cp = b0 & 0x07, min = 0x10000;
+    }
+    bool good = len != 0 && i + len <= in.size();
+    for (std::size_t k = 1; good && k < len; ++k) {
+      const unsigned char b = byte(i + k);
+      if ((b & 0xC0) != 0x80) good = false;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    good = good && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    if (good) {
+      out.push_back(cp);
+      i += len;
+    } else {
+      out.push_back(0xFFFD);
+      ++i;
+    }
+  }
+  return out;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string encodeUtf8(std::u32string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char32_t c : text) appendUtf8(out, c);
+  return out;
+}
+
+// -------------------------------------------------------------- combinators
+
+void fatalEmptyRepetition() {
+  fatal("Util.Parser.many: combinator is applied to a parser that accepts an empty string");
+}
+
+// --------------------------------------------------------------- primitives
+
+Reply<char32_t> exactChar(State& s, char32_t c) {
+  return charTest(s, [c](char32_t x) { return x == c; }, stringForm({&c, 1}));
+}
+
+Reply<std::u32string_view> exactString(State& s, std::u32string_view w) { return exactStringShown(s, w, stringForm(w)); }
+
+Reply<std::u32string_view> exactStringShown(State& s, std::u32string_view w, std::string_view shown) {
+  using R = Reply<std::u32string_view>;
+  if (w.empty()) return R::emptyOk(w, ParseError{s.pos(), {}});
+  const auto failAt = [&](const State& start, std::string found) {
+    return ParseError{start.pos(), {expectMsg(std::string(shown)), sysUnExpect(std::move(found))}};
+  };
+  const std::u32string_view rest = s.rest();
+  const std::size_t n = w.size();
+  std::size_t i = 0;
+  while (i < n && i < rest.size() && rest[i] == w[i]) ++i;
+  if (i == n) {
+    for (char32_t c : w) {
+      (void)c;
+      s.advance();
+    }
+    return R::consumedOk(w, ParseError{s.pos(), {}});
+  }
+  std::string found = i < rest.size() ? stringForm(rest.substr(i, 1)) : std::string();
+  if (i == 0) return R::emptyError(failAt(s, std::move(found)));
+  return R::consumedError(failAt(s, std::move(found)));
+}
+
+Reply<Unit> eof(State& s) {
+  if (s.atEnd()) return Reply<Unit>::emptyOk(Unit{}, ParseError{s.pos(), {expectMsg("end of input"), sysUnExpect("")}});
+  return Reply<Unit>::emptyError(ParseError{s.pos(), {expectMsg("end of input"), unExpect(charForm(s.peek()))}});
+}
+
+Reply<char32_t> spaceChar(State& s) { return charTest(s, isWhiteSpace, "space"); }
+
+Reply<Unit> skipSpaces(State& s) {
+  return label(s, "white space", [](State& st) { return skipMany(st, spaceChar); });
+}
+
+Failure failUnexpected(const SourcePos& pos, std::string text) {
+  return Failure{true, ParseError{pos, {sysUnExpect(std::move(text))}}};
+}
+
+Failure unexpected(const State& s, std::string text) {
+  return Failure{false, ParseError{s.pos(), {unExpect(std::move(text))}}};
+}
+
+std::int64_t decimalModulo64(std::u32string_view digits) {
+  std::uint64_t v = 0;
+  for (char32_t d : digits) v = v * 10u + static_cast<std::uint64_t>(d - U'0');
+  return static_cast<std::int64_t>(v);
+}
+
+}  // namespace tarn::util

@@ -1,0 +1,109 @@
+// Ordered-set helpers.
+//
+//   OrderedSet<T, Cmp>          sorted set built once (flat, fast membership)
+//   nubSorted(xs)               ascending distinct elements of a list
+//   lookupRel(rel, k)           pairs of an ordered set of pairs whose first
+//                               component is k (a logarithmic search, then the run)
+//   relImage(rel, k)            their second components, as an OrderedSet
+//   relImageList(rel, k)        the same as an ascending vector
+//
+// The pair set `rel` is any ordered container of std::pair<A, B> sorted by
+// first component (under CmpA) and then by second (std::set, flat_set, ...).
+// The key order CmpA is a template parameter defaulting to std::less<>.
+#pragma once
+
+#include <algorithm>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include <boost/container/flat_set.hpp>
+
+namespace tarn::util {
+
+template <class T, class Cmp = std::less<>>
+using OrderedSet = boost::container::flat_set<T, Cmp>;
+
+// Sorts a copy and drops elements that compare equal to their predecessor.
+template <class Cmp = std::less<>, class T>
+std::vector<T> nubSorted(std::vector<T> xs, Cmp cmp = {}) {
+  std::sort(xs.begin(), xs.end(), cmp);
+  xs.erase(std::unique(xs.begin(), xs.end(),
+                       [&](const T& a, const T& b) { return !cmp(a, b) && !cmp(b, a); }),
+           xs.end());
+  return xs;
+}
+
+namespace detail {
+
+// Compares below every pair whose first component is not less than the key, so
+// lower_bound with it finds the start of the key's run in a transparent set.
+template <class A, class CmpA>
+struct FirstKeyProbe {
+  const A* key;
+  const CmpA* cmp;
+  template <class B>
+  friend bool operator<(const std::pair<A, B>& p, const FirstKeyProbe& pr) {
+    return (*pr.cmp)(p.first, *pr.key);
+  }
+  template <class B>
+  friend bool operator<(const FirstKeyProbe& pr, const std::pair<A, B>& p) {
+    return !(*pr.cmp)(p.first, *pr.key);
+  }
+};
+
+// Bounds of the run of key k in an ordered set of pairs. Sets whose comparator
+// is transparent are searched with their own lower_bound (logarithmic in the
+// tree); others by bisection over the iterator range.
+template <class CmpA, class Set, class A>
+auto relRun(const Set& rel, const A& k, const CmpA& cmp) {
+  using It = typename Set::const_iterator;
+  const auto firstLess = [&](const auto& p) { return cmp(p.first, k); };
+  const auto firstNotGreater = [&](const auto& p) { return !cmp(k, p.first); };
+  if constexpr (std::random_access_iterator<It>) {
+    It lo = std::partition_point(rel.begin(), rel.end(), firstLess);
+    It hi = std::partition_point(lo, rel.end(), firstNotGreater);
+    return std::pair<It, It>(lo, hi);
+  } else {
+    // Node-based sets: step over the run from the first pair not below k.
+    It lo = rel.begin();
+    if constexpr (requires { typename Set::key_compare::is_transparent; }) {
+      lo = rel.lower_bound(FirstKeyProbe<A, CmpA>{&k, &cmp});
+    } else {
+      lo = std::partition_point(rel.begin(), rel.end(), firstLess);
+    }
+    It hi = lo;
+    while (hi != rel.end() && firstNotGreater(*hi)) ++hi;
+    return std::pair<It, It>(lo, hi);
+  }
+}
+
+}  // namespace detail
+
+template <class CmpA = std::less<>, class Set, class A>
+Set lookupRel(const Set& rel, const A& k, CmpA cmp = {}) {
+  auto [lo, hi] = detail::relRun(rel, k, cmp);
+  Set out(rel.key_comp());
+  for (auto it = lo; it != hi; ++it) out.insert(out.end(), *it);
+  return out;
+}
+
+template <class CmpA = std::less<>, class Set, class A>
+auto relImageList(const Set& rel, const A& k, CmpA cmp = {}) {
+  auto [lo, hi] = detail::relRun(rel, k, cmp);
+  std::vector<typename Set::value_type::second_type> out;
+  for (auto it = lo; it != hi; ++it) out.push_back(it->second);
+  return out;
+}
+
+// The run is already ascending in the second component, so the image is
+// adopted as it stands, without sorting.
+template <class CmpB = std::less<>, class CmpA = std::less<>, class Set, class A>
+auto relImage(const Set& rel, const A& k, CmpA cmp = {}) {
+  using B = typename Set::value_type::second_type;
+  const auto xs = relImageList(rel, k, cmp);
+  return OrderedSet<B, CmpB>(boost::container::ordered_unique_range, xs.begin(), xs.end());
+}
+
+}  // namespace tarn::util

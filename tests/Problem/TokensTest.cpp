@@ -1,0 +1,271 @@
+// Tokens, declarations, terms, comments and arity signatures on their own.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Support.hpp"
+
+namespace {
+
+using namespace problem_test;
+namespace pr = tarn::problem;
+using tarn::util::SRule;
+using tarn::util::STerm;
+using Strings = std::vector<std::string>;
+
+TEST(Header, AcceptsTheKeywordsWithOrWithoutWhiteSpace) {
+  for (const char* text : {"(PROBLEM COMMUTATION)", "( PROBLEM\n\tCOMMUTATION )", "(PROBLEMCOMMUTATION)"}) {
+    auto r = run(pr::commutationHeader, text);
+    EXPECT_TRUE(r.ok) << text;
+    EXPECT_EQ(r.rest, "") << text;
+  }
+}
+
+TEST(Identifier, NameCharactersAndTheRefusedArrow) {
+  EXPECT_TRUE(pr::identChar(U'-'));
+  EXPECT_TRUE(pr::identChar(U'>'));
+  EXPECT_TRUE(pr::identChar(0x85));
+  EXPECT_TRUE(pr::identChar(0x2028));
+  EXPECT_TRUE(pr::identChar(0x200B));
+  EXPECT_TRUE(pr::identChar(0x01));
+  for (char32_t c : {U'(', U')', U',', U' ', U'\t', U'\r', char32_t(0xA0), char32_t(0x3000), char32_t(0x2000)})
+    EXPECT_FALSE(pr::identChar(c)) << static_cast<unsigned>(c);
+
+  auto name = run(pr::identifierToken, "f'  x");
+  EXPECT_TRUE(name.ok);
+  EXPECT_EQ(name.value, "f'");
+  EXPECT_EQ(name.rest, "x");
+  // "->" alone is no name; the token gives back what it read.
+  auto arrow = run(pr::identifierToken, "-> x");
+  EXPECT_FALSE(arrow.ok);
+  EXPECT_FALSE(arrow.consumed);
+  EXPECT_EQ(arrow.rest, "-> x");
+  EXPECT_EQ(arrow.error, "\"f.trs\" (line 1, column 3):\nunexpected \" \"");
+  for (const char* n : {"-->", "->x", "a->b"}) EXPECT_EQ(run(pr::identifierToken, n).value, n);
+}
+
+TEST(VarBlock, ReadsNamesInFileOrder) {
+  struct Case {
+    const char* text;
+    Strings names;
+  };
+  const Case cases[] = {{"(VAR)", {}},
+                        {"(VAR x y x)", {"x", "y", "x"}},
+                        {"( VAR\nx )", {"x"}},
+                        {"(VARx y)", {"x", "y"}},
+                        {"(VAR SIG 0 f' -->)", {"SIG", "0", "f'", "-->"}}};
+  for (const auto& c : cases) {
+    auto r = run(pr::varBlock, c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.value, c.names) << c.text;
+  }
+}
+
+TEST(SortedSigBlock, ReadsDeclarationsInFileOrder) {
+  EXPECT_EQ(run(pr::sortedSigBlock, "(SIG)").value, pr::SSignature{});
+  auto r = run(pr::sortedSigBlock, "(SIG (f a b -> c) (g -> c) (f -> d))");
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.value, (pr::SSignature{D("f", {"a", "b"}, "c"), D("g", {}, "c"), D("f", {}, "d")}));
+}
+
+TEST(NameLists, KeepEveryOccurrenceInTheirOrder) {
+  const std::vector<SRule> rules{{F("f", {V("x"), F("g", {F("a")})}), F("g", {V("x")})}, {F("h", {F("b")}), F("b")}};
+  EXPECT_EQ(pr::ruleSymbols(rules), (Strings{"f", "g", "a", "g", "h", "b", "b"}));
+  const std::vector<SRule> vrules{{F("f", {V("x"), V("y")}), F("g", {V("y"), V("x")})}, {F("h", {V("z")}), V("z")}};
+  EXPECT_EQ(pr::ruleVariables(vrules), (Strings{"x", "y", "y", "x", "z", "z"}));
+  EXPECT_EQ(pr::ruleSymbols({{V("x"), V("y")}}), Strings{});
+  EXPECT_EQ(pr::ruleVariables({{F("g", {V("y")}), F("f", {V("x")})}}), (Strings{"y", "x"}));
+  const pr::SSignature sig{D("f", {"s", "t"}, "u"), D("a", {}, "t"), D("f", {"t"}, "t")};
+  EXPECT_EQ(pr::declaredSymbols(sig), (Strings{"f", "a", "f"}));
+  EXPECT_EQ(pr::declaredSorts(sig), (Strings{"u", "s", "t", "t", "t", "t"}));
+  EXPECT_EQ(pr::declaredSorts({}), Strings{});
+}
+
+// Terms with x and y as the only variables.
+Run<STerm> term(const std::string& text) {
+  auto isXY = [](const std::string& n) { return n == "x" || n == "y"; };
+  return run(
+      [&](State& s) {
+        return pr::termParser(s, pr::identifierToken, [&](State& v) { return pr::variableToken(v, isXY); });
+      },
+      text);
+}
+
+TEST(Terms, ReadVariablesSymbolsAndArgumentLists) {
+  struct Case {
+    const char* text;
+    STerm term;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"x", V("x"), ""},
+      {"x(a)", V("x"), "(a)"},  // a variable takes no arguments
+      {"x  ->", V("x"), "->"},
+      {"f", F("f"), ""},
+      {"f()", F("f"), ""},
+      {"f( )", F("f"), ""},
+      {"f ( )", F("f"), ""},
+      {"f (x)", F("f", {V("x")}), ""},
+      {"f(x, g(y))", F("f", {V("x"), F("g", {V("y")})}), ""},
+      {"f(x ,\n y) z", F("f", {V("x"), V("y")}), "z"},
+      {"xy", F("xy"), ""},
+  };
+  for (const auto& c : cases) {
+    auto r = term(c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.value, c.term) << c.text;
+    EXPECT_EQ(r.rest, c.rest) << c.text;
+  }
+  auto bad = term("f(x,)");
+  EXPECT_FALSE(bad.ok);
+  EXPECT_TRUE(bad.consumed);
+  auto none = term(")");
+  EXPECT_FALSE(none.ok);
+  EXPECT_FALSE(none.consumed);
+  EXPECT_EQ(none.error, "\"f.trs\" (line 1, column 1):\nunexpected \")\"\nexpecting term");
+}
+
+TEST(Terms, NestingBeyondTheLimitStopsTheRun) {
+  auto nested = [](int depth) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += "f(";
+    return t + "a" + std::string(static_cast<std::size_t>(depth), ')');
+  };
+  auto ok = term(nested(pr::kMaxTermDepth));
+  EXPECT_TRUE(ok.ok);
+  EXPECT_EQ(ok.rest, "");
+  try {
+    term(nested(pr::kMaxTermDepth + 1));
+    ADD_FAILURE() << "no stop";
+  } catch (const tarn::util::FatalError& e) {
+    EXPECT_STREQ(e.what(), "\"f.trs\" (line 1, column 2002): terms nested more than 1000 deep are not supported");
+  }
+}
+
+TEST(RulesBlock, ReadsRulesInFileOrder) {
+  auto isX = [](const std::string& n) { return n == "x"; };
+  auto rules = [&](const std::string& text) {
+    return run(
+        [&](State& s) {
+          return pr::rulesBlock(s, pr::identifierToken, [&](State& v) { return pr::variableToken(v, isX); });
+        },
+        text);
+  };
+  EXPECT_EQ(rules("(RULES)").value, std::vector<SRule>{});
+  EXPECT_EQ(rules("( RULES )").value, std::vector<SRule>{});
+  const SRule fx{F("f", {V("x")}), V("x")};
+  const SRule gx{F("g", {V("x")}), V("x")};
+  EXPECT_EQ(rules("(RULES f(x) -> x\n g(x) -> x)").value, (std::vector<SRule>{fx, gx}));
+  EXPECT_EQ(rules("(RULES f(x)->x f(x) -> x)").value, (std::vector<SRule>{fx, fx}));
+  EXPECT_EQ(rules("(RULESf -> g)").value, (std::vector<SRule>{{F("f"), F("g")}}));
+}
+
+TEST(Comments, BalancedTextIsReadAndItsTextKept) {
+  struct Case {
+    const char* text;
+    const char* body;
+    const char* rest;
+  };
+  const Case cases[] = {
+      {"(COMMENT)", "", ""},
+      {"(COMMENT )", "", ""},
+      {"(COMMENT a (b (c)) d)", "a b cd", ""},
+      {"(COMMENT one,\n two -> RULES (VAR) SIG\n)", "one,\n two -> RULES VARSIG\n", ""},
+      {"(COMMENT a ) b)", "a ", "b)"},
+      {"(COMMENTS x)", "S x", ""},
+  };
+  for (const auto& c : cases) {
+    auto r = run(pr::commentBlock, c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.value, c.body) << c.text;
+    EXPECT_EQ(r.rest, c.rest) << c.text;
+  }
+}
+
+TEST(Comments, TheAttemptGivesBackWhatItRead) {
+  auto plain = run(pr::commentBlock, "(RULES a -> b)");
+  EXPECT_FALSE(plain.ok);
+  EXPECT_TRUE(plain.consumed);
+  auto attempt = run(pr::tryCommentBlock, "(RULES a -> b)");
+  EXPECT_FALSE(attempt.ok);
+  EXPECT_FALSE(attempt.consumed);
+  EXPECT_EQ(attempt.rest, "(RULES a -> b)");
+  EXPECT_EQ(attempt.error, plain.error);
+}
+
+TEST(Comments, DeepNestingAndLongTextDoNotGrowTheStack) {
+  const std::size_t n = 200000;
+  std::string deep = "(COMMENT " + std::string(n, '(') + std::string(n, ')') + ")";
+  auto r = run(pr::commentBlock, deep);
+  EXPECT_TRUE(r.ok);
+  EXPECT_EQ(r.rest, "");
+  std::string segments = "(COMMENT";
+  for (std::size_t i = 0; i < n; ++i) segments += " a()";
+  segments += ")";
+  EXPECT_TRUE(run(pr::commentBlock, segments).ok);
+}
+
+TEST(AritySigBlock, ReadsPairsAndTheirEntries) {
+  struct Case {
+    const char* text;
+    std::vector<pr::ArityPair> pairs;
+  };
+  const Case cases[] = {
+      {"(SIG)", {}},
+      {"( SIG )", {}},
+      {"(SIG (f 2) (c 0))", {{"f", 2}, {"c", 0}}},
+      {"(SIG(f 1)(g 2))", {{"f", 1}, {"g", 2}}},
+      {"(SIG\n(f 1)\n(g 2)\n)", {{"f", 1}, {"g", 2}}},
+      {"(SIG (f 007))", {{"f", 7}}},
+      {"(SIG (2 3))", {{"2", 3}}},
+      {"(SIG (f 1) (f 1) (f 2))", {{"f", 1}, {"f", 1}, {"f", 2}}},
+      {"(SIG (f 18446744073709551617))", {{"f", 1}}},
+      {"(SIG (f 9223372036854775808))", {{"f", INT64_MIN}}},
+  };
+  for (const auto& c : cases) {
+    auto r = run(pr::aritySigBlock, c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.value, c.pairs) << c.text;
+  }
+  EXPECT_EQ(pr::aritySignatureEntry({"f", 2}), D("f", {"0", "0"}, "0"));
+  EXPECT_EQ(pr::aritySignatureEntry({"c", 0}), D("c", {}, "0"));
+  EXPECT_EQ(pr::aritySignatureEntry({"f", INT64_MIN}), D("f", {}, "0"));
+  EXPECT_TRUE(pr::eqSymbolDecl(D("f", {"0"}, "0"), D("f", {"0"}, "0")));
+  EXPECT_FALSE(pr::eqSymbolDecl(D("f", {"0"}, "0"), D("f", {"0", "0"}, "0")));
+  EXPECT_FALSE(pr::eqSymbolDecl(D("f", {"0"}, "0"), D("F", {"0"}, "0")));
+}
+
+TEST(AritySigBlock, MalformedBlocksFailWithoutConsuming) {
+  for (const char* text : {"(SIG (f -1))", "(SIG (f +1))", "(SIG (f 1.5))", "(SIG (f1))", "(SIG (f 1 2))",
+                           "(SIG (f))", "(SIG (-> 1))", "(SIG ((f 1)))", "(SIG (f 1), (g 2))", "(SIGN (f 1))",
+                           "(sig (f 1))", "(SIG (f nat -> nat))", "(SIG (f 1)", "(SIG (f \xd9\xa3))"}) {
+    auto r = run(pr::aritySigBlock, text);
+    EXPECT_FALSE(r.ok) << text;
+    EXPECT_FALSE(r.consumed) << text;
+    EXPECT_EQ(r.rest, text) << text;
+  }
+}
+
+TEST(AritySigBlock, AHugeArityStopsTheRun) {
+  EXPECT_TRUE(run(pr::aritySigBlock, "(SIG (f 65535))").ok);
+  try {
+    run(pr::aritySigBlock, "(SIG (g 1) (f 65536))");
+    ADD_FAILURE() << "no stop";
+  } catch (const tarn::util::FatalError& e) {
+    EXPECT_STREQ(e.what(), "f.trs: arity 65536 of symbol f exceeds the supported maximum of 65535");
+  }
+}
+
+TEST(SignatureFromRules, OneEntryPerOccurrence) {
+  const std::vector<SRule> rules{{F("f", {V("x"), F("g", {F("a")})}), F("g", {V("x")})}, {F("h"), F("a")}};
+  EXPECT_EQ(pr::signatureFromRules(rules),
+            (pr::SSignature{D("f", {"0", "0"}, "0"), D("g", {"0"}, "0"), D("a", {}, "0"), D("g", {"0"}, "0"),
+                            D("h", {}, "0"), D("a", {}, "0")}));
+  EXPECT_EQ(pr::signatureFromRules({{F("f", {F("a")}), F("f", {F("a"), F("a")})}}),
+            (pr::SSignature{D("f", {"0"}, "0"), D("a", {}, "0"), D("f", {"0", "0"}, "0"), D("a", {}, "0"),
+                            D("a", {}, "0")}));
+  EXPECT_EQ(pr::signatureFromRules({{V("x"), V("y")}}), pr::SSignature{});
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "TA/Det.hpp"
+
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConstructionFixtures.hpp"
+
+namespace tarn::ta {
+namespace {
+
+using namespace fixtures;
+using MS = MacroState;
+
+struct StepCase {
+  std::string name;
+  IntTA automaton;
+  std::string symbol;
+  std::vector<MS> args;
+  MS expected;
+};
+
+class SubsetStepVectors : public ::testing::TestWithParam<StepCase> {};
+
+TEST_P(SubsetStepVectors, GivesTheClosedTargets) {
+  const auto& c = GetParam();
+  const auto step = subsetStates(c.automaton);
+  EXPECT_EQ(step(c.symbol, c.args), c.expected);
+}
+
+const IntTA twoArities{{}, {tr("f", {1}, 3), tr("f", {1, 2}, 4), tr("a", {}, 1), tr("a", {}, 2)}, {}};
+
+INSTANTIATE_TEST_SUITE_P(
+    SubsetStates, SubsetStepVectors,
+    ::testing::Values(
+        StepCase{"NoTransitions", {}, "a", {}, {}}, StepCase{"NoTransitionsUnary", {}, "f", {{1}}, {}},
+        StepCase{"UnaryGroupOnly", twoArities, "f", {{1, 2}}, {3}},
+        StepCase{"BinaryGroupOnly", twoArities, "f", {{1}, {1, 2}}, {4}},
+        StepCase{"ArityWithoutTransitions", twoArities, "f", {{1}, {2}, {3}}, {}},
+        StepCase{"MissingArgument", twoArities, "f", {{1}, {1}}, {}},
+        StepCase{"EmptyMacroArgument", twoArities, "f", {{}, {1, 2}}, {}},
+        StepCase{"NullaryTargetsSorted", {{}, {tr("a", {}, 2), tr("a", {}, 1), tr("a", {}, 2)}, {}}, "a", {}, {1, 2}},
+        StepCase{"EpsilonChain", {{}, {tr("a", {}, 1)}, {ep(1, 2), ep(2, 3)}}, "a", {}, {1, 2, 3}},
+        StepCase{"EpsilonOnlyForwards", {{}, {tr("a", {}, 1)}, {ep(0, 1)}}, "a", {}, {1}},
+        StepCase{"EpsilonCycle", {{}, {tr("a", {}, 1)}, {ep(1, 2), ep(2, 1)}}, "a", {}, {1, 2}},
+        StepCase{"TwoTransitionsOneTarget", {{}, {tr("f", {1}, 3), tr("f", {2}, 3)}, {}}, "f", {{1, 2}}, {3}},
+        StepCase{"ArgumentsNotClosed", {{}, {tr("f", {2}, 3)}, {ep(1, 2)}}, "f", {{1}}, {}},
+        StepCase{"UnknownSymbol", twoArities, "z", {}, {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(SubsetStates, ReverseSymbolOrderFindsTheSameGroups) {
+  const auto step = subsetStates(twoArities, std::greater<>());
+  EXPECT_EQ(step("f", {{1, 2}}), (MS{3}));
+  EXPECT_EQ(step("a", {}), (MS{1, 2}));
+  EXPECT_EQ(step("g", {}), MS{});
+}
+
+TEST(SubsetStates, IsFinalMacroState) {
+  const IntTA a{{4, 7}, {}, {}};
+  EXPECT_TRUE(isFinalMacroState(a, {0, 7}));
+  EXPECT_FALSE(isFinalMacroState(a, {0, 5}));
+  EXPECT_FALSE(isFinalMacroState(a, {}));
+  EXPECT_FALSE(isFinalMacroState(IntTA{}, {1}));
+}
+
+TEST(Determinize, WithoutNullaryTransitionsIsEmpty) {
+  const auto d = determinize(IntTA{{1}, {tr("f", {0}, 1)}, {ep(0, 1)}});
+  EXPECT_TRUE(d.finals.empty());
+  EXPECT_TRUE(d.trans.empty());
+  EXPECT_TRUE(d.eps.empty());
+}
+
+TEST(Determinize, ReachableMacroStates) {
+  const IntTA a{{3}, {tr("a", {}, 1), tr("a", {}, 2), tr("b", {}, 2), tr("f", {1}, 3), tr("f", {2}, 4)}, {}};
+  const auto d = determinize(a);
+  using T = Transition<std::string, MS>;
+  EXPECT_EQ(d.trans, (std::vector<T>{{"a", {}, {1, 2}}, {"b", {}, {2}}, {"f", {{1, 2}}, {3, 4}}, {"f", {{2}}, {4}}}));
+  EXPECT_EQ(d.finals, (std::vector<MS>{{3, 4}}));
+  EXPECT_TRUE(d.eps.empty());
+}
+
+TEST(Determinize, ExpandedStateAtSeveralPositions) {
+  const auto d = determinize(IntTA{{}, {tr("a", {}, 1), tr("g", {1, 1}, 2)}, {}});
+  using T = Transition<std::string, MS>;
+  EXPECT_EQ(d.trans, (std::vector<T>{{"a", {}, {1}}, {"g", {{1}, {1}}, {2}}}));
+}
+
+TEST(Determinize, EpsilonsCloseTargetsAndFinals) {
+  const auto d = determinize(IntTA{{5}, {tr("a", {}, 1)}, {ep(1, 5)}});
+  using T = Transition<std::string, MS>;
+  EXPECT_EQ(d.trans, (std::vector<T>{{"a", {}, {1, 5}}}));
+  EXPECT_EQ(d.finals, (std::vector<MS>{{1, 5}}));
+}
+
+TEST(Determinize, SameSymbolAndArgumentsGiveOneTransition) {
+  const auto d = determinize(IntTA{{}, {tr("a", {}, 1), tr("f", {1}, 2), tr("f", {1}, 3)}, {}});
+  using T = Transition<std::string, MS>;
+  EXPECT_EQ(d.trans, (std::vector<T>{{"a", {}, {1}}, {"f", {{1}}, {2, 3}}}));
+}
+
+// Determinisation keeps the language, and every term reaches exactly the
+// macro state of all the states in which the input accepts it.
+TEST(Determinize, RandomAutomataKeepTheirLanguage) {
+  std::mt19937 rng(11);
+  const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
+  const auto terms = testing::groundTerms(sig, 3);
+  for (int round = 0; round < 60; ++round) {
+    const IntTA a = testing::randomTA(rng, sig, 4, 8, 2);
+    const auto d = determinize(a);
+    std::set<std::pair<std::string, std::vector<MS>>> lhs;
+    for (const auto& t : d.trans) EXPECT_TRUE(lhs.insert({t.symbol, t.args}).second) << "not deterministic";
+    for (const auto& t : terms) {
+      const auto qs = testing::reachedStates(a, t);
+      const auto ds = testing::reachedStates(d, t);
+      if (qs.empty()) {
+        EXPECT_TRUE(ds.empty());
+      } else {
+        EXPECT_EQ(ds, (std::set<MS>{MS(qs.begin(), qs.end())}));
+      }
+      ASSERT_EQ(testing::accepts(d, t), testing::accepts(a, t)) << round;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn::ta

@@ -1,0 +1,183 @@
+#include "TA/Subset.hpp"
+
+#include <functional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ConstructionFixtures.hpp"
+#include "TA/Basics.hpp"
+#include "TA/Renumber.hpp"
+
+namespace tarn::ta {
+namespace {
+
+using namespace fixtures;
+using MS = MacroState;
+using SP = SubsetPair<StateId>;
+using PairTA = TA<std::string, SP>;
+
+SP sp(StateId q, MS m) { return {q, std::move(m)}; }
+
+TEST(CartesianProduct, Vectors) {
+  using L = std::vector<std::vector<int>>;
+  EXPECT_EQ(cartesianProduct(L{}), (L{{}}));
+  EXPECT_EQ(cartesianProduct(L{{1, 2}, {3}, {4, 5}}), (L{{1, 3, 4}, {1, 3, 5}, {2, 3, 4}, {2, 3, 5}}));
+  EXPECT_EQ(cartesianProduct(L{{1, 2}, {}}), L{});
+}
+
+// A accepts a and f(a); B accepts a only, through an epsilon transition.
+const IntTA exampleA{{2, 0}, {tr("a", {}, 0), tr("f", {0}, 1)}, {ep(1, 2)}};
+const IntTA exampleB{{1}, {tr("a", {}, 0)}, {ep(0, 1)}};
+
+TEST(DifferenceTA, Example) {
+  const PairTA d = differenceTA(exampleA, exampleB);
+  EXPECT_EQ(d.finals, (std::vector<SP>{sp(2, {})}));
+  EXPECT_EQ(d.trans, (std::vector<Transition<std::string, SP>>{{"a", {}, sp(0, {0, 1})},
+                                                               {"f", {sp(0, {0, 1})}, sp(1, {})}}));
+  EXPECT_EQ(d.eps, (std::vector<EpsilonTransition<SP>>{{sp(1, {}), sp(2, {})}}));
+}
+
+TEST(SubsetExploration, DeliversTheExampleInVisitingOrder) {
+  const auto ex = subsetExploration(exampleA, exampleB);
+  EXPECT_EQ(ex.start(), (std::vector<SP>{sp(0, {0, 1})}));
+  auto seq = util::saturateList(
+      ex.start(), [&](const SP& x, const auto& v) { return ex.successors(x, v); }, SubsetPairLess<>{});
+  std::vector<SP> order;
+  for (const SP& x : seq) order.push_back(x);
+  EXPECT_EQ(order, (std::vector<SP>{sp(0, {0, 1}), sp(1, {}), sp(2, {})}));
+}
+
+// The successor list of a visited pair (p, M) holds, per transition with p
+// among its arguments, the choices of visited pairs that hold M at any
+// position, in product order; then the epsilon successors, which keep M.
+TEST(SubsetExploration, SuccessorsKeepTheChoicesHoldingTheVisitedMacroState) {
+  const IntTA a{{}, {tr("g", {0, 1}, 2), tr("h", {1}, 3), tr("g", {0, 1}, 4)}, {ep(0, 5), ep(1, 6), ep(0, 7)}};
+  const IntTA b{{}, {tr("g", {5, 5}, 7), tr("g", {6, 5}, 8)}, {}};
+  const auto ex = subsetExploration(a, b);
+  const std::set<SP, SubsetPairLess<>> visited{sp(0, {5}), sp(0, {6}), sp(1, {5})};
+  EXPECT_EQ(ex.successors(sp(0, {6}), visited), (std::vector<SP>{sp(2, {8}), sp(4, {8}), sp(5, {6}), sp(7, {6})}));
+  EXPECT_EQ(ex.successors(sp(1, {5}), visited),
+            (std::vector<SP>{sp(2, {7}), sp(2, {8}), sp(3, {}), sp(4, {7}), sp(4, {8}), sp(6, {5})}));
+  // A state in no visited pair at some argument position blocks the transition.
+  const std::set<SP, SubsetPairLess<>> only0{sp(0, {5})};
+  EXPECT_EQ(ex.successors(sp(0, {5}), only0), (std::vector<SP>{sp(5, {5}), sp(7, {5})}));
+}
+
+struct DifferenceCase {
+  std::string name;
+  IntTA a;
+  IntTA b;
+  PairTA expected;
+};
+
+class DifferenceVectors : public ::testing::TestWithParam<DifferenceCase> {};
+
+TEST_P(DifferenceVectors, BuildsTheReachedPairs) {
+  const auto& c = GetParam();
+  const PairTA d = differenceTA(c.a, c.b);
+  EXPECT_EQ(d.finals, c.expected.finals);
+  EXPECT_EQ(d.trans, c.expected.trans);
+  EXPECT_EQ(d.eps, c.expected.eps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DifferenceTA, DifferenceVectors,
+    ::testing::Values(
+        DifferenceCase{"NoNullaryTransitionInA", {{0}, {tr("f", {0}, 0)}, {ep(0, 1)}}, {{}, {tr("a", {}, 0)}, {}}, {}},
+        DifferenceCase{"BWithoutTransitions",
+                       {{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}},
+                       {{0}, {}, {}},
+                       {{sp(1, {})}, {{"a", {}, sp(0, {})}, {"f", {sp(0, {})}, sp(1, {})}}, {}}},
+        DifferenceCase{"SameAutomaton",
+                       {{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}},
+                       {{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}},
+                       {{}, {{"a", {}, sp(0, {0})}, {"f", {sp(0, {0})}, sp(1, {1})}}, {}}},
+        DifferenceCase{"OtherArityInB",
+                       {{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}},
+                       {{}, {tr("a", {}, 0), tr("f", {0, 0}, 1)}, {}},
+                       {{sp(1, {})}, {{"a", {}, sp(0, {0})}, {"f", {sp(0, {0})}, sp(1, {})}}, {}}},
+        DifferenceCase{"UnreachedArgumentGivesNoTransition",
+                       {{1}, {tr("a", {}, 0), tr("g", {0, 3}, 1)}, {}},
+                       {{}, {}, {}},
+                       {{}, {{"a", {}, sp(0, {})}}, {}}},
+        // A repeated epsilon transition is lifted twice; a repeated transition once.
+        DifferenceCase{"RepeatsInA",
+                       {{}, {tr("b", {}, 0), tr("a", {}, 0), tr("a", {}, 0)}, {ep(0, 1), ep(0, 1)}},
+                       {{}, {tr("a", {}, 5)}, {}},
+                       {{},
+                        {{"a", {}, sp(0, {5})}, {"b", {}, sp(0, {})}},
+                        {{sp(0, {}), sp(1, {})}, {sp(0, {5}), sp(1, {5})}, {sp(0, {}), sp(1, {})},
+                         {sp(0, {5}), sp(1, {5})}}}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(IsSubsetTA, Examples) {
+  EXPECT_FALSE(isSubsetTA(exampleA, exampleB));  // f(a)
+  EXPECT_TRUE(isSubsetTA(exampleB, exampleA));
+  EXPECT_TRUE(isSubsetTA(exampleA, exampleA));
+}
+
+TEST(IsSubsetTA, EdgeCases) {
+  const IntTA some{{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}};
+  EXPECT_TRUE(isSubsetTA(IntTA{{}, some.trans, {}}, IntTA{}));            // no finals
+  EXPECT_TRUE(isSubsetTA(IntTA{{0}, {tr("f", {0}, 0)}, {}}, IntTA{}));    // nothing delivered
+  EXPECT_FALSE(isSubsetTA(some, IntTA{{0}, {}, {}}));                     // B without transitions
+  EXPECT_TRUE(isSubsetTA(IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}, IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}));
+  // B accepts a only through its epsilon transition into a final state.
+  EXPECT_TRUE(isSubsetTA(IntTA{{0}, {tr("a", {}, 0)}, {}}, IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}));
+}
+
+// The first automaton may have any state type with any order.
+TEST(DifferenceTA, FirstAutomatonUnderAnotherOrder) {
+  const TA<std::string, std::string> a{{"y"}, {{"a", {}, "x"}, {"f", {"x"}, "y"}, {"f", {"y"}, "y"}}, {}};
+  const IntTA b{{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}};
+  const auto d = differenceTA(a, b, std::less<>(), std::greater<>());
+  using P = SubsetPair<std::string>;
+  EXPECT_EQ(d.finals, (std::vector<P>{{"y", {}}}));
+  EXPECT_EQ(d.trans, (std::vector<Transition<std::string, P>>{{"a", {}, {"x", {0}}},
+                                                              {"f", {{"y", {}}}, {"y", {}}},
+                                                              {"f", {{"y", {1}}}, {"y", {}}},
+                                                              {"f", {{"x", {0}}}, {"y", {1}}}}));
+  EXPECT_FALSE(isSubsetTA(a, b, std::less<>(), std::greater<>()));
+}
+
+// Against brute force: the difference accepts exactly L(A) minus L(B) on all
+// small terms; inclusion agrees with the emptiness of the difference and with
+// every counterexample found among the small terms.
+TEST(DifferenceTA, RandomAutomataAgainstBruteForce) {
+  std::mt19937 rng(3);
+  const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
+  const auto terms = testing::groundTerms(sig, 3);
+  int nonEmpty = 0, included = 0;
+  for (int round = 0; round < 150; ++round) {
+    IntTA a = testing::randomTA(rng, sig, 4, 7, round % 3);
+    if (round % 5 == 0) a.trans.push_back(a.trans.front());  // a repeated transition
+    const IntTA b = testing::randomTA(rng, sig, 4, 8, round % 2);
+    const PairTA d = differenceTA(a, b);
+    // The transitions are canonical: strictly ascending, so free of duplicates.
+    const TransitionLess<std::less<>, SubsetPairLess<>> less;
+    for (std::size_t i = 1; i < d.trans.size(); ++i) ASSERT_TRUE(less(d.trans[i - 1], d.trans[i])) << round;
+    bool counterexample = false;
+    for (const auto& t : terms) {
+      const bool expected = testing::accepts(a, t) && !testing::accepts(b, t);
+      ASSERT_EQ(testing::accepts(d, t), expected) << "round " << round;
+      counterexample = counterexample || expected;
+    }
+    const bool sub = isSubsetTA(a, b);
+    EXPECT_EQ(sub, isEmptyTA(d)) << "round " << round;
+    if (counterexample) EXPECT_FALSE(sub) << "round " << round;
+    nonEmpty += counterexample;
+    included += sub;
+    // The renumbered difference is what the compilers keep.
+    const auto r = renumberStates(d);
+    for (const auto& t : terms) ASSERT_EQ(testing::accepts(r, t), testing::accepts(d, t));
+  }
+  EXPECT_GT(nonEmpty, 20);
+  EXPECT_GT(included, 20);
+}
+
+}  // namespace
+}  // namespace tarn::ta

@@ -1,0 +1,437 @@
+#include "Util/Parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tarn::util;
+
+SourcePos at(std::int64_t line, std::int64_t col, std::string name = "f.trs") { return SourcePos{name, line, col}; }
+
+template <class T>
+std::string outcome(const Reply<T>& r) {
+  return std::string(r.consumed ? "consumed " : "empty ") + (r.ok() ? "ok" : "error");
+}
+
+// A block header built from the layer the way the problem-file reader builds
+// one: "(" then "PROBLEM" then "COMMUTATION" then ")", each followed by
+// white space.
+Reply<Unit> token(State& s, std::u32string_view w) {
+  Seq q(s);
+  if (!q(exactString, w)) return q.fail();
+  if (!q(skipSpaces)) return q.fail();
+  return q.ok(Unit{});
+}
+Reply<Unit> charToken(State& s, char32_t c) {
+  Seq q(s);
+  if (!q(exactChar, c)) return q.fail();
+  if (!q(skipSpaces)) return q.fail();
+  return q.ok(Unit{});
+}
+Reply<Unit> header(State& s) {
+  Seq q(s);
+  if (!q(charToken, U'(')) return q.fail();
+  if (!q(token, U"PROBLEM")) return q.fail();
+  if (!q(token, U"COMMUTATION")) return q.fail();
+  if (!q(charToken, U')')) return q.fail();
+  return q.ok(Unit{});
+}
+
+std::string runHeader(const std::string& text) {
+  Input in(text, "f.trs");
+  State s = in.start();
+  Seq q(s);
+  if (!q(header) || !q(eof)) return showParseError(q.fail().error);
+  return "ok";
+}
+
+TEST(ParserLayer, BlockHeaderErrorsRenderExactly) {
+  struct Case {
+    std::string input, shown;
+  };
+  const std::vector<Case> cases = {
+      {"(PROBLEM COMMUTATION)", "ok"},
+      {"( PROBLEM\n\tCOMMUTATION )", "ok"},
+      {"(PROBLEMCOMMUTATION)", "ok"},
+      {"(problem COMMUTATION)",
+       "\"f.trs\" (line 1, column 2):\nunexpected \"p\"\nexpecting white space or \"PROBLEM\""},
+      {"( problem COMMUTATION)", "\"f.trs\" (line 1, column 3):\nunexpected \"p\"\nexpecting space or \"PROBLEM\""},
+      {"(PROBLEX COMMUTATION)", "\"f.trs\" (line 1, column 2):\nunexpected \"X\"\nexpecting \"PROBLEM\""},
+      {"(PROBLEM COMMUTATION",
+       "\"f.trs\" (line 1, column 21):\nunexpected end of input\nexpecting white space or \")\""},
+      {"(PROBLEM COMMUTATION\n", "\"f.trs\" (line 2, column 1):\nunexpected end of input\nexpecting space or \")\""},
+      {"(\tX", "\"f.trs\" (line 1, column 9):\nunexpected \"X\"\nexpecting space or \"PROBLEM\""},
+      {"( \tX", "\"f.trs\" (line 1, column 9):\nunexpected \"X\"\nexpecting space or \"PROBLEM\""},
+      {"(PROBLEM COMMUTATION)x",
+       "\"f.trs\" (line 1, column 22):\nunexpected 'x'\nexpecting white space or end of input"},
+      {"(\xC3\xA9", "\"f.trs\" (line 1, column 2):\nunexpected \"\\233\"\nexpecting white space or \"PROBLEM\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(runHeader(c.input), c.shown) << c.input;
+}
+
+TEST(ParserLayer, ShowParseError) {
+  struct Case {
+    ParseError e;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {ParseError{at(3, 4), {}}, "\"f.trs\" (line 3, column 4):unknown parse error"},
+      {ParseError{at(1, 1, ""), {expectMsg("a")}}, "(line 1, column 1):\nexpecting a"},
+      {ParseError{at(1, 1), {expectMsg("a"), expectMsg("b"), expectMsg("a"), expectMsg(""), expectMsg("c")}},
+       "\"f.trs\" (line 1, column 1):\nexpecting a, b or c"},
+      // Kind order, first system-unexpected only, suppressed by an unexpected.
+      {ParseError{at(1, 1), {plainMsg("m"), expectMsg("e"), sysUnExpect("\"x\""), sysUnExpect("\"y\"")}},
+       "\"f.trs\" (line 1, column 1):\nunexpected \"x\"\nexpecting e\nm"},
+      {ParseError{at(1, 1), {sysUnExpect("\"x\""), unExpect("'y'"), unExpect("'z'")}},
+       "\"f.trs\" (line 1, column 1):\nunexpected 'y' or 'z'"},
+      {ParseError{at(1, 1), {sysUnExpect(""), sysUnExpect("\"x\"")}},
+       "\"f.trs\" (line 1, column 1):\nunexpected end of input"},
+      // A line equal to an earlier one is left out.
+      {ParseError{at(1, 1), {sysUnExpect("a"), plainMsg("unexpected a")}}, "\"f.trs\" (line 1, column 1):\nunexpected a"},
+      {ParseError{at(1, 1), {expectMsg("")}}, "\"f.trs\" (line 1, column 1):"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(showParseError(c.e), c.shown);
+}
+
+TEST(ParserLayer, QuotedForms) {
+  struct Case {
+    std::u32string text;
+    std::string str;
+  };
+  const std::vector<Case> strings = {
+      {U"\u2192e+", "\"\\8594e+\""},
+      {U"\u00e91", "\"\\233\\&1\""},
+      {U"\u00e9a", "\"\\233a\""},
+      {U"\x0eH", "\"\\SO\\&H\""},
+      {U"\x0e" U"a", "\"\\SOa\""},
+      {U"\x01" U"1", "\"\\SOH1\""},
+      {U"a\"b'\\", "\"a\\\"b'\\\\\""},
+      {U"\x7f\a\b\t\n\v\f\r\x1f", "\"\\DEL\\a\\b\\t\\n\\v\\f\\r\\US\""},
+      {U"\U0001D400", "\"\\119808\""},
+      {U"", "\"\""},
+  };
+  for (const auto& c : strings) EXPECT_EQ(stringForm(c.text), c.str);
+  struct CharCase {
+    char32_t c;
+    std::string shown;
+  };
+  const std::vector<CharCase> chars = {
+      {U' ', "' '"}, {U'\n', "'\\n'"}, {U'\'', "'\\''"}, {U'"', "'\"'"}, {U'\\', "'\\\\'"}, {0x3B5, "'\\949'"},
+      {0, "'\\NUL'"}, {0x7F, "'\\DEL'"},
+  };
+  for (const auto& c : chars) EXPECT_EQ(charForm(c.c), c.shown);
+}
+
+TEST(ParserLayer, AdvancePosition) {
+  struct Case {
+    std::int64_t col;
+    char32_t c;
+    std::int64_t line2, col2;
+  };
+  const std::vector<Case> cases = {
+      {1, U'\t', 1, 9}, {3, U'\t', 1, 9}, {8, U'\t', 1, 9}, {9, U'\t', 1, 17}, {5, U'\n', 2, 1},
+      {5, U'\r', 1, 6}, {5, U'\v', 1, 6}, {5, U'\f', 1, 6}, {5, 0x1F600, 1, 6},
+  };
+  for (const auto& c : cases) {
+    const SourcePos p = advancePosition(SourcePos{"s", 1, c.col}, c.c);
+    EXPECT_EQ(p, (SourcePos{"s", c.line2, c.col2})) << c.col << " " << static_cast<unsigned>(c.c);
+  }
+}
+
+TEST(ParserLayer, MergeRules) {
+  const ParseError none5{at(1, 5), {}};
+  const ParseError none9{at(1, 9), {}};
+  const ParseError a3{at(1, 3), {expectMsg("a")}};
+  const ParseError b3{at(1, 3), {expectMsg("b")}};
+  const ParseError c7{at(1, 7), {expectMsg("c")}};
+  const ParseError d2_1{at(2, 1), {expectMsg("d")}};
+  const ParseError otherSource{at(1, 1, "g"), {expectMsg("g")}};
+  EXPECT_EQ(merge(a3, none9), a3);  // message-less never displaces
+  EXPECT_EQ(merge(none9, a3), a3);
+  EXPECT_EQ(merge(none5, none9), none9);
+  EXPECT_EQ(merge(a3, c7), c7);
+  EXPECT_EQ(merge(c7, a3), c7);
+  EXPECT_EQ(merge(c7, d2_1), d2_1);  // line before column
+  EXPECT_EQ(merge(d2_1, otherSource), otherSource);  // source name first
+  EXPECT_EQ(merge(a3, b3), (ParseError{at(1, 3), {expectMsg("a"), expectMsg("b")}}));
+  EXPECT_EQ(merge(b3, a3), (ParseError{at(1, 3), {expectMsg("b"), expectMsg("a")}}));
+}
+
+TEST(ParserLayer, ExpectRelabels) {
+  const ParseError e{at(1, 2), {expectMsg("x"), sysUnExpect("s"), expectMsg("y"), plainMsg("m")}};
+  EXPECT_EQ(expect(e, "L"), (ParseError{at(1, 2), {expectMsg("L"), sysUnExpect("s"), plainMsg("m")}}));
+}
+
+// Runs p on the text; the outcome, the error and the remaining input.
+struct Outcome {
+  std::string outcome;
+  ParseError error;
+  std::u32string rest;
+};
+template <class P>
+Outcome run(const std::u32string& text, P&& p) {
+  Input in(text, "t");
+  State s = in.start();
+  auto r = p(s);
+  return Outcome{outcome(r), r.error, std::u32string(s.rest())};
+}
+SourcePos tp(std::int64_t col) { return SourcePos{"t", 1, col}; }
+
+TEST(ParserLayer, ExactStringOutcomes) {
+  auto ab = [](State& s) { return exactString(s, U"ab"); };
+  struct Case {
+    std::u32string text;
+    std::string outcome;
+    ParseError error;
+    std::u32string rest;
+  };
+  const std::vector<Case> cases = {
+      {U"abc", "consumed ok", {tp(3), {}}, U"c"},
+      {U"xb", "empty error", {tp(1), {expectMsg("\"ab\""), sysUnExpect("\"x\"")}}, U"xb"},
+      {U"", "empty error", {tp(1), {expectMsg("\"ab\""), sysUnExpect("")}}, U""},
+      {U"ax", "consumed error", {tp(1), {expectMsg("\"ab\""), sysUnExpect("\"x\"")}}, U""},
+      {U"a", "consumed error", {tp(1), {expectMsg("\"ab\""), sysUnExpect("")}}, U""},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.text, ab);
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.error, c.error);
+    if (c.outcome != "consumed error") {
+      EXPECT_EQ(r.rest, c.rest);
+    }
+  }
+}
+
+TEST(ParserLayer, ChoiceAttemptAndLabel) {
+  auto str = [](std::u32string_view w) { return [w](State& s) { return exactString(s, w); }; };
+  // An empty failure lets the next alternative run, errors merged in order.
+  {
+    const Outcome r = run(U"c", [&](State& s) { return choice(s, str(U"a"), str(U"b")); });
+    EXPECT_EQ(r.outcome, "empty error");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect("\"c\""), expectMsg("\"b\""),
+                                            sysUnExpect("\"c\"")}}));
+  }
+  // A consumed failure ends the choice.
+  {
+    const Outcome r = run(U"ac", [&](State& s) { return choice(s, str(U"ab"), str(U"ac")); });
+    EXPECT_EQ(r.outcome, "consumed error");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"ab\""), sysUnExpect("\"c\"")}}));
+  }
+  // Under attempt the next alternative starts again at the beginning.
+  {
+    const Outcome r = run(U"ac", [&](State& s) {
+      return choice(s, [&](State& st) { return attempt(st, str(U"ab")); }, str(U"ac"));
+    });
+    EXPECT_EQ(r.outcome, "consumed ok");
+    EXPECT_EQ(r.rest, U"");
+  }
+  // An attempt's failure keeps its error and restores the state.
+  {
+    const Outcome r = run(U"ac", [&](State& s) { return attempt(s, str(U"ab")); });
+    EXPECT_EQ(r.outcome, "empty error");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"ab\""), sysUnExpect("\"c\"")}}));
+    EXPECT_EQ(r.rest, U"ac");
+  }
+  // A label replaces the expectations of an empty failure, not of a consumed one.
+  {
+    const Outcome r = run(U"c", [&](State& s) { return label(s, "L", str(U"ab")); });
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("L"), sysUnExpect("\"c\"")}}));
+    const Outcome r2 = run(U"ac", [&](State& s) { return label(s, "L", str(U"ab")); });
+    EXPECT_EQ(r2.error, (ParseError{tp(1), {expectMsg("\"ab\""), sysUnExpect("\"c\"")}}));
+  }
+  // An empty success of a later alternative carries the earlier errors.
+  {
+    const Outcome r = run(U"c", [&](State& s) {
+      return choice(s, [&](State& st) { return withValue(str(U"a")(st), Unit{}); }, [](State& st) { return eof(st); });
+    });
+    EXPECT_EQ(r.outcome, "empty error");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect("\"c\""), expectMsg("end of input"),
+                                            unExpect("'c'")}}));
+    const Outcome r2 = run(U"", [&](State& s) {
+      return choice(s, [&](State& st) { return withValue(str(U"a")(st), Unit{}); }, [](State& st) { return eof(st); });
+    });
+    EXPECT_EQ(r2.outcome, "empty ok");
+    EXPECT_EQ(r2.error, (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect(""), expectMsg("end of input"),
+                                             sysUnExpect("")}}));
+  }
+}
+
+TEST(ParserLayer, SequenceMergesEmptyStepsBehindConsumedOnes) {
+  // "a" then (empty failure) "b": consumed failure with both expectations when
+  // they lie at one position; the consumed step's error alone when a later
+  // step consumes.
+  auto seq = [](std::u32string_view w1, std::u32string_view w2) {
+    return [=](State& s) -> Reply<Unit> {
+      Seq q(s);
+      if (!q(skipSpaces)) return q.fail();
+      if (!q(exactString, w1)) return q.fail();
+      if (!q(skipSpaces)) return q.fail();
+      if (!q(exactString, w2)) return q.fail();
+      return q.ok(Unit{});
+    };
+  };
+  {
+    const Outcome r = run(U"ax", seq(U"a", U"b"));
+    EXPECT_EQ(r.outcome, "consumed error");
+    EXPECT_EQ(r.error, (ParseError{tp(2), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"b\""),
+                                            sysUnExpect("\"x\"")}}));
+  }
+  {
+    const Outcome r = run(U"x", seq(U"a", U"b"));
+    EXPECT_EQ(r.outcome, "empty error");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"a\""),
+                                            sysUnExpect("\"x\"")}}));
+  }
+  {
+    const Outcome r = run(U"a bc", seq(U"a", U"b"));
+    EXPECT_EQ(r.outcome, "consumed ok");
+    EXPECT_EQ(r.error, (ParseError{tp(4), {}}));
+    EXPECT_EQ(r.rest, U"c");
+  }
+}
+
+TEST(ParserLayer, RepetitionKeepsOnlyTheStoppingError) {
+  auto ab = [](State& s) { return exactString(s, U"ab"); };
+  auto manyAb = [&](State& s) { return many(s, ab); };
+  {
+    Input in(std::u32string(U"ababx"), "t");
+    State s = in.start();
+    auto r = many(s, ab);
+    EXPECT_EQ(outcome(r), "consumed ok");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value->size(), 2u);
+    EXPECT_EQ(r.error, (ParseError{tp(5), {expectMsg("\"ab\""), sysUnExpect("\"x\"")}}));
+    EXPECT_EQ(s.rest(), U"x");
+  }
+  {
+    const Outcome r = run(U"x", manyAb);
+    EXPECT_EQ(r.outcome, "empty ok");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"ab\""), sysUnExpect("\"x\"")}}));
+  }
+  {
+    const Outcome r = run(U"abax", manyAb);
+    EXPECT_EQ(r.outcome, "consumed error");
+    EXPECT_EQ(r.error, (ParseError{tp(3), {expectMsg("\"ab\""), sysUnExpect("\"x\"")}}));
+  }
+  {
+    Input in(std::u32string(U""), "t");
+    State s = in.start();
+    EXPECT_THROW(skipMany(s, [](State& st) { return eof(st); }), FatalError);
+    EXPECT_THROW(many(s, [](State& st) { return withValue(skipSpaces(st), 0); }), FatalError);
+  }
+}
+
+TEST(ParserLayer, SkipSpacesErrors) {
+  struct Case {
+    std::u32string text;
+    std::string outcome;
+    ParseError error;
+  };
+  const std::vector<Case> cases = {
+      {U"x", "empty ok", {tp(1), {expectMsg("white space"), sysUnExpect("\"x\"")}}},
+      {U"", "empty ok", {tp(1), {expectMsg("white space"), sysUnExpect("")}}},
+      {U"  \t\n x", "consumed ok", {SourcePos{"t", 2, 2}, {expectMsg("space"), sysUnExpect("\"x\"")}}},
+      {U"\u00a0\u3000\u200b", "consumed ok", {tp(3), {expectMsg("space"), sysUnExpect("\"\\8203\"")}}},
+      {U"\ufeff", "empty ok", {tp(1), {expectMsg("white space"), sysUnExpect("\"\\65279\"")}}},
+      {U"\u2028", "empty ok", {tp(1), {expectMsg("white space"), sysUnExpect("\"\\8232\"")}}},
+      {U"\u0085", "empty ok", {tp(1), {expectMsg("white space"), sysUnExpect("\"\\133\"")}}},
+      {U" ", "consumed ok", {tp(2), {expectMsg("space"), sysUnExpect("")}}},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = run(c.text, [](State& s) { return skipSpaces(s); });
+    EXPECT_EQ(r.outcome, c.outcome);
+    EXPECT_EQ(r.error, c.error);
+  }
+}
+
+TEST(ParserLayer, EndOfInput) {
+  {
+    const Outcome r = run(U"", [](State& s) { return eof(s); });
+    EXPECT_EQ(r.outcome, "empty ok");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("end of input"), sysUnExpect("")}}));
+  }
+  for (auto [text, shown] : std::vector<std::pair<std::u32string, std::string>>{
+           {U" ", "' '"}, {U"\n", "'\\n'"}, {U"x", "'x'"}}) {
+    const Outcome r = run(text, [](State& s) { return eof(s); });
+    EXPECT_EQ(r.outcome, "empty error");
+    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("end of input"), unExpect(shown)}}));
+  }
+}
+
+TEST(ParserLayer, FailUnexpectedCountsAsConsumed) {
+  auto failing = [](State&) -> Reply<int> { return failUnexpected(tp(7), "msg"); };
+  auto other = [](State& s) { return withValue(exactString(s, U"a"), 1); };
+  {
+    const Outcome r = run(U"a", [&](State& s) { return choice(s, failing, other); });
+    EXPECT_EQ(r.outcome, "consumed error");
+    EXPECT_EQ(r.error, (ParseError{tp(7), {sysUnExpect("msg")}}));
+  }
+  {
+    const Outcome r = run(U"a", [&](State& s) { return choice(s, [&](State& st) { return attempt(st, failing); }, other); });
+    EXPECT_EQ(r.outcome, "consumed ok");
+  }
+  {
+    const Outcome r = run(U"", failing);
+    EXPECT_EQ(r.outcome, "consumed error");
+  }
+}
+
+TEST(ParserLayer, DecodingCountsCodePoints) {
+  EXPECT_EQ(decodeUtf8("a\xCE\xB5\xE2\x86\x92\xF0\x9D\x90\x80"), (std::u32string{U'a', 0x3B5, 0x2192, 0x1D400}));
+  EXPECT_EQ(decodeUtf8("\xFF" "a\xC3"), (std::u32string{0xFFFD, U'a', 0xFFFD}));
+  EXPECT_EQ(decodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong
+  EXPECT_EQ(encodeUtf8(U"a\u03b5\u2192\U0001D400"), "a\xCE\xB5\xE2\x86\x92\xF0\x9D\x90\x80");
+  Input in(std::string_view("\xCE\xB1\xCE\xB2x"), "t");
+  State s = in.start();
+  auto r = exactString(s, U"\u03b1\u03b2");
+  EXPECT_TRUE(r.ok());
+  EXPECT_EQ(s.pos(), tp(3));
+}
+
+TEST(ParserLayer, DecimalModulo64) {
+  struct Case {
+    std::u32string digits;
+    std::int64_t value;
+  };
+  const std::vector<Case> cases = {
+      {U"007", 7},
+      {U"9223372036854775807", INT64_MAX},
+      {U"9223372036854775808", INT64_MIN},
+      {U"18446744073709551615", -1},
+      {U"18446744073709551616", 0},
+      {U"18446744073709551621", 5},
+  };
+  for (const auto& c : cases) EXPECT_EQ(decimalModulo64(c.digits), c.value);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UnicodeClasses, LettersAndNumbersOfUnicode12_1) {
+  using tarn::util::isUnicodeLetter;
+  using tarn::util::isUnicodeLetterOrNumber;
+  for (char32_t c : {U'a', U'Z', char32_t(0x3B5), char32_t(0xE9), char32_t(0xDF), char32_t(0xAA), char32_t(0x1D400),
+                     char32_t(0xA7BA)}) {
+    EXPECT_TRUE(isUnicodeLetter(c)) << static_cast<unsigned>(c);
+    EXPECT_TRUE(isUnicodeLetterOrNumber(c)) << static_cast<unsigned>(c);
+  }
+  // Not letters: low line, apostrophe, hyphen, digits, logical symbols,
+  // arrows, and letters assigned only after 12.1.
+  for (char32_t c : {U'_', U'\'', U'-', U'0', U'9', char32_t(0x2200), char32_t(0xAC), char32_t(0x2192),
+                     char32_t(0x2304), char32_t(0x8BE), char32_t(0x10E80), char32_t(0x300)}) {
+    EXPECT_FALSE(isUnicodeLetter(c)) << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {U'7', char32_t(0xB2), char32_t(0x2160), char32_t(0x660)}) {
+    EXPECT_FALSE(isUnicodeLetter(c)) << static_cast<unsigned>(c);
+    EXPECT_TRUE(isUnicodeLetterOrNumber(c)) << static_cast<unsigned>(c);
+  }
+  for (char32_t c : {char32_t(0x300), U'_', char32_t(0x8BE), U' '}) {
+    EXPECT_FALSE(isUnicodeLetterOrNumber(c)) << static_cast<unsigned>(c);
+  }
+}
+
+}  // namespace
