@@ -218,3 +218,152 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
 }
 
 }  // namespace tarn::app
+
+namespace tarn::app {
+
+namespace {
+
+using util::Reply;
+using util::Seq;
+using util::State;
+
+bool isDigitChar(char32_t c) { return c >= U'0' && c <= U'9'; }
+
+// Everything but ( ) " , | \ blank and line feed continues a name.
+bool isIdentifierChar(char32_t c) {
+  return c != U'(' && c != U')' && c != U'"' && c != U',' && c != U'|' && c != U'\\' && c != U' ' &&
+         c != U'\n';
+}
+
+Reply<char32_t> digit(State& s) { return util::charTest(s, isDigitChar, "digit"); }
+
+OptionNumber toNumber(const std::u32string& digits) {
+  OptionNumber n;
+  n.value = util::decimalModulo64(digits);
+  n.digits = util::encodeUtf8(digits);
+  std::size_t first = 0;
+  while (first + 1 < digits.size() && digits[first] == U'0') ++first;
+  const std::u32string significant = digits.substr(first);
+  static const std::u32string kMax = U"9223372036854775807";
+  n.tooLarge = significant.size() > kMax.size() || (significant.size() == kMax.size() && significant > kMax);
+  return n;
+}
+
+std::int64_t checkedNumber(const OptionNumber& n, const std::string& sourceName) {
+  if (n.tooLarge)
+    util::fatal("user error (" + sourceName + ": the number " + n.digits +
+                " is too large (at most 9223372036854775807))");
+  return n.value;
+}
+
+std::int64_t numberValue(const OptionAction& a, const char* sourceName) {
+  return checkedNumber(runOptionParser(parseNumber, sourceName, a.value), sourceName);
+}
+
+// The thread count: optional blanks, an optional minus sign, digits, blanks.
+std::int64_t readJobs(const std::string& text) {
+  const std::u32string t = util::decodeUtf8(text);
+  std::size_t i = 0;
+  auto skipWs = [&] {
+    while (i < t.size() && util::isWhiteSpace(t[i])) ++i;
+  };
+  skipWs();
+  bool negative = false;
+  if (i < t.size() && t[i] == U'-') {
+    negative = true;
+    ++i;
+    skipWs();
+  }
+  const std::size_t start = i;
+  while (i < t.size() && isDigitChar(t[i])) ++i;
+  const std::u32string digits = t.substr(start, i - start);
+  skipWs();
+  if (digits.empty() || i != t.size()) util::fatal("jobs (-j): no parse");
+  OptionNumber n = toNumber(digits);
+  checkedNumber(n, "jobs (-j)");
+  const std::int64_t v = negative ? -n.value : n.value;
+  if (v <= 0) util::fatal("user error (the number of jobs (" + std::to_string(v) + ") must be positive)");
+  return v;
+}
+
+}  // namespace
+
+Reply<OptionNumber> parseNumber(State& s) {
+  Seq q(s);
+  auto first = q(digit);
+  if (!first) return q.fail();
+  std::u32string digits(1, *first);
+  auto rest = q([](State& st) { return util::many(st, digit); });
+  if (!rest) return q.fail();
+  digits.append(rest->begin(), rest->end());
+  if (!q(util::skipSpaces)) return q.fail();
+  return q.ok(toNumber(digits));
+}
+
+Reply<std::vector<OptionNumber>> parseArities(State& s) { return util::many(s, parseNumber); }
+
+namespace {
+Reply<std::string> parseIdentifier(State& s) {
+  Seq q(s);
+  auto first = q([](State& st) { return util::satisfy(st, isIdentifierChar); });
+  if (!first) return q.fail();
+  std::u32string name(1, *first);
+  auto rest = q([](State& st) { return util::many(st, [](State& t) { return util::satisfy(t, isIdentifierChar); }); });
+  if (!rest) return q.fail();
+  name.append(rest->begin(), rest->end());
+  if (!q(util::skipSpaces)) return q.fail();
+  return q.ok(util::encodeUtf8(name));
+}
+}  // namespace
+
+Reply<std::pair<std::string, OptionNumber>> parseSignatureEntry(State& s) {
+  Seq q(s);
+  auto name = q(parseIdentifier);
+  if (!name) return q.fail();
+  auto arity = q(parseNumber);
+  if (!arity) return q.fail();
+  return q.ok(std::make_pair(std::move(*name), std::move(*arity)));
+}
+
+Reply<std::vector<std::pair<std::string, OptionNumber>>> parseSignature(State& s) {
+  return util::many(s, parseSignatureEntry);
+}
+
+ActionOutcome applyOption(const OptionAction& a, Options& o, std::int64_t& jobs) {
+  switch (a.kind) {
+    case OptionKind::Help: return ActionOutcome::Help;
+    case OptionKind::History: o.history = true; break;
+    case OptionKind::Lv: o.lv = true; break;
+    case OptionKind::Num: o.num = numberValue(a, "num (-n)"); break;
+    case OptionKind::Signature: {
+      Signature sig;
+      for (const auto& [name, n] : runOptionParser(parseSignature, "signature", a.value))
+        sig.emplace_back(name, checkedNumber(n, "signature"));
+      o.signature = std::move(sig);
+      break;
+    }
+    case OptionKind::Arity: {
+      Signature sig;
+      std::int64_t i = 0;
+      for (const auto& n : runOptionParser(parseArities, "arity (-a)", a.value))
+        sig.emplace_back("c" + std::to_string(i++), checkedNumber(n, "arity (-a)"));
+      o.signature = std::move(sig);
+      break;
+    }
+    case OptionKind::SigStep: o.sigStep = numberValue(a, "sigStep (-s)"); break;
+    case OptionKind::MaxArity: o.maxArity = numberValue(a, "maxArity (-A)"); break;
+    case OptionKind::MaxDepth: o.maxDepth = numberValue(a, "maxDepth (-D)"); break;
+    case OptionKind::MinNumRules: {
+      const std::int64_t n = numberValue(a, "minNumRules (-r)");
+      o.minNumRules = n;
+      o.maxNumRules = std::max(o.maxNumRules, n);
+      break;
+    }
+    case OptionKind::MaxNumRules: o.maxNumRules = numberValue(a, "maxNumRules (-R)"); break;
+    case OptionKind::Vars: o.vars = numberValue(a, "vars (-v)"); break;
+    case OptionKind::Jobs: jobs = readJobs(a.value); break;
+  }
+  return ActionOutcome::Continue;
+}
+
+}  // namespace tarn::app

@@ -8,6 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "Util/Error.hpp"
+#include "Util/Parser.hpp"
+
 namespace tarn::app {
 
 // (symbol name, arity) pairs in enumeration and output order.
@@ -76,5 +79,39 @@ std::string formatOptionTable(const std::string& header, const std::vector<Optio
 
 const std::string& usageHeader();
 const std::string& usageText();
+
+// ------------------------------------------------------------ option values
+
+// A number as written: its value modulo 2^64 and whether the digits exceed
+// the signed 64-bit range (such a value is rejected rather than wrapped).
+struct OptionNumber {
+  std::int64_t value = 0;
+  bool tooLarge = false;
+  std::string digits;
+};
+
+util::Reply<OptionNumber> parseNumber(util::State& s);
+util::Reply<std::vector<OptionNumber>> parseArities(util::State& s);
+util::Reply<std::pair<std::string, OptionNumber>> parseSignatureEntry(util::State& s);
+util::Reply<std::vector<std::pair<std::string, OptionNumber>>> parseSignature(util::State& s);
+
+// Runs p over the whole value under the source name; a failure stops the run
+// with a user error holding the positioned parse-error text.
+template <class P>
+util::ValueOf<P> runOptionParser(P&& p, const std::string& sourceName, const std::string& value) {
+  util::Input input(value, sourceName);
+  util::State s = input.start();
+  util::Seq q(s);
+  auto v = q(p);
+  if (v && q(util::eof)) return std::move(*v);
+  util::fatal("user error (" + util::showParseError(q.fail().error) + ")");
+}
+
+// What an action asks of the run after it has applied its option.
+enum class ActionOutcome { Continue, Help };
+
+// Applies one option to the options and the thread count. Bad values stop
+// the run (fatal stop); help is left to the caller, which prints the usage.
+ActionOutcome applyOption(const OptionAction& action, Options& options, std::int64_t& jobs);
 
 }  // namespace tarn::app

@@ -7,11 +7,14 @@
 // list tries a longer spelling before its prefixes. Parsers follow the rules of
 // Util/Parser.hpp.
 //
-// The grammar parsers that read the context are templates over ContextReader:
+// The grammar parsers that read the context are templates over ContextReader,
+// the one way they reach it; their steps are ordinary calls in statement order:
 //   r.currentContext()       the ParseContext in force
 //   r.withContext(f, m)      runs m() under the context f makes of the current
 //                            one, restoring the current one on every exit
-// PlainReader is the simplest reader: it holds the context it is given.
+//   r.fromContext(g)         g applied to the context in force
+// PlainReader is the simplest reader: it holds the context it is given. The
+// lexical parsers below read no context and serve every reader alike.
 #pragma once
 
 #include <array>
@@ -35,6 +38,13 @@ using util::Seq;
 using util::State;
 using util::Unit;
 
+// ---------------------------------------------------------------- nesting
+
+// Atoms and parenthesised relations nested deeper than this, counted together,
+// are rejected ("formula nested too deeply", "relation nested too deeply"):
+// parsing recurses with the nesting, and the parse's stack is sized for it.
+inline constexpr std::int64_t kMaxNesting = 10000;
+
 // ---------------------------------------------------------------- context
 
 // Number of fresh constants per property tag (freshConstantCount or
@@ -47,9 +57,11 @@ struct ParseContext {
 };
 
 template <class R>
-concept ContextReader = requires(R& r, const R& cr, ParseContext (*f)(const ParseContext&), int (*m)()) {
+concept ContextReader = requires(R& r, const R& cr, ParseContext (*f)(const ParseContext&), int (*m)(),
+                                 int (*g)(const ParseContext&)) {
   { cr.currentContext() } -> std::convertible_to<const ParseContext&>;
   { r.withContext(f, m) } -> std::same_as<int>;
+  { cr.fromContext(g) } -> std::same_as<int>;
 };
 
 class PlainReader {
@@ -68,6 +80,11 @@ class PlainReader {
       ~Restore() { std::swap(current, saved); }
     } restore{context_, saved};
     return std::forward<M>(m)();
+  }
+
+  template <class G>
+  auto fromContext(G&& g) const -> decltype(g(std::declval<const ParseContext&>())) {
+    return std::forward<G>(g)(context_);
   }
 
  private:

@@ -105,15 +105,17 @@ Reply<OneSystem> oneSystemKeywords(State& s);
 Reply<PropertyMacro> twoSystemMacro(State& s);
 }  // namespace property_detail
 
+// The context is read before any keyword is tried.
 template <ContextReader R>
 Reply<PropertyMacro> property(State& s, R& reader) {
   using namespace property_detail;
+  const ParseContext& context = reader.currentContext();
   return util::choice(
       s,
       [&](State& st) -> Reply<PropertyMacro> {
         auto k = oneSystemKeywords(st);
         if (!k.ok()) return std::move(k).failure();
-        return util::withValue(std::move(k), oneSystemMacro(*k.value, reader.currentContext().trsIndices));
+        return util::withValue(std::move(k), oneSystemMacro(*k.value, context.trsIndices));
       },
       twoSystemMacro);
 }

@@ -1,10 +1,14 @@
-// Relation names and relation expressions of the formula language.
+// Relation names and relation expressions of the formula language, over any
+// ContextReader r:
 //
-//   relationName(s, r)   one of the 33 operator families over the systems of
-//                        the context in force; fails only without consuming,
-//                        expecting "relation"
-//   relationExpr(s, r)   "~" atom, "(" expr ")", names; then "&", "|", "=>",
-//                        "<=>" from the tightest, each chain nested to the right
+//   relationNameGeneric(s, r)  one of the 33 operator families over the systems
+//                              of the context in force; fails only without
+//                              consuming, expecting "relation"
+//   relationExprGeneric(s, r)  "~" atom, "(" expr ")", names; then "&", "|",
+//                              "=>", "<=>" from the tightest, each chain nested
+//                              to the right
+//
+// relationName and relationExpr are the same parsers over a PlainReader.
 #pragma once
 
 #include <array>
@@ -14,10 +18,6 @@
 #include "Formula/Lexer.hpp"
 
 namespace tarn::formula {
-
-// Parentheses nested deeper than this are rejected with the plain message
-// "relation nested too deeply".
-inline constexpr std::int64_t kMaxRelationNesting = 10000;
 
 namespace relation_detail {
 
@@ -53,26 +53,26 @@ RR2_rel familyValue(const Family& f, const std::vector<Int>& trsIndices);
 }  // namespace relation_detail
 
 template <ContextReader R>
-Reply<RR2_rel> relationName(State& s, R& reader) {
+Reply<RR2_rel> relationNameGeneric(State& s, R& reader) {
   using Rep = Reply<RR2_rel>;
+  // Read once, before any input; only the matching family builds its list.
+  const ParseContext& context = reader.currentContext();
   const ParseError startError{s.pos(), {}};
   const auto& lists = relationSpellings();
   ParseError carried;
   for (std::size_t k = 0; k < kRelationFamilies; ++k) {
     auto m = keyword(s, lists[k]);
     if (m.ok() && m.consumed) {
-      // Only the matching family needs its list; earlier errors are dropped.
-      return Rep::consumedOk(
-          relation_detail::familyValue(relation_detail::families()[k], reader.currentContext().trsIndices),
-          std::move(m.error));
+      // Earlier errors are dropped.
+      return Rep::consumedOk(relation_detail::familyValue(relation_detail::families()[k], context.trsIndices),
+                             std::move(m.error));
     }
     if (m.consumed) return std::move(m).failure();
     ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
     if (m.ok()) {
       if (!e.isUnknown()) e = util::expect(std::move(e), "relation");
-      return Rep::emptyOk(
-          relation_detail::familyValue(relation_detail::families()[k], reader.currentContext().trsIndices),
-          util::merge(startError, std::move(e)));
+      return Rep::emptyOk(relation_detail::familyValue(relation_detail::families()[k], context.trsIndices),
+                          util::merge(startError, std::move(e)));
     }
     carried = std::move(e);
   }
@@ -80,7 +80,7 @@ Reply<RR2_rel> relationName(State& s, R& reader) {
 }
 
 template <ContextReader R>
-Reply<RR2_rel> relationExpr(State& s, R& reader);
+Reply<RR2_rel> relationExprGeneric(State& s, R& reader);
 
 namespace relation_detail {
 
@@ -106,13 +106,14 @@ Reply<RR2_rel> relationAtom(State& s, R& reader) {
           Seq q2(st2);
           if (!q2(openParen)) return q2.fail();
           auto e = q2([&](State& st3) {
-            return util::nested(st3, kMaxRelationNesting, "relation", [&](State& st4) { return relationExpr(st4, reader); });
+            return util::nested(st3, kMaxNesting, "relation",
+                                [&](State& st4) { return relationExprGeneric(st4, reader); });
           });
           if (!e) return q2.fail();
           if (!q2(closeParen)) return q2.fail();
           return q2.ok(std::move(*e));
         },
-        [&](State& st2) { return relationName(st2, reader); });
+        [&](State& st2) { return relationNameGeneric(st2, reader); });
   });
   if (!inner) return q.fail();
   RR2_rel r = std::move(*inner);
@@ -123,7 +124,7 @@ Reply<RR2_rel> relationAtom(State& s, R& reader) {
 }  // namespace relation_detail
 
 template <ContextReader R>
-Reply<RR2_rel> relationExpr(State& s, R& reader) {
+Reply<RR2_rel> relationExprGeneric(State& s, R& reader) {
   using namespace relation_detail;
   auto atom = [&](State& st) { return relationAtom(st, reader); };
   auto conj = [&](State& st) { return level(st, atom, andSymbol, relIntersectionChain); };
@@ -131,5 +132,8 @@ Reply<RR2_rel> relationExpr(State& s, R& reader) {
   auto impl = [&](State& st) { return level(st, disj, impliesSymbol, relImplicationChain); };
   return level(s, impl, iffSymbol, relEquivalenceChain);
 }
+
+inline Reply<RR2_rel> relationName(State& s, PlainReader& reader) { return relationNameGeneric(s, reader); }
+inline Reply<RR2_rel> relationExpr(State& s, PlainReader& reader) { return relationExprGeneric(s, reader); }
 
 }  // namespace tarn::formula

@@ -1,7 +1,10 @@
 #include "Formula/Show.hpp"
 
 #include <array>
+#include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <variant>
 
 namespace tarn::formula {
 namespace {

@@ -2,9 +2,6 @@
 
 #include <pthread.h>
 
-#include <exception>
-#include <optional>
-
 namespace tarn::formula {
 
 // ---------------------------------------------------------------- builders
@@ -132,70 +129,61 @@ std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, Env e
 namespace {
 
 // Parsing recurses with the nesting of the text; the parse runs on a thread
-// whose stack holds kMaxFormulaNesting levels with a wide margin (a level takes
+// whose stack holds kMaxNesting levels with a wide margin (a level takes
 // a few kilobytes). Smaller stacks are tried when the system refuses a large one.
 constexpr std::size_t kParseStackBytes[] = {std::size_t{1} << 30, std::size_t{1} << 28};
 
-template <class F>
-auto onLargeStack(F&& f) -> decltype(f()) {
-  using T = decltype(f());
-  struct Job {
-    F* f;
-    std::optional<T> result;
-    std::exception_ptr failure;
-  } job{&f, std::nullopt, nullptr};
-  auto body = [](void* p) -> void* {
-    auto* j = static_cast<Job*>(p);
-    try {
-      j->result.emplace((*j->f)());
-    } catch (...) {
-      j->failure = std::current_exception();
-    }
-    return nullptr;
-  };
+struct Job {
+  void (*job)(void*);
+  void* arg;
+};
+
+void* runJob(void* p) {
+  auto* j = static_cast<Job*>(p);
+  j->job(j->arg);
+  return nullptr;
+}
+
+}  // namespace
+
+void grammar_detail::runOnParseStack(void (*job)(void*), void* arg) {
+  Job j{job, arg};
   for (std::size_t bytes : kParseStackBytes) {
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) break;
     pthread_t thread;
     const bool started =
-        pthread_attr_setstacksize(&attr, bytes) == 0 && pthread_create(&thread, &attr, body, &job) == 0;
+        pthread_attr_setstacksize(&attr, bytes) == 0 && pthread_create(&thread, &attr, runJob, &j) == 0;
     pthread_attr_destroy(&attr);
     if (!started) continue;
     pthread_join(thread, nullptr);
-    if (job.failure) std::rethrow_exception(job.failure);
-    return std::move(*job.result);
+    return;
   }
-  return f();  // no thread to be had: parse here
+  job(arg);  // no thread to be had: parse here
 }
-
-template <class T, class Top>
-std::variant<ParseError, T> runTop(PropertyConstants propertyConstants, std::vector<Int> trsIndices,
-                                   std::string_view text, Top top) {
-  return onLargeStack([&]() -> std::variant<ParseError, T> {
-    util::Input input(text, "<formula>");
-    PlainReader reader(ParseContext{std::move(trsIndices), propertyConstants});
-    FormulaGrammar<PlainReader> grammar(reader);
-    State s = input.start();
-    Seq q(s);
-    auto v = q([&](State& st) { return top(grammar, st); });
-    if (!v) return std::move(q.fail().error);
-    if (!q(endOfInput)) return std::move(q.fail().error);
-    return std::move(*v);
-  });
-}
-
-}  // namespace
 
 FormulaParse parseFormula(PropertyConstants propertyConstants, std::vector<Int> trsIndices, std::string_view text) {
-  return runTop<Formula>(propertyConstants, std::move(trsIndices), text,
-                         [](FormulaGrammar<PlainReader>& g, State& s) { return g.topFormula(s); });
+  util::Input input(text, "<formula>");
+  PlainReader reader(ParseContext{std::move(trsIndices), propertyConstants});
+  State s = input.start();
+  auto r = topFormulaGeneric(s, reader);
+  if (!r.ok()) return std::move(r.error);
+  return std::move(*r.value);
 }
 
 PropertyOrFormulaParse parsePropertyOrFormula(PropertyConstants propertyConstants, std::vector<Int> trsIndices,
                                               std::string_view text) {
-  return runTop<std::variant<PropertyMacro, Formula>>(
-      propertyConstants, std::move(trsIndices), text,
-      [](FormulaGrammar<PlainReader>& g, State& s) { return g.topPropertyOrFormula(s); });
+  util::Input input(text, "<formula>");
+  PlainReader reader(ParseContext{std::move(trsIndices), propertyConstants});
+  return grammar_detail::onParseStack([&]() -> PropertyOrFormulaParse {
+    FormulaGrammar<PlainReader> grammar(reader);
+    State s = input.start();
+    Seq q(s);
+    auto v = q([&](State& st) { return grammar.topPropertyOrFormula(st); });
+    if (!v) return std::move(q.fail().error);
+    if (!q(endOfInput)) return std::move(q.fail().error);
+    return std::move(*v);
+  });
 }
 
 }  // namespace tarn::formula

@@ -1,7 +1,12 @@
-// The formula grammar and its entry point.
+// The formula grammar and its entries.
 //
 //   parseFormula(propertyConstants, trsIndices, text)
 //       the FORMULA text as a Formula, or the ParseError at "<formula>"
+//   topFormulaGeneric(s, reader)
+//       white space, one formula, end of input, read under any ContextReader;
+//       parseFormula is this entry over a PlainReader
+//   formulaGeneric / atomGeneric / atomChoiceGeneric / restrictFormulaGeneric
+//       the grammar's levels for callers that bring their own reader
 //
 // Levels, loosest first: "<=>" (right-nested), "=>" (right-nested), "|" and
 // "&" (one flat FOr / FAnd), prefix "~". Atoms: "(" formula ")", then in this
@@ -12,12 +17,17 @@
 // prefixes one atom), and the binary atom x REL y. Every other alternative
 // commits after its first token.
 //
-// The grammar is written once over a ContextReader (FormulaGrammar<R>);
-// parseFormula runs it over the PlainReader on a thread with a large stack,
-// and nesting deeper than kMaxFormulaNesting atoms is rejected with the plain
-// message "formula nested too deeply".
+// The grammar is written once, over a ContextReader (FormulaGrammar<R>, the
+// parsers of one reader). Each atom reads the context in force when it gets
+// to the term predicates, to the system keywords and to the properties; a
+// restriction runs its operand atom, and nothing else, under withContext.
+// Parsing recurses with the nesting of the text: the top-level entries run on
+// a thread with a large stack, and nesting deeper than kMaxNesting is rejected
+// (Formula/Lexer.hpp).
 #pragma once
 
+#include <exception>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -27,8 +37,6 @@
 #include "Formula/Relation.hpp"
 
 namespace tarn::formula {
-
-inline constexpr std::int64_t kMaxFormulaNesting = 10000;
 
 // ---------------------------------------------------------------- builders
 
@@ -49,6 +57,32 @@ Reply<Formula> groundTwoSystemAtom(State& s);
 
 // The binder nodes of a quantifier's names: the last name innermost.
 std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, Env env);
+
+// Runs job(arg) on a thread whose stack holds kMaxNesting levels of the
+// grammar, waiting for it; on the calling thread when no such thread can be had.
+void runOnParseStack(void (*job)(void*), void* arg);
+
+template <class F>
+auto onParseStack(F&& f) -> decltype(f()) {
+  using T = decltype(f());
+  struct Job {
+    F* f;
+    std::optional<T> result;
+    std::exception_ptr failure;
+  } job{&f, std::nullopt, nullptr};
+  runOnParseStack(
+      [](void* p) {
+        auto* j = static_cast<Job*>(p);
+        try {
+          j->result.emplace((*j->f)());
+        } catch (...) {
+          j->failure = std::current_exception();
+        }
+      },
+      &job);
+  if (job.failure) std::rethrow_exception(job.failure);
+  return std::move(*job.result);
+}
 }  // namespace grammar_detail
 
 // ---------------------------------------------------------------- grammar
@@ -98,8 +132,9 @@ class FormulaGrammar {
     return level(s, impl, iffSymbol, [](std::vector<Formula>&& fs) { return equivalenceChain(fs); });
   }
 
+  // "(" formula ")", else the alternatives of atomChoice.
   Reply<Formula> atom(State& s, Env env) {
-    return util::nested(s, kMaxFormulaNesting, "formula", [&](State& st) {
+    return util::nested(s, kMaxNesting, "formula", [&](State& st) {
       return util::choice(
           st,
           [&](State& st2) -> Reply<Formula> {
@@ -112,6 +147,35 @@ class FormulaGrammar {
           },
           [&](State& st2) { return atomChoice(st2, env); });
     });
+  }
+
+  // The atom alternatives in their order. Each reading of the context serves
+  // the alternatives up to the next one; none of them replaces it.
+  Reply<Formula> atomChoice(State& s, Env env) {
+    return util::choice(
+        s, [&](State& st) { return termPredicateGroup(st, env, r_.currentContext()); },
+        [&](State& st) { return systemKeywordAtom(st, r_.currentContext()); }, grammar_detail::groundTwoSystemAtom,
+        [&](State& st) { return propertyAtom(st); },
+        [&](State& st) { return quantifierAtom(st, env, forallSpellings(), FForall); },
+        [&](State& st) { return quantifierAtom(st, env, existsSpellings(), FExists); },
+        [&](State& st) { return restrictionAtom(st, env); },
+        [&](State& st) { return signatureExtensionAtom(st, env); }, [&](State& st) { return binaryAtom(st, env); });
+  }
+
+  // One atom read with the systems renumbered 0 .. k-1 for the k numbers of
+  // list (the fresh-constant function stays), wrapped in FRestrict _ list.
+  // The replaced context covers exactly this atom, however it ends.
+  Reply<Formula> restrictFormula(State& s, Env env, std::vector<Int> list) {
+    const std::size_t k = list.size();
+    auto renumber = [k](const ParseContext& c) {
+      ParseContext inner{std::vector<Int>(k), c.propertyConstants};
+      for (std::size_t i = 0; i < k; ++i) inner.trsIndices[i] = static_cast<Int>(i);
+      return inner;
+    };
+    auto operand = r_.withContext(renumber, [&] { return atom(s, env); });
+    if (!operand.ok()) return std::move(operand).failure();
+    Formula f = FRestrict(std::move(*operand.value), std::move(list));
+    return util::withValue(std::move(operand), std::move(f));
   }
 
  private:
@@ -151,32 +215,6 @@ class FormulaGrammar {
     return q.ok(std::move(f));
   }
 
-  Reply<Formula> atomChoice(State& s, Env env) {
-    // The context in force at this atom; a restriction below replaces it.
-    const std::vector<Int> ts = r_.currentContext().trsIndices;
-    return util::choice(
-        s,
-        [&](State& st) {
-          return util::attempt(st, [&](State& st2) {
-            return util::choice(
-                st2, [&](State& st3) { return termPredicateAtom(st3, env, ts); },
-                [&](State& st3) { return finInfAtom(st3, env, ts); });
-          });
-        },
-        [&](State& st) -> Reply<Formula> {
-          auto k = grammar_detail::systemKeywords(st);
-          if (!k.ok()) return std::move(k).failure();
-          return util::withValue(std::move(k), systemKeywordFormula(*k.value, ts));
-        },
-        grammar_detail::groundTwoSystemAtom,
-        [&](State& st) { return propertyAtom(st); },
-        [&](State& st) { return quantifierAtom(st, env, forallSpellings(), FForall); },
-        [&](State& st) { return quantifierAtom(st, env, existsSpellings(), FExists); },
-        [&](State& st) { return restrictionAtom(st, env); },
-        [&](State& st) { return signatureExtensionAtom(st, env); },
-        [&](State& st) { return binaryAtom(st, env); });
-  }
-
   Reply<Int> parenVariable(State& s, Env env) {
     Seq q(s);
     if (!q(openParen)) return q.fail();
@@ -184,6 +222,17 @@ class FormulaGrammar {
     if (!x) return q.fail();
     if (!q(closeParen)) return q.fail();
     return q.ok(*x);
+  }
+
+  // Term predicates, else FIN/INF atoms, over the systems of one reading of
+  // the context; whatever the group read is given back when it fails.
+  Reply<Formula> termPredicateGroup(State& s, Env env, const ParseContext& context) {
+    const std::vector<Int>& ts = context.trsIndices;
+    return util::attempt(s, [&](State& st) {
+      return util::choice(
+          st, [&](State& st2) { return termPredicateAtom(st2, env, ts); },
+          [&](State& st2) { return finInfAtom(st2, env, ts); });
+    });
   }
 
   Reply<Formula> termPredicateAtom(State& s, Env env, const std::vector<Int>& ts) {
@@ -206,7 +255,7 @@ class FormulaGrammar {
           st,
           [&](State& st2) -> Reply<RR2_rel> {
             Seq q2(st2);
-            auto e = q2([&](State& st3) { return relationExpr(st3, r_); });
+            auto e = q2([&](State& st3) { return relationExprGeneric(st3, r_); });
             if (!e) return q2.fail();
             if (!q2(comma)) return q2.fail();
             return q2.ok(std::move(*e));
@@ -220,10 +269,19 @@ class FormulaGrammar {
     return q.ok((*build)(std::move(*rel), *x));
   }
 
+  Reply<Formula> systemKeywordAtom(State& s, const ParseContext& context) {
+    auto k = grammar_detail::systemKeywords(s);
+    if (!k.ok()) return std::move(k).failure();
+    return util::withValue(std::move(k), systemKeywordFormula(*k.value, context.trsIndices));
+  }
+
+  // A property, extended by the fresh constants its tag asks for in the
+  // context in force after it.
   Reply<Formula> propertyAtom(State& s) {
     auto p = property(s, r_);
     if (!p.ok()) return std::move(p).failure();
-    const Int n = r_.currentContext().propertyConstants(p.value->tag);
+    const ParseContext& context = r_.currentContext();
+    const Int n = context.propertyConstants(p.value->tag);
     return util::withValue(std::move(p), FExtendSig(p.value->formula, n));
   }
 
@@ -231,6 +289,16 @@ class FormulaGrammar {
   Reply<Formula> quantifierAtom(State& s, Env env, const SpellingList& spellings, Con con) {
     Seq q(s);
     if (!q(keyword, spellings)) return q.fail();
+    auto f = q([&](State& st) { return quantifierBody(st, env, con); });
+    if (!f) return q.fail();
+    return q.ok(std::move(*f));
+  }
+
+  // name {"," name} "(" formula ")": the formula under one node per name, the
+  // last name bound innermost.
+  template <class Con>
+  Reply<Formula> quantifierBody(State& s, Env env, Con con) {
+    Seq q(s);
     auto head = q(consIdentifier);
     if (!head) return q.fail();
     auto tail = q(commaIdentifiers);
@@ -251,19 +319,11 @@ class FormulaGrammar {
 
   Reply<Formula> restrictionAtom(State& s, Env env) {
     Seq q(s);
-    if (!q(openBracket)) return q.fail();
-    auto ns = q(naturalList);
+    auto ns = q(numberList);
     if (!ns) return q.fail();
-    if (!q(closeBracket)) return q.fail();
-    const std::size_t k = ns->size();
-    auto renumber = [k](const ParseContext& c) {
-      ParseContext inner{std::vector<Int>(k), c.propertyConstants};
-      for (std::size_t i = 0; i < k; ++i) inner.trsIndices[i] = static_cast<Int>(i);
-      return inner;
-    };
-    auto operand = q.step(r_.withContext(renumber, [&] { return atom(s, env); }));
-    if (!operand) return q.fail();
-    return q.ok(FRestrict(std::move(*operand), std::move(*ns)));
+    auto f = q([&](State& st) { return restrictFormula(st, env, std::move(*ns)); });
+    if (!f) return q.fail();
+    return q.ok(std::move(*f));
   }
 
   Reply<Formula> signatureExtensionAtom(State& s, Env env) {
@@ -279,7 +339,7 @@ class FormulaGrammar {
     Seq q(s);
     auto x = q(variable, env);
     if (!x) return q.fail();
-    auto r = q([&](State& st) { return relationName(st, r_); });
+    auto r = q([&](State& st) { return relationNameGeneric(st, r_); });
     if (!r) return q.fail();
     auto y = q(variable, env);
     if (!y) return q.fail();
@@ -288,6 +348,46 @@ class FormulaGrammar {
 
   R& r_;
 };
+
+// ---------------------------------------------------------------- generic entries
+
+// The levels of the grammar over any reader; env lists the names bound around
+// the position, innermost first (nullptr: none). They run on the caller's stack.
+template <ContextReader R>
+Reply<Formula> formulaGeneric(State& s, R& reader, Env env) {
+  return FormulaGrammar<R>(reader).formula(s, env);
+}
+
+template <ContextReader R>
+Reply<Formula> atomGeneric(State& s, R& reader, Env env) {
+  return FormulaGrammar<R>(reader).atom(s, env);
+}
+
+// The atom alternatives after "(" formula ")".
+template <ContextReader R>
+Reply<Formula> atomChoiceGeneric(State& s, R& reader, Env env) {
+  return FormulaGrammar<R>(reader).atomChoice(s, env);
+}
+
+template <ContextReader R>
+Reply<Formula> restrictFormulaGeneric(State& s, R& reader, Env env, std::vector<Int> list) {
+  return FormulaGrammar<R>(reader).restrictFormula(s, env, std::move(list));
+}
+
+// White space, a formula with no names bound, end of input. The parse runs on
+// a thread with a large stack (the reader is used there while the caller
+// waits), so that every nesting up to kMaxNesting is read.
+template <ContextReader R>
+Reply<Formula> topFormulaGeneric(State& s, R& reader) {
+  return grammar_detail::onParseStack([&]() -> Reply<Formula> {
+    FormulaGrammar<R> grammar(reader);
+    Seq q(s);
+    auto f = q([&](State& st) { return grammar.topFormula(st); });
+    if (!f) return q.fail();
+    if (!q(endOfInput)) return q.fail();
+    return q.ok(std::move(*f));
+  });
+}
 
 // ---------------------------------------------------------------- entries
 

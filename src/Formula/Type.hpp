@@ -24,10 +24,9 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -326,7 +325,7 @@ class Formula : public detail::Handle<Formula, detail::Kind::Formula> {
   Int x() const { return p_->ints[0]; }
   // FRR2: the second variable.
   Int y() const { return p_->ints[1]; }
-  // FAnd, FOr: the operands.
+  // FAnd, FOr: the operands (a view, valid while this value lives).
   detail::ListView<Formula> list() const { return detail::ListView<Formula>(p_->kids); }
   // FNot, FExists, FForall, FExtendSig, FRestrict: the subformula.
   Formula body() const { return Formula(p_->kids[0]); }

@@ -37,9 +37,7 @@ namespace tarn::ta {
 
 using MacroState = std::vector<StateId>;
 
-inline bool macroContains(const MacroState& m, StateId q) {
-  return std::binary_search(m.begin(), m.end(), q);
-}
+inline bool macroContains(const MacroState& m, StateId q) { return std::binary_search(m.begin(), m.end(), q); }
 
 template <class F, class CmpF = std::less<>>
 class SubsetStep {
@@ -232,7 +230,8 @@ TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp = {}) {
         if (!macroContains(m, t.args[i])) continue;
         lists.clear();
         for (std::size_t j = 0; j < n; ++j) lists.push_back(j == i ? &self : &members[j]);
-        det_detail::forEachChoice<MacroState>(lists, [&](const auto& at) { out.push_back(step.apply(groupOf[k], at)); });
+        det_detail::forEachChoice<MacroState>(lists,
+                                              [&](const auto& at) { out.push_back(step.apply(groupOf[k], at)); });
       }
     }
     return out;

@@ -62,11 +62,12 @@ class NormalFormPatterns {
   using Decl = std::pair<std::vector<S>, S>;
 
   template <class V>
-  NormalFormPatterns(const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules,
-                     CmpF cmpF = {}, CmpS cmpS = {})
+  NormalFormPatterns(const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules, CmpF cmpF = {},
+                     CmpS cmpS = {})
       : cmpF_(cmpF), cmpS_(cmpS), byArity_(KeyLess{cmpF}), bySymbol_(cmpF) {
     sorts_ = util::signatureSorts(sig, cmpS);
-    for (const auto& d : sig) byArity_.insert_or_assign(Key{d.symbol, d.argSorts.size()}, Decl{d.argSorts, d.resultSort});
+    for (const auto& d : sig)
+      byArity_.insert_or_assign(Key{d.symbol, d.argSorts.size()}, Decl{d.argSorts, d.resultSort});
     for (auto& [f, decl] : util::signatureEntries(sig)) bySymbol_.insert_or_assign(f, decl);
     for (const auto& r : rules) {
       if (r.lhs.isFun()) {
@@ -99,7 +100,11 @@ class NormalFormPatterns {
 
   S resultSort(const F& f, std::size_t arity) const {
     auto it = byArity_.find(Key{f, arity});
-    if (it == byArity_.end()) util::fatal("Function symbol not in signature\nsrc/TA/NormalForm:113:24");
+    if (it == byArity_.end())
+      util::fatal(
+          "Function symbol not in signature\n"
+          "CallStack (from HasCallStack):\n"
+          "  error, called at src/TA/NormalForm:113:24 in tarnlib-1.1-inplace:TA.NormalForm");
     return it->second.second;
   }
 
@@ -133,7 +138,7 @@ class NormalFormPatterns {
   }
 
   // The most general common instance of a and b, if any.
-  std::optional<Pattern> meet(const Pattern& a, const Pattern& b) const {
+  std::optional<Pattern> patternMeet(const Pattern& a, const Pattern& b) const {
     if (b.isVar()) {
       if (sortEq(patternSort(a), b.var())) return a;
       return std::nullopt;
@@ -147,7 +152,7 @@ class NormalFormPatterns {
     std::vector<Pattern> args;
     args.reserve(n);
     for (std::size_t i = 0; i < n; ++i) {
-      auto m = meet(a.args()[i], b.args()[i]);
+      auto m = patternMeet(a.args()[i], b.args()[i]);
       if (!m) return std::nullopt;
       args.push_back(std::move(*m));
     }
@@ -157,7 +162,7 @@ class NormalFormPatterns {
   // Var s for every sort, then the closure under non-redex meets of the
   // non-redex function-rooted proper subterms of the left-hand sides; all
   // ascending in the pattern order.
-  std::vector<Pattern> states() const {
+  std::vector<Pattern> normalFormStates() const {
     const PatternLess<CmpF, CmpS> less{cmpF_, cmpS_};
     std::set<Pattern, PatternLess<CmpF, CmpS>> subterms(less);
     std::vector<const Pattern*> stack;
@@ -180,7 +185,7 @@ class NormalFormPatterns {
         [&](const Pattern& p, const auto& visited) {
           std::vector<Pattern> out;
           for (const Pattern& x : visited)
-            if (auto m = meet(p, x); m && !isRedexPattern(*m)) out.push_back(std::move(*m));
+            if (auto m = patternMeet(p, x); m && !isRedexPattern(*m)) out.push_back(std::move(*m));
           return out;
         },
         less);
@@ -244,7 +249,7 @@ TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig, con
   using Pattern = SortedTerm<F, S>;
   const NormalFormPatterns<F, S, CmpF, CmpS> nf(sig, rules, cmpF, cmpS);
   TA<F, Pattern> out;
-  out.finals = nf.states();
+  out.finals = nf.normalFormStates();
   const std::vector<Pattern>& states = out.finals;
   const std::size_t k = states.size();
 

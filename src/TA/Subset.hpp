@@ -79,8 +79,8 @@ inline constexpr std::size_t noMatch = std::numeric_limits<std::size_t>::max();
 // position that can match is pinned when no earlier one did, which skips the
 // rest without changing the order. emit(idx) gets the index vector.
 template <class Emit>
-void forEachIndexChoice(const std::vector<std::size_t>& sizes, const std::vector<std::size_t>& match,
-                        bool filter, Emit&& emit) {
+void forEachIndexChoice(const std::vector<std::size_t>& sizes, const std::vector<std::size_t>& match, bool filter,
+                        Emit&& emit) {
   const std::size_t n = sizes.size();
   for (std::size_t s : sizes)
     if (s == 0) return;
@@ -203,9 +203,8 @@ class SubsetExploration {
       if (empty) continue;
       const Group* g = groups_[k];
       subset_detail::forEachIndexChoice(sizes, match, true, [&](const std::vector<std::size_t>& idx) {
-        out.emplace_back(t.target, step_.apply(g, [&](std::size_t i) -> const MacroState& {
-                           return cands[i][idx[i]]->second;
-                         }));
+        out.emplace_back(t.target,
+                         step_.apply(g, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; }));
       });
     }
     const auto [elo, ehi] =
@@ -303,7 +302,8 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
 
   const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
   for (const Pair& x : reached)
-    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) && !subset_detail::holdsAny(x.second, b.finals))
+    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) &&
+        !subset_detail::holdsAny(x.second, b.finals))
       out.finals.push_back(x);
 
   // The transitions of one transition of a come out strictly ascending (every
@@ -334,8 +334,8 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
     });
   }
   runStart.push_back(all.size());
-  out.trans = subset_detail::mergeRuns(std::move(all), runStart, TransitionLess<CmpF, SubsetPairLess<CmpQ>>{cmpF, pairLess},
-                                cmpF);
+  out.trans = subset_detail::mergeRuns(std::move(all), runStart,
+                                       TransitionLess<CmpF, SubsetPairLess<CmpQ>>{cmpF, pairLess}, cmpF);
 
   std::vector<const Pair*> run;
   for (const auto& e : a.eps) {

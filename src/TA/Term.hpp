@@ -59,7 +59,7 @@ std::vector<Transition<F, AnnotatedTerm<F, S>>> sortTransitions(const util::Sort
 // Fun g us gives (g, us, Fun g us); Var s gives all sort transitions.
 template <class F, class S>
 std::vector<Transition<F, AnnotatedTerm<F, S>>> subtermTransitions(const util::SortedSignature<F, S>& sig,
-                                                                    const std::vector<AnnotatedTerm<F, S>>& ts) {
+                                                                   const std::vector<AnnotatedTerm<F, S>>& ts) {
   using T = AnnotatedTerm<F, S>;
   std::vector<Transition<F, T>> out;
   std::optional<std::vector<Transition<F, T>>> sorts;
@@ -130,7 +130,11 @@ TA<F, TermState<F, S>> present(TA<F, AnnotatedTerm<F, S>> ta) {
 
 template <class CmpF = std::less<>, class F, class S, class V>
 AnnotatedTerm<F, S> annotateSorts(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpF cmpF = {}) {
-  if (t.isVar()) util::fatal("Cannot determine sort of a variable at a root position.\nsrc/TA/Term:21");
+  if (t.isVar())
+    util::fatal(
+        "Cannot determine sort of a variable at a root position.\n"
+        "CallStack (from HasCallStack):\n"
+        "  error, called at src/TA/Term:21 in tarnlib-1.1-inplace:TA.Term");
   return termta_detail::annotateArgs<F, S>(termta_detail::declarationMap(sig, cmpF), t);
 }
 
@@ -153,14 +157,15 @@ TA<F, AnnotatedTerm<F, S>> subtermTA(const util::SortedSignature<F, S>& sig, con
 }
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, class V>
-TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t,
-                                     CmpS cmpS = {}, CmpF cmpF = {}) {
+TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpS cmpS = {},
+                                     CmpF cmpF = {}) {
   using T = AnnotatedTerm<F, S>;
   using St = TermState<F, S>;
   if (t.isVar()) {
     TA<F, St> out = termta_detail::present(TA<F, T>{{}, sortTransitions(sig), {}});
     out.finals.push_back(std::nullopt);
-    for (const S& s : util::signatureSorts(sig, cmpS)) out.eps.push_back(EpsilonTransition<St>{T::Var(s), std::nullopt});
+    for (const S& s : util::signatureSorts(sig, cmpS))
+      out.eps.push_back(EpsilonTransition<St>{T::Var(s), std::nullopt});
     return out;
   }
   const T annotated = annotateSorts(sig, t, cmpF);

@@ -4,6 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include <boost/container/small_vector.hpp>
+
 namespace tarn::util {
 
 namespace docdetail {
@@ -25,7 +27,7 @@ struct Node {
   std::string str;
   // Cat: all parts; Nest, Align, Group: one; FlatAlt: broken, then flat.
   // Mutable only so that the destructor can take them apart without recursion.
-  mutable std::vector<NodePtr> kids;
+  mutable boost::container::small_vector<NodePtr, 2> kids;
 
   Node() = default;
   Node(const Node&) = delete;
@@ -36,7 +38,7 @@ struct Node {
 // Long chains of nodes would otherwise be released recursively.
 Node::~Node() {
   if (kids.empty()) return;
-  std::vector<NodePtr> pending = std::move(kids);
+  std::vector<NodePtr> pending(std::make_move_iterator(kids.begin()), std::make_move_iterator(kids.end()));
   kids.clear();
   while (!pending.empty()) {
     NodePtr p = std::move(pending.back());
@@ -172,7 +174,8 @@ Doc flatAlt(const Doc& broken, const Doc& flat) {
   n->hardFlat = f->hardFlat;
   n->width = f->width;
   n->groups = b->groups;
-  n->kids = {b, f};
+  n->kids.push_back(b);
+  n->kids.push_back(f);
   return Doc(std::move(n));
 }
 
@@ -316,6 +319,7 @@ std::string render(const Doc& d, std::int64_t width) {
           limits.pop_back();
           if (!n->hardFlat && col <= limit) {
             flat = true;
+            assert(limits.size() >= static_cast<std::size_t>(n->groups - 1));
             limits.resize(limits.size() - static_cast<std::size_t>(n->groups - 1));
           }
         }

@@ -556,3 +556,108 @@ TEST(FormulaLexer, ReaderRestoresTheContextOnEveryExit) {
 }
 
 }  // namespace
+
+namespace {
+
+auto exprRun(const std::u32string& text) {
+  PlainReader reader(ParseContext{{0}, tarn::util::freshConstantCount});
+  return run(text, [&](State& s) { return relationExpr(s, reader); });
+}
+
+TEST(FormulaRelationExpr, OutcomesAndWhatIsLeft) {
+  struct Case {
+    std::u32string text;
+    std::string outcome;
+    std::u32string rest;
+  };
+  const std::vector<Case> cases = {
+      {U"-> ->", "consumed ok", U"->"},       // two names: the second is left
+      {U"->=> ->", "consumed ok", U"> ->"},   // "->=" is one name
+      {U"-> => ->", "consumed ok", U""},
+      {U"->, x", "consumed ok", U", x"},
+      {U"", "empty error", U""},
+      {U"x", "empty error", U""},
+      {U"-> &", "consumed error", U""},
+      {U"-> & x", "consumed error", U""},
+      {U"~", "consumed error", U""},
+      {U"~x", "consumed error", U""},
+      {U"(->", "consumed error", U""},
+      {U"()", "consumed error", U""},
+  };
+  for (const auto& c : cases) {
+    const auto r = exprRun(c.text);
+    EXPECT_EQ(r.outcome, c.outcome) << tarn::util::encodeUtf8(c.text);
+    if (r.value) {
+      EXPECT_EQ(r.rest, c.rest) << tarn::util::encodeUtf8(c.text);
+    }
+  }
+  // No operand: the complement, "(" and the relation name are expected.
+  const auto none = exprRun(U"x");
+  ASSERT_GE(none.error.messages.size(), 5u);
+  EXPECT_EQ(none.error.pos, at(1));
+  EXPECT_EQ(none.error.messages[0], expectMsg("\"~\""));
+  EXPECT_EQ(none.error.messages[2], expectMsg("\"\\172\""));
+  EXPECT_EQ(none.error.messages[4], expectMsg("\"(\""));
+  EXPECT_EQ(none.error.messages[6], expectMsg("relation"));
+  // An operator without its operand fails where the operand was expected.
+  EXPECT_EQ(exprRun(U"-> & x").error.pos, at(6));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FormulaLexer, TokenParsers) {
+  struct Case {
+    Reply<Unit> (*token)(State&);
+    std::u32string match;  // every spelling, in list order
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {openBracket, U"[", {"\"[\""}},
+      {closeBracket, U"]", {"\"]\""}},
+      {andSymbol, U"&\u2227", {"\"&\"", "\"\\8743\""}},
+      {orSymbol, U"|\u2228", {"\"|\"", "\"\\8744\""}},
+      {notSymbol, U"~\u00ac", {"\"~\"", "\"\\172\""}},
+      {closeBrace, U"}", {"\"}\""}},
+      {openParen, U"(", {"\"(\""}},
+      {closeParen, U")", {"\")\""}},
+      {comma, U",", {"\",\""}},
+  };
+  for (const auto& c : cases) {
+    for (char32_t ch : c.match) {
+      const auto ok = run(std::u32string(1, ch) + U" \tx", c.token);
+      EXPECT_EQ(ok.outcome, "consumed ok") << static_cast<unsigned>(ch);
+      EXPECT_EQ(ok.rest, U"x");
+    }
+    std::vector<Message> expected;
+    for (const auto& s : c.shown) {
+      expected.push_back(expectMsg(s));
+      expected.push_back(sysUnExpect("\"x\""));
+    }
+    const auto bad = run(U"x", c.token);
+    EXPECT_EQ(bad.outcome, "empty error");
+    EXPECT_EQ(bad.error, (ParseError{at(1), expected}));
+  }
+  // Two-character spellings: a partial match gives the input back.
+  struct Multi {
+    Reply<Unit> (*token)(State&);
+    std::u32string good, partial;
+    ParseError error;
+  };
+  const std::vector<Multi> multis = {
+      {impliesSymbol, U"=>", U"=x",
+       {at(1), {expectMsg("\"=>\""), sysUnExpect("\"x\""), expectMsg("\"\\8658\""), sysUnExpect("\"=\"")}}},
+      {iffSymbol, U"\u21d4", U"<=",
+       {at(1), {expectMsg("\"<=>\""), sysUnExpect(""), expectMsg("\"\\8660\""), sysUnExpect("\"<\"")}}},
+      {openExtension, U"{+", U"{ +", {at(1), {expectMsg("\"{+\""), sysUnExpect("\" \"")}}},
+  };
+  for (const auto& m : multis) {
+    EXPECT_EQ(run(m.good, m.token).outcome, "consumed ok");
+    const auto bad = run(m.partial, m.token);
+    EXPECT_EQ(bad.outcome, "empty error");
+    EXPECT_EQ(bad.error, m.error);
+  }
+}
+
+}  // namespace

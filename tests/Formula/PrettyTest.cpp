@@ -52,6 +52,15 @@ TEST(PrettySymbolsTest, WidthsCountCodePoints) {
   }
 }
 
+TEST(PrettySymbolsTest, LiftedTransducerMarksCountTwoColumnsEach) {
+  const GTT_rel g = GSteps({Fwd(1), Bwd(1)});
+  const std::int64_t wg = prettyGTT(g).flatWidth();
+  EXPECT_EQ(wg, 8);  // <->+^[1] with the combining circumflex counted
+  EXPECT_EQ(prettyRR2(R2GTT(g, PAny, EStrictParallel)).flatWidth(), wg + 7);
+  EXPECT_EQ(pp(R2GTT(g, PAny, EStrictParallel)), "(<->+\u0302[1])⩾ε,∥\u0307");
+  EXPECT_EQ(prettyRR2(R2GTT(g, PRoot, ESingle)).flatWidth(), wg + 5);
+}
+
 TEST(PrettySymbolsTest, ArrowFamiliesOverSystemZero) {
   struct Row {
     RR2_rel::Tag tag;

@@ -347,11 +347,18 @@ TEST(FormulaGrammar, DeepNestingIsAcceptedUpToTheBound) {
   const auto negs = parse(std::string(200000, '~') + "CR");
   ASSERT_EQ(negs.index(), 1u);
 
-  const std::string tooDeep = std::string(kMaxFormulaNesting, '(') + "CR" + std::string(kMaxFormulaNesting, ')');
+  const std::string tooDeep = std::string(kMaxNesting, '(') + "CR" + std::string(kMaxNesting, ')');
   const auto bad = parse(tooDeep);
   ASSERT_EQ(bad.index(), 0u);
-  EXPECT_EQ(std::get<0>(bad), (ParseError{at(kMaxFormulaNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
-  EXPECT_EQ(parse(std::string(kMaxFormulaNesting - 1, '(') + "CR" + std::string(kMaxFormulaNesting - 1, ')')).index(), 1u);
+  EXPECT_EQ(std::get<0>(bad), (ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
+  EXPECT_EQ(parse(std::string(kMaxNesting - 1, '(') + "CR" + std::string(kMaxNesting - 1, ')')).index(), 1u);
+
+  // Too deep a relation inside INF: the atom is given back, and INF is then an
+  // unbound name.
+  const auto rel = parse("forall x (INF(" + std::string(kMaxNesting + 1, '(') + "->, x))");
+  ASSERT_EQ(rel.index(), 0u);
+  EXPECT_EQ(std::get<0>(rel).pos, at(11));
+  EXPECT_EQ(parse("forall x (INF(" + std::string(3000, '(') + "->" + std::string(3000, ')') + ", x))").index(), 1u);
 }
 
 // ---------------------------------------------------------------- rejected
@@ -492,6 +499,56 @@ TEST(FormulaGrammar, PropertyOrFormula) {
   EXPECT_EQ(std::get<0>(both).pos, at(4));
   EXPECT_EQ(parse("CR & WCR").index(), 1u);
   EXPECT_EQ(parsePropertyOrFormula(tarn::util::freshConstantCount, {0}, "COM([0]").index(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A second reader: the contexts in force as a stack, to show that the grammar
+// reads them only through the ContextReader operations.
+class StackReader {
+ public:
+  explicit StackReader(ParseContext c) { stack_.push_back(std::move(c)); }
+  const ParseContext& currentContext() const { return stack_.back(); }
+  template <class F, class M>
+  auto withContext(F&& f, M&& m) -> decltype(m()) {
+    stack_.push_back(f(stack_.back()));
+    ++replaced;
+    struct Pop {
+      std::vector<ParseContext>& s;
+      ~Pop() { s.pop_back(); }
+    } pop{stack_};
+    return m();
+  }
+  template <class G>
+  auto fromContext(G&& g) const {
+    return g(stack_.back());
+  }
+  int replaced = 0;
+
+ private:
+  std::vector<ParseContext> stack_;
+};
+static_assert(ContextReader<StackReader>);
+
+TEST(FormulaGrammar, RunsOverAnyContextReader) {
+  const std::string text = " [3,4] ([1] CR & CR) & CR ";
+  StackReader reader(ParseContext{{7}, tarn::util::freshConstantCountLV});
+  FormulaGrammar<StackReader> grammar(reader);
+  tarn::util::Input input(text, "<formula>");
+  State s = input.start();
+  auto r = grammar.topFormula(s);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(reader.replaced, 2);
+  EXPECT_EQ(reader.currentContext().trsIndices, (std::vector<Int>{7}));
+  const auto plain = parseFormula(tarn::util::freshConstantCountLV, {7}, text);
+  ASSERT_EQ(plain.index(), 1u);
+  EXPECT_EQ(*r.value, std::get<1>(plain));
+  const Formula cr = FExtendSig(FForall(crFormula({0})), 2);
+  EXPECT_EQ(*r.value,
+            FAnd({FRestrict(FAnd({FRestrict(cr, {1}), FExtendSig(FForall(crFormula({0, 1})), 2)}), {3, 4}),
+                  FExtendSig(FForall(crFormula({7})), 2)}));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "Formula/Show.hpp"
+#include "Formula/SmallStack.hpp"
 
 using namespace tarn::formula;
 
@@ -458,4 +459,21 @@ TEST(FormulaType, ConcurrentBuildersAgreeOnValues) {
   std::vector<Formula> mine;
   for (int i = 0; i < 50; ++i) mine.push_back(gen.formula(3));
   EXPECT_EQ(toText(FAnd(mine)), texts[0][0]);
+}
+
+TEST(FormulaType, DeepValuesNeedNoDeepCallStack) {
+  static std::string why = "not run";
+  onSmallStack([] {
+    // Build, compare, write and release chains far deeper than the stack.
+    auto chain = [](Int y) {
+      Formula f = FRR2(R2Eq(), 0, y);
+      for (int i = 0; i < 100000; ++i) f = i % 2 ? FNot(f) : FExists(f);
+      return f;
+    };
+    const Formula a = chain(0), b = chain(1);
+    why.clear();
+    if (!(a < b) || !(b > a) || a == b) why += "order ";
+    if (toText(a).size() != toText(b).size()) why += "text ";
+  });
+  EXPECT_EQ(why, "");
 }

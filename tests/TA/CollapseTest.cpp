@@ -37,14 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
         CollapseCase{"NoEpsilons",
                      {{2, 0, 2}, {tr("g", {3}, 0), tr("a", {}, 3), tr("a", {}, 3)}, {}},
                      {{2, 0, 2}, {tr("g", {3}, 0), tr("a", {}, 3), tr("a", {}, 3)}, {}}},
-        CollapseCase{"OneEpsilonSwapsNumbers",
-                     {{1}, {tr("a", {}, 0)}, {ep(0, 1)}},
-                     {{0}, {tr("a", {}, 1)}, {ep(1, 0)}}},
+        CollapseCase{
+            "OneEpsilonSwapsNumbers", {{1}, {tr("a", {}, 0)}, {ep(0, 1)}}, {{0}, {tr("a", {}, 1)}, {ep(1, 0)}}},
         CollapseCase{"CycleMerges", {{0}, {tr("a", {}, 1)}, {ep(0, 1), ep(1, 0)}}, {{0}, {tr("a", {}, 0)}, {ep(0, 0)}}},
         CollapseCase{"SelfLoop", {{0}, {tr("a", {}, 1)}, {ep(1, 1)}}, {{1}, {tr("a", {}, 0)}, {ep(0, 0)}}},
-        CollapseCase{"GapNumbersAreVertices",
-                     {{0, 5}, {tr("a", {}, 0)}, {ep(0, 5)}},
-                     {{0, 5}, {tr("a", {}, 5)}, {ep(5, 0)}}},
+        CollapseCase{
+            "GapNumbersAreVertices", {{0, 5}, {tr("a", {}, 0)}, {ep(0, 5)}}, {{0, 5}, {tr("a", {}, 5)}, {ep(5, 0)}}},
         CollapseCase{"ThreeComponents",
                      {{4}, {tr("a", {}, 0), tr("g", {3}, 4)}, {ep(0, 1), ep(1, 0), ep(2, 3)}},
                      {{0}, {tr("a", {}, 3), tr("g", {1}, 0)}, {ep(2, 1), ep(3, 3)}}},

@@ -69,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{3}, {tr("a", {}, 1), tr("a", {}, 2), tr("g", {1}, 3), tr("g", {2}, 3)}, {}},
                      {{1}, {tr("a", {}, 2), tr("g", {2}, 1)}, {}}},
         MinimizeCase{"OtherArgumentsStateByState", stateByState, stateByStateResult},
-        MinimizeCase{"NotIdempotent", stateByStateResult, {{1}, {tr("a", {}, 2), tr("b", {}, 3), tr("f", {2, 3}, 1)}, {}}},
+        MinimizeCase{
+            "NotIdempotent", stateByStateResult, {{1}, {tr("a", {}, 2), tr("b", {}, 3), tr("f", {2, 3}, 1)}, {}}},
         MinimizeCase{"Epsilon", {{1}, {tr("a", {}, 0)}, {ep(0, 1)}}, {{1}, {tr("a", {}, 2)}, {ep(2, 1)}}},
         MinimizeCase{"EpsilonInsideOneBlock",
                      {{2}, {tr("a", {}, 0), tr("a", {}, 1), tr("g", {1}, 2)}, {ep(0, 1)}},

@@ -53,11 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NfCase{"NoRules", unarySig, {}, {pv("s")}, {pt("a", {}, pv("s")), pt("f", {pv("s")}, pv("s"))}},
         NfCase{"RootRedexDropped", unarySig, {{f("f", {v("x")}), v("x")}}, {pv("s")}, {pt("a", {}, pv("s"))}},
-        NfCase{"ConstantRule",
-               {{"a", {}, "s"}, {"b", {}, "s"}},
-               {{f("a"), f("b")}},
-               {pv("s")},
-               {pt("b", {}, pv("s"))}},
+        NfCase{"ConstantRule", {{"a", {}, "s"}, {"b", {}, "s"}}, {{f("a"), f("b")}}, {pv("s")}, {pt("b", {}, pv("s"))}},
         NfCase{"NonLinearLeftSideIsLinearised",
                {{"a", {}, "s"}, {"b", {}, "s"}, {"f", {"s", "s"}, "s"}},
                {{f("f", {v("x"), v("x")}), f("a")}},
@@ -129,8 +125,12 @@ TEST(NormalFormTA, PatternSortOfAnUndeclaredSymbolStops) {
   EXPECT_THROW(nf.patternSort(pf("h")), util::FatalError);
   try {
     nf.patternSort(pf("f", {pv("s"), pv("s")}));
+    ADD_FAILURE() << "no stop";
   } catch (const util::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), "Function symbol not in signature\nsrc/TA/NormalForm:113:24");
+    EXPECT_EQ(std::string(e.what()),
+              "Function symbol not in signature\n"
+              "CallStack (from HasCallStack):\n"
+              "  error, called at src/TA/NormalForm:113:24 in tarnlib-1.1-inplace:TA.NormalForm");
   }
   EXPECT_EQ(nf.patternSort(pf("f", {pv("s")})), "s");
 }
@@ -138,12 +138,12 @@ TEST(NormalFormTA, PatternSortOfAnUndeclaredSymbolStops) {
 TEST(NormalFormTA, PatternMeet) {
   const NormalFormPatterns<std::string, std::string> nf(meetSig, Rules{});
   const P s = pv("s");
-  EXPECT_EQ(nf.meet(pf("f", {pf("a"), s}), pf("f", {s, pf("b")})), pf("f", {pf("a"), pf("b")}));
-  EXPECT_EQ(nf.meet(pf("a"), s), pf("a"));
-  EXPECT_EQ(nf.meet(s, pf("g", {s})), pf("g", {s}));
-  EXPECT_EQ(nf.meet(pf("a"), pf("b")), std::nullopt);
-  EXPECT_EQ(nf.meet(pf("f", {pf("a"), s}), pf("f", {pf("b"), s})), std::nullopt);
-  EXPECT_EQ(nf.meet(pv("t"), s), std::nullopt);
+  EXPECT_EQ(nf.patternMeet(pf("f", {pf("a"), s}), pf("f", {s, pf("b")})), pf("f", {pf("a"), pf("b")}));
+  EXPECT_EQ(nf.patternMeet(pf("a"), s), pf("a"));
+  EXPECT_EQ(nf.patternMeet(s, pf("g", {s})), pf("g", {s}));
+  EXPECT_EQ(nf.patternMeet(pf("a"), pf("b")), std::nullopt);
+  EXPECT_EQ(nf.patternMeet(pf("f", {pf("a"), s}), pf("f", {pf("b"), s})), std::nullopt);
+  EXPECT_EQ(nf.patternMeet(pv("t"), s), std::nullopt);
 }
 
 // Linear matching of a term against a rule side: variables match anything.

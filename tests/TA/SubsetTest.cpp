@@ -36,8 +36,8 @@ const IntTA exampleB{{1}, {tr("a", {}, 0)}, {ep(0, 1)}};
 TEST(DifferenceTA, Example) {
   const PairTA d = differenceTA(exampleA, exampleB);
   EXPECT_EQ(d.finals, (std::vector<SP>{sp(2, {})}));
-  EXPECT_EQ(d.trans, (std::vector<Transition<std::string, SP>>{{"a", {}, sp(0, {0, 1})},
-                                                               {"f", {sp(0, {0, 1})}, sp(1, {})}}));
+  EXPECT_EQ(d.trans,
+            (std::vector<Transition<std::string, SP>>{{"a", {}, sp(0, {0, 1})}, {"f", {sp(0, {0, 1})}, sp(1, {})}}));
   EXPECT_EQ(d.eps, (std::vector<EpsilonTransition<SP>>{{sp(1, {}), sp(2, {})}}));
 }
 
@@ -49,6 +49,15 @@ TEST(SubsetExploration, DeliversTheExampleInVisitingOrder) {
   std::vector<SP> order;
   for (const SP& x : seq) order.push_back(x);
   EXPECT_EQ(order, (std::vector<SP>{sp(0, {0, 1}), sp(1, {}), sp(2, {})}));
+
+  // B first: the step of A gives {0} for a, and B's epsilon transition moves
+  // the pair from 0 to 1.
+  const auto rev = subsetExploration(exampleB, exampleA);
+  auto revSeq = util::saturateList(
+      rev.start(), [&](const SP& x, const auto& v) { return rev.successors(x, v); }, SubsetPairLess<>{});
+  order.clear();
+  for (const SP& x : revSeq) order.push_back(x);
+  EXPECT_EQ(order, (std::vector<SP>{sp(0, {0}), sp(1, {0})}));
 }
 
 // The successor list of a visited pair (p, M) holds, per transition with p
@@ -105,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P(
                        {{}, {}, {}},
                        {{}, {{"a", {}, sp(0, {})}}, {}}},
         // A repeated epsilon transition is lifted twice; a repeated transition once.
-        DifferenceCase{"RepeatsInA",
-                       {{}, {tr("b", {}, 0), tr("a", {}, 0), tr("a", {}, 0)}, {ep(0, 1), ep(0, 1)}},
-                       {{}, {tr("a", {}, 5)}, {}},
-                       {{},
-                        {{"a", {}, sp(0, {5})}, {"b", {}, sp(0, {})}},
-                        {{sp(0, {}), sp(1, {})}, {sp(0, {5}), sp(1, {5})}, {sp(0, {}), sp(1, {})},
-                         {sp(0, {5}), sp(1, {5})}}}}),
+        DifferenceCase{
+            "RepeatsInA",
+            {{}, {tr("b", {}, 0), tr("a", {}, 0), tr("a", {}, 0)}, {ep(0, 1), ep(0, 1)}},
+            {{}, {tr("a", {}, 5)}, {}},
+            {{},
+             {{"a", {}, sp(0, {5})}, {"b", {}, sp(0, {})}},
+             {{sp(0, {}), sp(1, {})}, {sp(0, {5}), sp(1, {5})}, {sp(0, {}), sp(1, {})}, {sp(0, {5}), sp(1, {5})}}}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(IsSubsetTA, Examples) {
@@ -122,9 +131,9 @@ TEST(IsSubsetTA, Examples) {
 
 TEST(IsSubsetTA, EdgeCases) {
   const IntTA some{{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}};
-  EXPECT_TRUE(isSubsetTA(IntTA{{}, some.trans, {}}, IntTA{}));            // no finals
-  EXPECT_TRUE(isSubsetTA(IntTA{{0}, {tr("f", {0}, 0)}, {}}, IntTA{}));    // nothing delivered
-  EXPECT_FALSE(isSubsetTA(some, IntTA{{0}, {}, {}}));                     // B without transitions
+  EXPECT_TRUE(isSubsetTA(IntTA{{}, some.trans, {}}, IntTA{}));          // no finals
+  EXPECT_TRUE(isSubsetTA(IntTA{{0}, {tr("f", {0}, 0)}, {}}, IntTA{}));  // nothing delivered
+  EXPECT_FALSE(isSubsetTA(some, IntTA{{0}, {}, {}}));                   // B without transitions
   EXPECT_TRUE(isSubsetTA(IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}, IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}));
   // B accepts a only through its epsilon transition into a final state.
   EXPECT_TRUE(isSubsetTA(IntTA{{0}, {tr("a", {}, 0)}, {}}, IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}));
@@ -168,7 +177,9 @@ TEST(DifferenceTA, RandomAutomataAgainstBruteForce) {
     }
     const bool sub = isSubsetTA(a, b);
     EXPECT_EQ(sub, isEmptyTA(d)) << "round " << round;
-    if (counterexample) EXPECT_FALSE(sub) << "round " << round;
+    if (counterexample) {
+      EXPECT_FALSE(sub) << "round " << round;
+    }
     nonEmpty += counterexample;
     included += sub;
     // The renumbered difference is what the compilers keep.

@@ -89,8 +89,8 @@ TEST(TermAutomata, VariableRoot) {
   EXPECT_FALSE(testing::accepts(termTA(Sig{}, std::string("s"), v("x")), c("a")));
 
   const auto any = termTAAnySort(Sig{{"h", {"u", "s"}, "t"}, {"a", {}, "s"}}, v("x"));
-  EXPECT_EQ(any.eps, (std::vector<EpsilonTransition<St>>{{pr(av("s")), absent}, {pr(av("t")), absent},
-                                                          {pr(av("u")), absent}}));
+  EXPECT_EQ(any.eps,
+            (std::vector<EpsilonTransition<St>>{{pr(av("s")), absent}, {pr(av("t")), absent}, {pr(av("u")), absent}}));
   const auto sub = subtermTA(sig, v("x"));
   EXPECT_EQ(sub.finals, (std::vector<A>{av("s"), av("t")}));
   EXPECT_EQ(sub.trans, sortTrans);
@@ -123,7 +123,10 @@ TEST(TermAutomata, Failures) {
     annotateSorts(sig, v("x"));
     ADD_FAILURE() << "no stop";
   } catch (const util::FatalError& e) {
-    EXPECT_EQ(std::string(e.what()), "Cannot determine sort of a variable at a root position.\nsrc/TA/Term:21");
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot determine sort of a variable at a root position.\n"
+              "CallStack (from HasCallStack):\n"
+              "  error, called at src/TA/Term:21 in tarnlib-1.1-inplace:TA.Term");
   }
   EXPECT_THROW(termTA(sig, std::string("s"), f("h", {f("a")})), util::FatalError);
   EXPECT_THROW(termTA(sig, std::string("s"), f("g", {f("h", {f("a")})})), util::FatalError);

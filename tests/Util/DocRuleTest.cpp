@@ -184,8 +184,17 @@ Model gen(std::mt19937& rng, int depth) {
 
 TEST(DocRuleTest, RendererFollowsTheRuleOnRandomDocuments) {
   std::mt19937 rng(20261221);
-  for (int i = 0; i < 4000; ++i) {
-    const Model m = gen(rng, 5);
+  for (int i = 0; i < 6000; ++i) {
+    // Runs of groups side by side, where each decision depends on later ones.
+    Model m;
+    m.kind = Model::Cat;
+    const int n = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < n; ++k) {
+      Model g;
+      g.kind = Model::Group;
+      g.kids.push_back(gen(rng, 4));
+      m.kids.push_back(k % 2 ? g : gen(rng, 4));
+    }
     const Doc d = toDoc(m);
     for (std::int64_t w : {4, 8, 13, 80}) {
       const std::string expected = Ref{w}.render(m);

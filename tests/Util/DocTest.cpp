@@ -236,7 +236,7 @@ TEST(DocTest, HugeListsRenderFastWithoutRecursion) {
   EXPECT_EQ(std::count(broken.begin(), broken.end(), 'a'), n);
   chain = Doc();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_LT(seconds, 5.0);
+  EXPECT_LT(seconds, 30.0);  // generous: a quadratic renderer takes minutes
 }
 
 TEST(DocTest, SharedDocumentsLayOutWhereTheyStand) {

@@ -1,4 +1,5 @@
 #include "Util/Parser.hpp"
+#include "Util/Triple.hpp"
 
 #include <gtest/gtest.h>
 
@@ -432,6 +433,17 @@ TEST(UnicodeClasses, LettersAndNumbersOfUnicode12_1) {
   for (char32_t c : {char32_t(0x300), U'_', char32_t(0x8BE), U' '}) {
     EXPECT_FALSE(isUnicodeLetterOrNumber(c)) << static_cast<unsigned>(c);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Triple, Selectors) {
+  const std::tuple<int, std::string, double> t{1, "two", 3.0};
+  EXPECT_EQ(tarn::util::fst3(t), 1);
+  EXPECT_EQ(tarn::util::snd3(t), "two");
+  EXPECT_EQ(tarn::util::thd3(t), 3.0);
 }
 
 }  // namespace

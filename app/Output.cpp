@@ -1,0 +1,139 @@
+#include "Output.hpp"
+
+#include "Formula/Pretty.hpp"
+#include "Util/Parser.hpp"
+#include "Util/Pretty.hpp"
+
+namespace tarn::app {
+
+using util::Doc;
+
+namespace {
+
+// The document constants, each made once and shared.
+struct Constants {
+  Doc open = util::text("("), close = util::text(")"), comma = util::text(","), arrow = util::text(" -> ");
+  Doc found = util::text("Successfully found TRSs:"), usedSignature = util::text("Used Signature:");
+  Doc property = util::text("Property:"), internal = util::text("Internal representation:");
+};
+const Constants& constants() {
+  static const Constants c;
+  return c;
+}
+
+// 4 blanks, then d aligned there and nested by 4.
+Doc indent4(const Doc& d) { return util::align(util::nest(4, util::text("    ") + d)); }
+
+// Items one per line; the breaks belong to no group, so they always break.
+Doc verticalSequence(const std::vector<Doc>& items) {
+  Doc out;
+  for (std::size_t i = 0; i < items.size(); ++i) out = i == 0 ? items[i] : out + util::hardline() + items[i];
+  return out;
+}
+
+Doc foundSystemsDoc(const Candidate& c) {
+  auto rulesDoc = [](const System& s) {
+    std::vector<Doc> rules;
+    for (const auto& r : s) rules.push_back(prettyRule(r));
+    return verticalSequence(rules);
+  };
+  if (c.size() == 1) return rulesDoc(c[0]);
+  std::vector<Doc> blocks;
+  for (std::size_t i = 0; i < c.size(); ++i) {
+    Doc header = util::text("TRS " + std::to_string(i) + ":");
+    blocks.push_back(verticalSequence({header, indent4(rulesDoc(c[i]))}));
+  }
+  return verticalSequence(blocks);
+}
+
+Doc usedSignatureDoc(const Signature& signature) {
+  Doc fill;
+  for (std::size_t i = 0; i < signature.size(); ++i) {
+    Doc e = prettySignatureEntry(signature[i]);
+    fill = i == 0 ? e : fill + util::group(util::line()) + e;
+  }
+  return util::group(constants().usedSignature + util::line() + fill);
+}
+
+Doc prettyCandidateList(const std::vector<Candidate>& candidates) {
+  std::vector<Doc> items;
+  items.reserve(candidates.size());
+  for (const auto& c : candidates) items.push_back(prettySystemList(c));
+  return util::standardList(items);
+}
+
+Doc section(const Doc& header, const Doc& body) {
+  return util::align(util::nest(4, util::group(header + util::line() + body)));
+}
+
+}  // namespace
+
+Doc prettyTerm(const Term& t) {
+  if (t.isVar()) return util::text(t.var());
+  if (t.args().empty()) return util::text(t.symbol());
+  std::vector<Doc> args;
+  args.reserve(t.args().size());
+  for (const auto& a : t.args()) args.push_back(prettyTerm(a));
+  return util::text(t.symbol()) + util::nestedListDoc(constants().open, constants().close, constants().comma, args);
+}
+
+Doc prettyRule(const Rule& r) { return prettyTerm(r.lhs) + constants().arrow + prettyTerm(r.rhs); }
+
+Doc prettySystem(const System& s) {
+  std::vector<Doc> rules;
+  rules.reserve(s.size());
+  for (const auto& r : s) rules.push_back(prettyRule(r));
+  return util::standardList(rules);
+}
+
+Doc prettySystemList(const std::vector<System>& systems) {
+  std::vector<Doc> items;
+  items.reserve(systems.size());
+  for (const auto& s : systems) items.push_back(prettySystem(s));
+  return util::standardList(items);
+}
+
+Doc prettySignatureEntry(const std::pair<std::string, std::int64_t>& entry) {
+  static const Doc open = util::flatAlt(util::text("( "), util::text("("));
+  static const Doc close = util::flatAlt(util::text(" )"), util::text(")"));
+  static const Doc sep = util::text(", ");
+  return util::group(util::separatedList(open, close, sep, {util::text(entry.first), util::number(entry.second)}));
+}
+
+std::string renderFormulaInfo(const std::string& formulaText, const formula::Formula& f) {
+  Doc block = section(constants().property, util::text(formulaText)) + util::hardline() + util::hardline() +
+              section(constants().internal, formula::prettyFormula(f));
+  return util::render(block);
+}
+
+std::string renderResults(const Candidate& found, const Signature& signature) {
+  Doc block = verticalSequence({util::empty(), constants().found, indent4(foundSystemsDoc(found)),
+                                util::empty(), util::align(util::nest(4, usedSignatureDoc(signature)))});
+  return util::render(block);
+}
+
+const std::string& noTrsFoundMessage() {
+  static const std::string message = "\nNo TRS found within maximum depth.\n";
+  return message;
+}
+
+std::string historyFoundLine(const std::vector<Candidate>& candidates) {
+  return "trs: " + util::render(prettyCandidateList(candidates));
+}
+
+std::string historyCandidatesLine(const std::vector<Candidate>& candidates) {
+  return "trss: " + util::render(prettyCandidateList(candidates));
+}
+
+std::string historySignatureLine(const Signature& signature) { return "\nUsed Signature: " + signatureListText(signature); }
+
+std::string signatureListText(const Signature& signature) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < signature.size(); ++i) {
+    if (i > 0) out += ",";
+    out += "(" + util::stringForm(util::decodeUtf8(signature[i].first)) + "," + std::to_string(signature[i].second) + ")";
+  }
+  return out + "]";
+}
+
+}  // namespace tarn::app

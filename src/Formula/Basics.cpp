@@ -1,0 +1,415 @@
+#include "Formula/Basics.hpp"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "Util/Error.hpp"
+
+namespace tarn::formula {
+
+using detail::Kind;
+using detail::Node;
+using detail::Ref;
+
+namespace {
+
+using FT = Formula::Tag;
+
+bool isTag(const Node* n, Kind k, FT t) { return n->kind == k && n->tag == static_cast<std::uint8_t>(t); }
+
+struct PairHash {
+  std::size_t operator()(const std::pair<const Node*, Int>& p) const {
+    return std::hash<const void*>{}(p.first) * 31 + static_cast<std::size_t>(p.second);
+  }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- re-indexing lists
+
+ReindexList::ReindexList(std::vector<Int> entries)
+    : finite_(std::make_shared<const std::vector<Int>>(std::move(entries))) {}
+
+ReindexList::~ReindexList() {
+  std::shared_ptr<const Frame> p = std::move(top_);
+  while (p && p.use_count() == 1) {
+    std::shared_ptr<const Frame> next = std::move(p->outer);
+    p = std::move(next);
+  }
+}
+
+Int ReindexList::at(Int j) const {
+  auto negative = [](Int p) {
+    util::fatal("restriction elimination: negative system position " + std::to_string(p));
+  };
+  // Innermost restriction first; a position beyond a restriction's list
+  // falls through to the enclosing numbering unchanged.
+  for (const Frame* f = top_.get(); f != nullptr; f = f->outer.get()) {
+    if (j < 0) negative(j);
+    if (static_cast<std::uint64_t>(j) < f->qs.size()) j = f->qs[static_cast<std::size_t>(j)];
+  }
+  if (j < 0) negative(j);
+  if (!finite_) return j;
+  if (static_cast<std::uint64_t>(j) >= finite_->size())
+    util::fatal("restriction elimination: system position " + std::to_string(j) + " beyond a list of " +
+                std::to_string(finite_->size()) + " systems");
+  return (*finite_)[static_cast<std::size_t>(j)];
+}
+
+const ReindexList& identityIndices() {
+  static const ReindexList identity;
+  return identity;
+}
+
+ReindexList restrictIndices(const ReindexList& outer, std::vector<Int> qs) {
+  ReindexList r = outer;
+  r.top_ = std::make_shared<const ReindexList::Frame>(ReindexList::Frame{std::move(qs), outer.top_});
+  return r;
+}
+
+Trs reindexTrs(const ReindexList& l, Trs t) { return Trs{t.tag, l.at(t.index)}; }
+
+// ---------------------------------------------------------------- restriction elimination
+
+namespace {
+
+// Rewrites any expression node under a re-indexing list; a restriction's
+// body is rewritten under the restricted list, in a context of its own (each
+// context memoises its nodes). The walk keeps its pending nodes on a heap
+// stack, so deep formulas cost no call stack.
+Ref reindexNode(const ReindexList& list, const Node* root) {
+  struct Context {
+    ReindexList list;
+    boost::unordered_flat_map<const Node*, Ref> memo;
+  };
+  struct Frame {
+    const Node* node;
+    Context* ctx;
+    std::size_t next = 0;   // children handed out so far
+    std::vector<Ref> kids;  // rewritten children
+  };
+  std::deque<Context> contexts;  // stable addresses
+  contexts.push_back({list, {}});
+  std::vector<Frame> stack;
+  stack.push_back({root, &contexts.front(), 0, {}});
+  Ref result;
+  while (!stack.empty()) {
+    Frame& fr = stack.back();
+    const Node* n = fr.node;
+    if (fr.next == 0 && fr.kids.empty()) {
+      if (auto it = fr.ctx->memo.find(n); it != fr.ctx->memo.end()) {
+        result = it->second;
+        stack.pop_back();
+        if (!stack.empty()) {
+          stack.back().kids.push_back(result);
+          ++stack.back().next;
+        }
+        continue;
+      }
+    }
+    const bool restrict = isTag(n, Kind::Formula, FT::FRestrict);
+    if (fr.next < n->kids.size()) {
+      Context* ctx = fr.ctx;
+      if (restrict) {
+        contexts.push_back({restrictIndices(ctx->list, n->ints), {}});
+        ctx = &contexts.back();
+      }
+      const Node* child = n->kids[fr.next].get();
+      stack.push_back({child, ctx, 0, {}});
+      continue;
+    }
+    Ref out;
+    if (restrict) {
+      out = fr.kids[0];
+    } else {
+      bool same = true;
+      for (std::size_t i = 0; i < n->kids.size(); ++i) same = same && fr.kids[i] == n->kids[i];
+      std::vector<Trs> ts;
+      ts.reserve(n->trs.size());
+      for (const Trs& t : n->trs) {
+        ts.push_back(reindexTrs(fr.ctx->list, t));
+        same = same && ts.back() == t;
+      }
+      out = same ? n->shared_from_this()
+                 : detail::make(n->kind, n->tag, std::move(fr.kids), std::move(ts), n->ints);
+    }
+    fr.ctx->memo.emplace(n, out);
+    stack.pop_back();
+    if (!stack.empty()) {
+      stack.back().kids.push_back(out);
+      ++stack.back().next;
+    }
+    result = std::move(out);
+  }
+  return result;
+}
+
+}  // namespace
+
+GTT_rel reindexGTT(const ReindexList& l, const GTT_rel& g) { return GTT_rel(reindexNode(l, g.node())); }
+RR1_rel reindexRR1(const ReindexList& l, const RR1_rel& a) { return RR1_rel(reindexNode(l, a.node())); }
+RR2_rel reindexRR2(const ReindexList& l, const RR2_rel& r) { return RR2_rel(reindexNode(l, r.node())); }
+Formula reindexFormula(const ReindexList& l, const Formula& f) { return Formula(reindexNode(l, f.node())); }
+Formula elimRestrict(const Formula& f) { return reindexFormula(identityIndices(), f); }
+
+// ---------------------------------------------------------------- negation normal form
+
+std::vector<Formula> flattenAnd(const std::vector<Formula>& xs) {
+  std::vector<Formula> out;
+  out.reserve(xs.size());
+  for (const auto& x : xs) {
+    if (x.tag() == FT::FAnd) {
+      for (Formula y : x.list()) out.push_back(y);
+    } else if (x.tag() != FT::FTrue) {
+      out.push_back(x);
+    }
+  }
+  return out;
+}
+
+std::vector<Formula> flattenOr(const std::vector<Formula>& xs) {
+  std::vector<Formula> out;
+  out.reserve(xs.size());
+  for (const auto& x : xs) {
+    if (x.tag() == FT::FOr) {
+      for (Formula y : x.list()) out.push_back(y);
+    } else if (x.tag() != FT::FFalse) {
+      out.push_back(x);
+    }
+  }
+  return out;
+}
+
+namespace {
+
+std::vector<Formula> sortedUnique(std::vector<Formula> ys) {
+  std::sort(ys.begin(), ys.end());
+  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+  return ys;
+}
+
+}  // namespace
+
+Formula nnfAnd(bool keepLists, const std::vector<Formula>& xs) {
+  if (keepLists) return FAnd(xs);
+  auto ys = sortedUnique(flattenAnd(xs));
+  if (ys.empty()) return FTrue();
+  if (ys.size() == 1) return ys[0];
+  for (const auto& y : ys)
+    if (y.tag() == FT::FFalse) return FFalse();
+  return FAnd(std::move(ys));
+}
+
+Formula nnfOr(bool keepLists, const std::vector<Formula>& xs) {
+  if (keepLists) return FOr(xs);
+  auto ys = sortedUnique(flattenOr(xs));
+  if (ys.empty()) return FFalse();
+  if (ys.size() == 1) return ys[0];
+  for (const auto& y : ys)
+    if (y.tag() == FT::FTrue) return FTrue();
+  return FOr(std::move(ys));
+}
+
+namespace {
+
+// Post-order fold over expression nodes with a per-node context (polarity,
+// binder depth, ...), memoised per (node, context) and run on a heap stack so
+// that deep formulas cost no call stack. `children(n, ctx)` lists the
+// operands to fold first, with their contexts; `combine(n, ctx, results)`
+// makes the node's result from theirs, in that order.
+template <class R, class Children, class Combine>
+R foldNodes(const Node* root, Int rootCtx, Children&& children, Combine&& combine) {
+  struct Frame {
+    const Node* node;
+    Int ctx;
+    bool started = false;
+    std::size_t next = 0;
+    std::vector<std::pair<const Node*, Int>> kids;
+    std::vector<R> results;
+  };
+  boost::unordered_flat_map<std::pair<const Node*, Int>, R, PairHash> memo;
+  std::vector<Frame> stack;
+  stack.push_back({root, rootCtx, false, 0, {}, {}});
+  R last{};
+  auto deliver = [&](R r) {
+    stack.pop_back();
+    if (!stack.empty()) stack.back().results.push_back(r);
+    last = std::move(r);
+  };
+  while (!stack.empty()) {
+    Frame& fr = stack.back();
+    const std::pair<const Node*, Int> key{fr.node, fr.ctx};
+    if (!fr.started) {
+      fr.started = true;
+      if (auto it = memo.find(key); it != memo.end()) {
+        deliver(it->second);
+        continue;
+      }
+      fr.kids = children(fr.node, fr.ctx);
+    }
+    if (fr.next < fr.kids.size()) {
+      const auto [child, ctx] = fr.kids[fr.next++];
+      stack.push_back({child, ctx, false, 0, {}, {}});  // invalidates fr
+      continue;
+    }
+    R out = combine(fr.node, fr.ctx, std::move(fr.results));
+    memo.emplace(key, out);
+    deliver(std::move(out));
+  }
+  return last;
+}
+
+Formula asFormula(const Node* n) { return Formula(n->shared_from_this()); }
+
+std::vector<std::pair<const Node*, Int>> allKids(const Node* n, Int ctx) {
+  std::vector<std::pair<const Node*, Int>> out;
+  out.reserve(n->kids.size());
+  for (const auto& k : n->kids) out.emplace_back(k.get(), ctx);
+  return out;
+}
+
+FT tagOf(const Node* n) { return static_cast<FT>(n->tag); }
+
+bool isAtom(FT t) { return t == FT::FRR1 || t == FT::FRR2; }
+
+}  // namespace
+
+Formula toNNF(bool keepLists, const Formula& f) {
+  // Context: 1 below an odd number of negations. Atoms are leaves: the walk
+  // never enters relation expressions.
+  auto children = [](const Node* n, Int neg) -> std::vector<std::pair<const Node*, Int>> {
+    const FT t = tagOf(n);
+    if (isAtom(t)) return {};
+    if (t == FT::FNot) return {{n->kids[0].get(), 1 - neg}};
+    return allKids(n, neg);
+  };
+  auto combine = [keepLists](const Node* n, Int neg, std::vector<Formula> rs) -> Formula {
+    const Formula f = asFormula(n);
+    switch (f.tag()) {
+      case FT::FRR1:
+      case FT::FRR2: return neg ? FNot(f) : f;
+      case FT::FAnd: return neg ? nnfOr(keepLists, rs) : nnfAnd(keepLists, rs);
+      case FT::FOr: return neg ? nnfAnd(keepLists, rs) : nnfOr(keepLists, rs);
+      case FT::FNot: return rs[0];
+      case FT::FExists: return neg ? FForall(rs[0]) : FExists(rs[0]);
+      case FT::FForall: return neg ? FExists(rs[0]) : FForall(rs[0]);
+      case FT::FTrue: return neg ? FFalse() : f;
+      case FT::FFalse: return neg ? FTrue() : f;
+      case FT::FExtendSig: return FExtendSig(rs[0], f.count());
+      case FT::FRestrict: return FRestrict(rs[0], f.systems());
+    }
+    return f;
+  };
+  return foldNodes<Formula>(f.node(), 0, children, combine);
+}
+
+// ---------------------------------------------------------------- free variables
+
+namespace {
+
+// Context of the formula walks below: the binder depth.
+std::vector<std::pair<const Node*, Int>> formulaKidsAtDepth(const Node* n, Int depth) {
+  const FT t = tagOf(n);
+  if (isAtom(t)) return {};
+  return allKids(n, t == FT::FExists || t == FT::FForall ? depth + 1 : depth);
+}
+
+}  // namespace
+
+VarSet freeVars(const Formula& f) {
+  auto combine = [](const Node* n, Int depth, std::vector<VarSet> rs) -> VarSet {
+    VarSet out;
+    const FT t = tagOf(n);
+    if (isAtom(t)) {
+      // FRR1 holds its variable, FRR2 its two, in the integer fields.
+      for (Int v : n->ints)
+        if (v >= depth) out.insert(v - depth);
+      return out;
+    }
+    for (const auto& r : rs) out.insert(r.begin(), r.end());
+    return out;
+  };
+  return foldNodes<VarSet>(f.node(), 0, formulaKidsAtDepth, combine);
+}
+
+Formula renameFreeVars(const std::function<Int(Int)>& fn, const Formula& f) {
+  auto var = [&fn](Int v, Int depth) { return v < depth ? v : depth + fn(v - depth); };
+  auto combine = [&var](const Node* n, Int depth, std::vector<Formula> rs) -> Formula {
+    const Formula g = asFormula(n);
+    switch (g.tag()) {
+      case FT::FRR1: return FRR1(g.a(), var(g.x(), depth));
+      case FT::FRR2: {
+        const Int x = var(g.x(), depth);
+        return FRR2(g.r(), x, var(g.y(), depth));
+      }
+      case FT::FAnd: return FAnd(std::move(rs));
+      case FT::FOr: return FOr(std::move(rs));
+      case FT::FNot: return FNot(rs[0]);
+      case FT::FExists: return FExists(rs[0]);
+      case FT::FForall: return FForall(rs[0]);
+      case FT::FTrue:
+      case FT::FFalse: return g;
+      case FT::FExtendSig: return FExtendSig(rs[0], g.count());
+      case FT::FRestrict: return FRestrict(rs[0], g.systems());
+    }
+    return g;
+  };
+  return foldNodes<Formula>(f.node(), 0, formulaKidsAtDepth, combine);
+}
+
+Int freeVarBound(const Formula& f) {
+  // Bottom-up on plain integers; the depth plays no part.
+  auto children = [](const Node* n, Int) { return formulaKidsAtDepth(n, 0); };
+  auto combine = [](const Node* n, Int, std::vector<Int> rs) -> Int {
+    switch (tagOf(n)) {
+      case FT::FRR1: return n->ints[0] + 1;
+      case FT::FRR2: return std::max(n->ints[0], n->ints[1]) + 1;
+      case FT::FExists:
+      case FT::FForall: return std::max<Int>(rs[0] - 1, 0);
+      case FT::FNot:
+      case FT::FExtendSig:
+      case FT::FRestrict: return rs[0];
+      default: {
+        Int b = 0;
+        for (Int r : rs) b = std::max(b, r);
+        return b;
+      }
+    }
+  };
+  return foldNodes<Int>(f.node(), 0, children, combine);
+}
+
+// ---------------------------------------------------------------- system references
+
+namespace {
+
+// References of any expression node as written, in field order; below a
+// restriction they are read through that restriction's own list. Only R1Proj
+// has an integer before its child, and integers hold no references, so
+// children then the list of references is field order for every node.
+std::vector<Trs> refsOf(const Node* root) {
+  auto combine = [](const Node* n, Int, std::vector<std::vector<Trs>> rs) -> std::vector<Trs> {
+    std::vector<Trs> out;
+    if (isTag(n, Kind::Formula, FT::FRestrict)) {
+      const ReindexList own(n->ints);
+      for (const Trs& t : rs[0]) out.push_back(reindexTrs(own, t));
+      return out;
+    }
+    for (auto& r : rs) out.insert(out.end(), r.begin(), r.end());
+    out.insert(out.end(), n->trs.begin(), n->trs.end());
+    return out;
+  };
+  return foldNodes<std::vector<Trs>>(root, 0, allKids, combine);
+}
+
+}  // namespace
+
+std::vector<Trs> trsRefsGTT(const GTT_rel& g) { return refsOf(g.node()); }
+std::vector<Trs> trsRefsRR1(const RR1_rel& a) { return refsOf(a.node()); }
+std::vector<Trs> trsRefsRR2(const RR2_rel& r) { return refsOf(r.node()); }
+std::vector<Trs> trsRefs(const Formula& f) { return refsOf(f.node()); }
+
+}  // namespace tarn::formula

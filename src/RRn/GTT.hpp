@@ -1,0 +1,33 @@
+// The binary relation of the root pairs of a ground tree transducer: (s, t)
+// with one state reached by the left side on s and by the right side on t.
+// Track 0 carries s, track 1 carries t.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "GTT/Type.hpp"
+#include "RRn/Internal.hpp"
+#include "RRn/Type.hpp"
+
+namespace tarn::rrn {
+
+template <class CmpQ = std::less<>, class F, class S, class Q>
+RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g,
+                                         CmpQ cmpQ = {}) {
+  using St = PaddedPairState<Q, Q>;
+  auto product = pairProduct(g.leftTA, g.rightTA, cmpQ, cmpQ);
+  RRn<F, S, St> out;
+  out.arity = 2;
+  out.signature = signature;
+  for (const auto& q : gtt::interfaceStates(g, cmpQ)) out.ta.finals.push_back(St{q, q});
+  out.ta.trans.reserve(product.trans.size());
+  for (auto& t : product.trans)
+    out.ta.trans.push_back({TupleSymbol<F>{std::move(t.symbol.left), std::move(t.symbol.right)}, std::move(t.args),
+                            std::move(t.target)});
+  out.ta.eps = std::move(product.eps);
+  return out;
+}
+
+}  // namespace tarn::rrn

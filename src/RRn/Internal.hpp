@@ -1,0 +1,141 @@
+// The padded pair product: one automaton that reads two terms side by side
+// over their overlay, the left term with the first automaton and the right term
+// with the second. Where one term has no node its side is padding: an absent
+// symbol and an absent state. No pair is ever absent on both sides.
+//
+// These pairs of optional values are a different thing from the plain pairs of
+// the ordinary product (ta::PairState), hence the longer names.
+#pragma once
+
+#include <algorithm>
+#include <compare>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <boost/container_hash/hash.hpp>
+
+#include "TA/Type.hpp"
+#include "Util/Set.hpp"
+
+namespace tarn::rrn {
+
+template <class F, class G>
+struct PaddedPairSymbol {
+  std::optional<F> left;
+  std::optional<G> right;
+
+  friend bool operator==(const PaddedPairSymbol&, const PaddedPairSymbol&) = default;
+  friend auto operator<=>(const PaddedPairSymbol&, const PaddedPairSymbol&) = default;
+  friend std::size_t hash_value(const PaddedPairSymbol& s) {
+    std::size_t h = boost::hash<std::optional<F>>{}(s.left);
+    boost::hash_combine(h, s.right);
+    return h;
+  }
+};
+
+// Ordered by the left side, then the right; absent before present.
+template <class P, class Q>
+struct PaddedPairState {
+  std::optional<P> left;
+  std::optional<Q> right;
+
+  friend bool operator==(const PaddedPairState&, const PaddedPairState&) = default;
+  friend auto operator<=>(const PaddedPairState&, const PaddedPairState&) = default;
+  friend std::size_t hash_value(const PaddedPairState& s) {
+    std::size_t h = boost::hash<std::optional<P>>{}(s.left);
+    boost::hash_combine(h, s.right);
+    return h;
+  }
+};
+
+// The order on padded pair states from orders on both sides (absent first).
+template <class CmpP = std::less<>, class CmpQ = std::less<>>
+struct PaddedPairLess {
+  [[no_unique_address]] CmpP cmpP{};
+  [[no_unique_address]] CmpQ cmpQ{};
+  template <class P, class Q>
+  bool operator()(const PaddedPairState<P, Q>& a, const PaddedPairState<P, Q>& b) const {
+    if (int c = cmpOpt(cmpP, a.left, b.left); c != 0) return c < 0;
+    return cmpOpt(cmpQ, a.right, b.right) < 0;
+  }
+
+ private:
+  template <class Cmp, class T>
+  static int cmpOpt(const Cmp& cmp, const std::optional<T>& x, const std::optional<T>& y) {
+    if (!x) return y ? -1 : 0;
+    if (!y) return 1;
+    if (cmp(*x, *y)) return -1;
+    if (cmp(*y, *x)) return 1;
+    return 0;
+  }
+};
+
+template <class P, class Q>
+PaddedPairState<P, Q> leftOnly(const P& x) {
+  return {x, std::nullopt};
+}
+template <class P, class Q>
+PaddedPairState<P, Q> rightOnly(const Q& y) {
+  return {std::nullopt, y};
+}
+
+// Pairs position by position, padding the shorter list with absent entries.
+template <class P, class Q>
+std::vector<PaddedPairState<P, Q>> zipPadded(const std::vector<P>& xs, const std::vector<Q>& ys) {
+  const std::size_t n = std::max(xs.size(), ys.size());
+  std::vector<PaddedPairState<P, Q>> out;
+  out.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    PaddedPairState<P, Q> s;
+    if (i < xs.size()) s.left = xs[i];
+    if (i < ys.size()) s.right = ys[i];
+    out.push_back(std::move(s));
+  }
+  return out;
+}
+
+
+// Every transition of a is combined with every transition of b, whatever
+// their symbols; no final states are chosen (each caller sets its own).
+template <class F, class G, class P, class Q, class CmpP = std::less<>, class CmpQ = std::less<>>
+ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
+                                                                    CmpP cmpP = {}, CmpQ cmpQ = {}) {
+  using Sym = PaddedPairSymbol<F, G>;
+  using St = PaddedPairState<P, Q>;
+  ta::TA<Sym, St> out;
+
+  out.trans.reserve(a.trans.size() + b.trans.size() + a.trans.size() * b.trans.size());
+  for (const auto& t : a.trans) {
+    std::vector<St> args;
+    args.reserve(t.args.size());
+    for (const auto& x : t.args) args.push_back(leftOnly<P, Q>(x));
+    out.trans.push_back({Sym{t.symbol, std::nullopt}, std::move(args), leftOnly<P, Q>(t.target)});
+  }
+  for (const auto& t : b.trans) {
+    std::vector<St> args;
+    args.reserve(t.args.size());
+    for (const auto& y : t.args) args.push_back(rightOnly<P, Q>(y));
+    out.trans.push_back({Sym{std::nullopt, t.symbol}, std::move(args), rightOnly<P, Q>(t.target)});
+  }
+  for (const auto& t : a.trans)
+    for (const auto& u : b.trans)
+      out.trans.push_back({Sym{t.symbol, u.symbol}, zipPadded(t.args, u.args), St{t.target, u.target}});
+
+  // Each state set is needed only to lift the other side's epsilon transitions.
+  const std::vector<P> statesA = b.eps.empty() ? std::vector<P>{} : util::nubSorted(ta::states(a), cmpP);
+  const std::vector<Q> statesB = a.eps.empty() ? std::vector<Q>{} : util::nubSorted(ta::states(b), cmpQ);
+  out.eps.reserve(a.eps.size() * (1 + statesB.size()) + b.eps.size() * (1 + statesA.size()));
+  for (const auto& e : a.eps) {
+    out.eps.push_back({leftOnly<P, Q>(e.source), leftOnly<P, Q>(e.target)});
+    for (const auto& y : statesB) out.eps.push_back({St{e.source, y}, St{e.target, y}});
+  }
+  for (const auto& e : b.eps) out.eps.push_back({rightOnly<P, Q>(e.source), rightOnly<P, Q>(e.target)});
+  for (const auto& x : statesA)
+    for (const auto& e : b.eps) out.eps.push_back({St{x, e.source}, St{x, e.target}});
+  return out;
+}
+
+}  // namespace tarn::rrn

@@ -1,0 +1,222 @@
+// Closure of a binary relation under contexts: the pairs (C[s1..sk], C[t1..tk])
+// with every (si, ti) in the relation, where the position mode says where the
+// holes may lie (anywhere, below the root, only at the root) and the extension
+// mode how many there are (one, any number, at least one).
+//
+// The result runs the input automaton unchanged inside the holes (inner states)
+// and reads the shared context above them in flag states. A mode keeps only the
+// flags it needs, so each mode pair has one to three flag states.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <boost/container/flat_map.hpp>
+#include <boost/container_hash/hash.hpp>
+
+#include "Formula/Type.hpp"
+#include "RRn/Type.hpp"
+#include "Util/Error.hpp"
+#include "Util/Order.hpp"
+
+namespace tarn::rrn {
+
+using formula::Ext_step;
+using formula::Pos_step;
+
+// Ordered by the flags in this order, false before true.
+struct ContextFlags {
+  bool stepHere = false;   // the node is a hole
+  bool unchanged = false;  // no hole at or below the node
+  bool oneStep = false;    // exactly one hole at or below the node
+
+  friend bool operator==(const ContextFlags&, const ContextFlags&) = default;
+  friend auto operator<=>(const ContextFlags&, const ContextFlags&) = default;
+  friend std::size_t hash_value(const ContextFlags& c) {
+    return (c.stepHere ? 4u : 0u) | (c.unchanged ? 2u : 0u) | (c.oneStep ? 1u : 0u);
+  }
+};
+
+// A state of the closure: a flag state or an inner state of the lifted
+// automaton. Every flag state comes before every inner state.
+template <class Q>
+class LiftedState {
+ public:
+  LiftedState() = default;
+  static LiftedState flags(ContextFlags c) { return LiftedState(std::in_place_index<0>, c); }
+  static LiftedState inner(Q q) { return LiftedState(std::in_place_index<1>, std::move(q)); }
+
+  bool isFlags() const { return v_.index() == 0; }
+  bool isInner() const { return v_.index() == 1; }
+  const ContextFlags& flags() const { return std::get<0>(v_); }
+  const Q& inner() const { return std::get<1>(v_); }
+
+  friend bool operator==(const LiftedState& a, const LiftedState& b) { return a.v_ == b.v_; }
+  friend std::weak_ordering operator<=>(const LiftedState& a, const LiftedState& b) {
+    if (a.v_.index() != b.v_.index()) return a.v_.index() <=> b.v_.index();
+    if (a.isFlags()) return a.flags() <=> b.flags();
+    return util::weakCompare(a.inner(), b.inner());
+  }
+  friend std::size_t hash_value(const LiftedState& s) {
+    std::size_t h = s.v_.index();
+    if (s.isFlags())
+      boost::hash_combine(h, s.flags());
+    else
+      boost::hash_combine(h, s.inner());
+    return h;
+  }
+
+ private:
+  template <std::size_t I, class T>
+  LiftedState(std::in_place_index_t<I> i, T&& x) : v_(i, std::forward<T>(x)) {}
+  std::variant<ContextFlags, Q> v_;
+};
+
+// The order on lifted states from an order on the inner states.
+template <class CmpQ = std::less<>>
+struct LiftedLess {
+  [[no_unique_address]] CmpQ cmpQ{};
+  template <class Q>
+  bool operator()(const LiftedState<Q>& a, const LiftedState<Q>& b) const {
+    if (a.isFlags() != b.isFlags()) return a.isFlags();
+    if (a.isFlags()) return a.flags() < b.flags();
+    return cmpQ(a.inner(), b.inner());
+  }
+};
+
+// The flag states of a mode pair that get transitions, in their fixed order.
+inline std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e) {
+  std::vector<ContextFlags> out;
+  for (int bits = 0; bits < 8; ++bits) {
+    const bool a = bits & 4, b = bits & 2, c = bits & 1;
+    if (a && !(c && !b)) continue;  // a hole holds exactly one step
+    if (c && b) continue;
+    if (e == Ext_step::ESingle && !(b || c)) continue;  // two or more holes
+    if (p == Pos_step::PRoot && !(a || b)) continue;    // a hole strictly below
+    ContextFlags s;
+    switch (p) {
+      case Pos_step::PAny:
+        s = {false, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle};
+        break;
+      case Pos_step::PNonRoot:
+        s = {a, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle};
+        break;
+      case Pos_step::PRoot:
+        if (e == Ext_step::EParallel) {
+          s = {a, false, false};
+        } else {
+          if (b) continue;
+          s = {a, false, c && e == Ext_step::ESingle};
+        }
+        break;
+    }
+    bool seen = false;
+    for (const auto& x : out) seen = seen || x == s;
+    if (!seen) out.push_back(s);
+  }
+  return out;
+}
+
+// The flag state a pair of the relation enters at its hole.
+inline ContextFlags holeState(Pos_step p, Ext_step e) {
+  return {p != Pos_step::PAny, false, e == Ext_step::ESingle};
+}
+
+inline bool isFinalContextState(Pos_step p, Ext_step e, const ContextFlags& s) {
+  const bool pos = p == Pos_step::PAny || (p == Pos_step::PNonRoot ? !s.stepHere : s.stepHere);
+  const bool ext = e == Ext_step::ESingle ? s.oneStep : e == Ext_step::EParallel || !s.unchanged;
+  return pos && ext;
+}
+
+inline ContextFlags contextTarget(Ext_step e, const std::vector<ContextFlags>& xs) {
+  bool allUnchanged = true, allBounded = true;
+  std::size_t ones = 0;
+  for (const auto& x : xs) {
+    allUnchanged = allUnchanged && x.unchanged;
+    allBounded = allBounded && (x.unchanged || x.oneStep);
+    ones += x.oneStep ? 1 : 0;
+  }
+  return {false, e != Ext_step::EParallel && allUnchanged, e == Ext_step::ESingle && allBounded && ones == 1};
+}
+
+// The relation given by its three fields; the record form below forwards here.
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
+                                   const util::SortedSignature<F, S>& signature,
+                                   const ::tarn::ta::TA<TupleSymbol<F>, Q>& input) {
+  if (arity != 2) util::fatal("RRn.parallel: expect binary relation");
+  using L = LiftedState<Q>;
+  using Sym = TupleSymbol<F>;
+
+  const std::vector<ContextFlags> ctx = contextStates(p, e);
+  const ContextFlags hole = holeState(p, e);
+
+  RRn<F, S, L> out;
+  out.arity = 2;
+  out.signature = signature;
+  auto& a = out.ta;
+
+  for (const auto& c : ctx)
+    if (isFinalContextState(p, e, c)) a.finals.push_back(L::flags(c));
+
+  // The context transitions depend on a symbol's number of arguments only:
+  // built once per arity and shared by every symbol of that arity.
+  struct Row {
+    std::vector<L> args;
+    L target;
+  };
+  boost::container::flat_map<std::int64_t, std::vector<Row>> byArity;
+  auto rowsFor = [&](std::int64_t n) -> const std::vector<Row>& {
+    auto it = byArity.find(n);
+    if (it != byArity.end()) return it->second;
+    std::vector<Row> rows;
+    std::vector<std::size_t> pos(static_cast<std::size_t>(n), 0);
+    std::vector<ContextFlags> xs(static_cast<std::size_t>(n));
+    while (true) {
+      Row row;
+      row.args.reserve(pos.size());
+      for (std::size_t i = 0; i < pos.size(); ++i) {
+        xs[i] = ctx[pos[i]];
+        row.args.push_back(L::flags(xs[i]));
+      }
+      row.target = L::flags(contextTarget(e, xs));
+      rows.push_back(std::move(row));
+      // Next tuple in lexicographic order of list positions, last one fastest.
+      std::size_t i = pos.size();
+      while (i > 0 && ++pos[i - 1] == ctx.size()) pos[--i] = 0;
+      if (i == 0) break;
+    }
+    return byArity.emplace(n, std::move(rows)).first->second;
+  };
+
+  std::size_t nTrans = input.trans.size();
+  for (const auto& d : signature) nTrans += rowsFor(static_cast<std::int64_t>(d.argSorts.size())).size();
+  a.trans.reserve(nTrans);
+  for (const auto& t : input.trans) {
+    std::vector<L> args;
+    args.reserve(t.args.size());
+    for (const auto& q : t.args) args.push_back(L::inner(q));
+    a.trans.push_back({t.symbol, std::move(args), L::inner(t.target)});
+  }
+  for (const auto& [f, n] : util::arities(signature)) {
+    const Sym sym{f, f};
+    for (const auto& row : rowsFor(static_cast<std::int64_t>(n))) a.trans.push_back({sym, row.args, row.target});
+  }
+
+  a.eps.reserve(input.eps.size() + input.finals.size());
+  for (const auto& x : input.eps) a.eps.push_back({L::inner(x.source), L::inner(x.target)});
+  for (const auto& q : input.finals) a.eps.push_back({L::inner(q), L::flags(hole)});
+  return out;
+}
+
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, const RRn<F, S, Q>& r) {
+  return parallel(p, e, r.arity, r.signature, r.ta);
+}
+
+}  // namespace tarn::rrn

@@ -1,0 +1,123 @@
+// Shared helpers of the transducer tests: compact builders and text forms of
+// automata over string symbols, and a direct reading of what a transducer
+// accepts (runs of its sides on ground terms).
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GTT/Type.hpp"
+#include "TA/Type.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::gtt::test {
+
+using Sym = std::string;
+using Id = ta::StateId;
+using Tr = ta::Transition<Sym, Id>;
+using Ep = ta::EpsilonTransition<Id>;
+using Side = ta::TA<Sym, Id>;
+using G = GTT<Sym, Id>;
+using Term = util::STerm;
+
+inline Tr tr(const Sym& f, std::vector<Id> args, Id target) { return Tr{f, std::move(args), target}; }
+inline Tr tr(const Sym& f, Id target) { return Tr{f, {}, target}; }
+
+inline std::string showId(Id q) { return std::to_string(q); }
+
+// "finals=[1,2] trans=[a->1, f(1,2)->3] eps=[1->2]"
+template <class Q, class ShowQ>
+std::string sideText(const ta::TA<Sym, Q>& side, ShowQ showQ) {
+  std::string out = "finals=[";
+  for (std::size_t i = 0; i < side.finals.size(); ++i) {
+    if (i) out += ",";
+    out += showQ(side.finals[i]);
+  }
+  out += "] trans=[";
+  for (std::size_t i = 0; i < side.trans.size(); ++i) {
+    const auto& t = side.trans[i];
+    out += i ? ", " : "";
+    out += t.symbol;
+    if (!t.args.empty()) {
+      out += "(";
+      for (std::size_t j = 0; j < t.args.size(); ++j) {
+        if (j) out += ",";
+        out += showQ(t.args[j]);
+      }
+      out += ")";
+    }
+    out += "->";
+    out += showQ(t.target);
+  }
+  out += "] eps=[";
+  for (std::size_t i = 0; i < side.eps.size(); ++i) {
+    if (i) out += ", ";
+    out += showQ(side.eps[i].source);
+    out += "->";
+    out += showQ(side.eps[i].target);
+  }
+  return out + "]";
+}
+
+inline std::string sideText(const Side& side) { return sideText(side, showId); }
+
+inline Term c(const Sym& f) { return Term::Fun(f); }
+inline Term fn(const Sym& f, std::vector<Term> args) { return Term::Fun(f, std::move(args)); }
+inline Term v(const std::string& x) { return Term::Var(x); }
+
+inline std::string showTerm(const Term& t) {
+  if (t.isVar()) return t.var();
+  std::string out = t.symbol();
+  if (!t.args().empty()) {
+    out += "(";
+    for (std::size_t i = 0; i < t.args().size(); ++i) {
+      if (i) out += ",";
+      out += showTerm(t.args()[i]);
+    }
+    out += ")";
+  }
+  return out;
+}
+
+// The states in which an automaton accepts a ground term, epsilon
+// transitions followed to a fixpoint.
+template <class Q>
+std::set<Q> acceptingStates(const ta::TA<Sym, Q>& side, const Term& t) {
+  std::vector<std::set<Q>> args;
+  for (const auto& a : t.args()) args.push_back(acceptingStates(side, a));
+  std::set<Q> out;
+  for (const auto& tr : side.trans) {
+    if (tr.symbol != t.symbol() || tr.args.size() != args.size()) continue;
+    bool all = true;
+    for (std::size_t i = 0; i < args.size() && all; ++i) all = args[i].count(tr.args[i]) > 0;
+    if (all) out.insert(tr.target);
+  }
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const auto& e : side.eps)
+      if (out.count(e.source) && out.insert(e.target).second) grew = true;
+  }
+  return out;
+}
+
+template <class Q>
+bool isRootPair(const GTT<Sym, Q>& g, const Term& s, const Term& t) {
+  const auto l = acceptingStates(g.leftTA, s);
+  for (const auto& q : acceptingStates(g.rightTA, t))
+    if (l.count(q)) return true;
+  return false;
+}
+
+// The relation a transducer defines on whole terms: root pairs in any number
+// of parallel positions under a common context (so it holds every (t, t)).
+template <class Q>
+bool inClosedRelation(const GTT<Sym, Q>& g, const Term& s, const Term& t) {
+  if (s == t || isRootPair(g, s, t)) return true;
+  if (s.symbol() != t.symbol() || s.args().size() != t.args().size()) return false;
+  for (std::size_t i = 0; i < s.args().size(); ++i)
+    if (!inClosedRelation(g, s.args()[i], t.args()[i])) return false;
+  return true;
+}
+
+}  // namespace tarn::gtt::test
