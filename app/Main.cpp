@@ -1,0 +1,108 @@
+// The tarngen program: reads the command line, prints the property block,
+// reads the problem files and runs the candidate search.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ArgumentParser.hpp"
+#include "Formula/TARN.hpp"
+#include "Output.hpp"
+#include "Problem/Check.hpp"
+#include "Problem/Parse.hpp"
+#include "Satisfiability.hpp"
+#include "Search.hpp"
+#include "Util/Error.hpp"
+#include "Util/OpenTerms.hpp"
+
+namespace {
+
+using namespace tarn;
+using namespace tarn::app;
+
+// The last component of the path the program was started under.
+std::string programName(const char* argv0) {
+  std::string p = argv0 ? argv0 : "tarngen";
+  const auto slash = p.find_last_of('/');
+  return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+int run(const std::vector<std::string>& args) {
+  const CommandLine cl = parseCommandLine(args, optionTable());
+  if (!cl.errors.empty()) {
+    std::cerr << "Error: " << cl.errors.front() << "\n" << usageText() << "\n";
+    return 1;
+  }
+  Options options = defaultOptions();
+  std::int64_t jobs = 1;
+  for (const auto& action : cl.actions) {
+    if (applyOption(action, options, jobs) == ActionOutcome::Help) {
+      std::cerr << usageText() << "\n";
+      return 0;
+    }
+  }
+  if (cl.operands.empty()) {
+    std::cerr << "Error: expected a formula\n" << "\n" << usageText() << "\n";
+    return 1;
+  }
+  const std::string& formulaText = cl.operands.front();
+  const std::vector<std::string> files(cl.operands.begin() + 1, cl.operands.end());
+
+  std::vector<formula::Int> trsIndices;
+  const std::int64_t systemCount = options.num + static_cast<std::int64_t>(files.size());
+  for (std::int64_t i = 0; i < systemCount; ++i) trsIndices.push_back(i);
+  const formula::PropertyConstants constants =
+      options.lv ? util::freshConstantCountLV : util::freshConstantCount;
+  auto parsed = formula::parseFormula(constants, std::move(trsIndices), formulaText);
+  if (!std::holds_alternative<formula::Formula>(parsed)) {
+    // A formula that does not parse is a failure, also for calling scripts.
+    std::cerr << "Error: formula could not be parsed\n";
+    return 1;
+  }
+  const formula::Formula& property = std::get<formula::Formula>(parsed);
+  std::cout << renderFormulaInfo(formulaText, property) << "\n";
+
+  std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
+  for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
+  problem::checkWorkingSignature(options.signature, read);
+
+  std::vector<System> fixedSystems;
+  std::vector<util::SymbolDecl<std::string, std::string>> declarations;
+  for (const auto& [path, problems] : read)
+    for (const auto& p : problems) {
+      fixedSystems.push_back(p.rules);
+      declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
+    }
+  Signature runSignature = options.signature;
+  for (const auto& d : signatureTripleSet(declarations))
+    runSignature.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
+
+  const bool noProblems = read.empty();
+  const Signature start =
+      options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
+  synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, fixedSystems);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(true);
+  const std::string name = programName(argc > 0 ? argv[0] : nullptr);
+  try {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = run(args);
+    std::cout.flush();
+    return status;
+  } catch (const tarn::util::FatalError& e) {
+    std::cout.flush();
+    std::cerr << name << ": " << e.what() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cout.flush();
+    std::cerr << name << ": " << e.what() << "\n";
+    return 1;
+  }
+}

@@ -1,0 +1,145 @@
+#include "Satisfiability.hpp"
+
+#include <iostream>
+#include <limits>
+
+#include "Formula/Automata.hpp"
+#include "Formula/Basics.hpp"
+#include "Formula/Data.hpp"
+#include "Formula/Simplify.hpp"
+#include "TA/Basics.hpp"
+
+namespace tarn::app {
+
+namespace {
+
+using DSig = util::SortedSignature<DecisionSymbol, UnitSort>;
+using DRule = util::Rule<DecisionSymbol, std::string>;
+using DSystem = std::vector<DRule>;
+using Compiler = formula::FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
+
+DSig wrapSignature(const util::SortedSignature<std::string, UnitSort>& sig) {
+  DSig out;
+  out.reserve(sig.size());
+  for (const auto& d : sig) out.push_back({DecisionSymbol::program(d.symbol), d.argSorts, d.resultSort});
+  return out;
+}
+
+DSystem wrapSystem(const System& s) {
+  DSystem out;
+  out.reserve(s.size());
+  for (const auto& r : s)
+    out.push_back(util::mapRule(r, [](const std::string& f) { return DecisionSymbol::program(f); },
+                                [](const std::string& v) { return v; }));
+  return out;
+}
+
+// One unbounded sequence of fresh constants per distinct sort: with the unit
+// sort, one sequence when the signature has an entry, none otherwise.
+formula::ConstantSupply<DecisionSymbol, UnitSort> freshConstantSupply(const DSig& sig) {
+  formula::ConstantSupply<DecisionSymbol, UnitSort> supply;
+  if (util::allSorts(sig).empty()) return supply;
+  formula::ConstantSequence<DecisionSymbol, UnitSort> seq;
+  seq.at = [](formula::Int i) {
+    return util::SymbolDecl<DecisionSymbol, UnitSort>{DecisionSymbol::freshConstant(i), {}, UnitSort{}};
+  };
+  seq.length = std::numeric_limits<formula::Int>::max();
+  supply.push_back(std::move(seq));
+  return supply;
+}
+
+// Leading negations invert the answer; the existentials below them are
+// stripped and their variables become free in the body, which holds when its
+// automaton accepts some tuple.
+bool decideExistential(const Compiler& compiler, formula::Formula f) {
+  bool negated = false;
+  while (f.tag() == formula::Formula::Tag::FNot) {
+    negated = !negated;
+    f = f.body();
+  }
+  while (f.tag() == formula::Formula::Tag::FExists) f = f.body();
+  auto data = formula::emptyData<DecisionSymbol, UnitSort>();
+  formula::Log log;
+  const auto compiled = compiler.compile(data, log, f);
+  const bool holds = !ta::isEmptyTA(compiled.relation->ta);
+  return holds != negated;
+}
+
+formula::Formula normalForm(const formula::Formula& f) {
+  return formula::exFormWith(false, formula::reindexFormula(formula::identityIndices(), f));
+}
+
+class CandidateDecider : public Decider {
+ public:
+  CandidateDecider(formula::Formula normal, DSig sig, std::shared_ptr<const std::vector<DSystem>> fixed)
+      : normal_(std::move(normal)), sig_(std::move(sig)), supply_(freshConstantSupply(sig_)), fixed_(std::move(fixed)) {}
+
+  bool decide(const CandidateRef& candidate) const override {
+    std::vector<DSystem> systems;
+    systems.reserve(candidate.size() + fixed_->size());
+    for (const auto& s : candidate) systems.push_back(wrapSystem(*s));
+    systems.insert(systems.end(), fixed_->begin(), fixed_->end());
+    const Compiler compiler(false, sig_, supply_, systems);
+    return decideExistential(compiler, normal_);
+  }
+
+ private:
+  formula::Formula normal_;
+  DSig sig_;
+  formula::ConstantSupply<DecisionSymbol, UnitSort> supply_;
+  std::shared_ptr<const std::vector<DSystem>> fixed_;
+};
+
+class Factory : public DeciderFactory {
+ public:
+  Factory(const formula::Formula& f, const std::vector<System>& fixed) : normal_(normalForm(f)) {
+    auto wrapped = std::make_shared<std::vector<DSystem>>();
+    for (const auto& s : fixed) wrapped->push_back(wrapSystem(s));
+    fixed_ = std::move(wrapped);
+  }
+  std::unique_ptr<Decider> forSignature(const Signature& working) const override {
+    return std::make_unique<CandidateDecider>(normal_, wrapSignature(toAritySignature(working)), fixed_);
+  }
+
+ private:
+  formula::Formula normal_;
+  std::shared_ptr<const std::vector<DSystem>> fixed_;
+};
+
+}  // namespace
+
+util::SortedSignature<std::string, UnitSort> toAritySignature(const Signature& signature) {
+  util::SortedSignature<std::string, UnitSort> out;
+  out.reserve(signature.size());
+  for (const auto& [name, arity] : signature)
+    out.push_back({name, std::vector<UnitSort>(arity > 0 ? static_cast<std::size_t>(arity) : 0), UnitSort{}});
+  return out;
+}
+
+std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
+    const std::vector<util::SymbolDecl<std::string, std::string>>& entries) {
+  return {entries.begin(), entries.end()};
+}
+
+std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula,
+                                                   const std::vector<System>& fixedSystems) {
+  return std::make_unique<Factory>(formula, fixedSystems);
+}
+
+bool satisfiesWithArities(const Signature& signature, const std::vector<System>& systems,
+                          const formula::Formula& formula) {
+  Factory factory(formula, {});
+  auto decider = factory.forSignature(signature);
+  CandidateRef c;
+  for (const auto& s : systems) c.push_back(std::make_shared<const System>(s));
+  return decider->decide(c);
+}
+
+void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,
+                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
+                const std::vector<System>& fixedSystems) {
+  auto factory = makeDeciderFactory(formula, fixedSystems);
+  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms), std::cout);
+}
+
+}  // namespace tarn::app

@@ -1,0 +1,460 @@
+// The formula compiler: a formula becomes a relation automaton over the tuples
+// of its free variables, one track per free variable in ascending order.
+//
+//   FormulaCompiler<F, S, V, CmpS, CmpF, CmpV> fc(recordSizes, sig, supply, systems);
+//   CompiledFormula<F, S> c = fc.compile(data, log, formula);
+//   bool holds = !ta::isEmptyTA(c.relation->ta);
+//
+//   mkFormula(cmpS, cmpF, cmpV, recordSizes, sig, supply, systems)
+//                           formula -> M computation of the same result
+//   universeRRn(sig, n, cmpS, cmpF)   all n-tuples of ground terms over sig
+//   alignVars(ops, cmpS, cmpF)        operands extended and reordered onto the
+//                                     union of their variables
+//   nullaryTrue<F, S>(), nullaryFalse<F, S>()   the relations of FTrue, FFalse
+//   addFreshConstants(sig, n, supply, cmpS, cmpF)   signature extension
+//
+// Every formula compiled for the first time under a signature gets the next
+// step number (post-order: after its new subformulas), one ProofStep in the
+// log and a formulaCache entry; a repeated formula costs one lookup. Atoms go
+// to the relation compiler, which shares the state.
+//
+// A conjunction [x, FNot g] is compiled as the difference of x and g; the
+// step it logs for FNot g is stored with a null relation, and the complement
+// is built only when a later use of that entry needs it (compileFormula does
+// it then). Building it at once can cost exponentially in the size of g.
+//
+// The compiler holds references to the signature, the supply and the
+// systems, which must outlive it; mkFormula's computations hold copies.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Formula/Data.hpp"
+#include "Formula/RelationCompiler.hpp"
+#include "Formula/Type.hpp"
+#include "RRn/Basics.hpp"
+#include "RRn/Internal.hpp"
+#include "RRn/Project.hpp"
+#include "RRn/Type.hpp"
+#include "TA/Normalize.hpp"
+#include "TA/Product.hpp"
+#include "TA/Renumber.hpp"
+#include "TA/Subset.hpp"
+#include "TA/Type.hpp"
+#include "TA/Union.hpp"
+#include "Util/Error.hpp"
+#include "Util/Signature.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::formula {
+
+// ---------------------------------------------------------------- nullary relations
+
+// Built once (thread-safe initialisation of function-local statics) and shared.
+template <class F, class S>
+const RelationPtr<F, S>& nullaryTruePtr() {
+  static const RelationPtr<F, S> r = [] {
+    auto t = std::make_shared<Relation<F, S>>();
+    t->arity = 0;
+    t->ta.finals.push_back(0);
+    t->ta.trans.push_back({rrn::TupleSymbol<F>{}, {}, 0});
+    return RelationPtr<F, S>(std::move(t));
+  }();
+  return r;
+}
+
+template <class F, class S>
+const RelationPtr<F, S>& nullaryFalsePtr() {
+  static const RelationPtr<F, S> r = std::make_shared<const Relation<F, S>>();
+  return r;
+}
+
+template <class F, class S>
+const Relation<F, S>& nullaryTrue() {
+  return *nullaryTruePtr<F, S>();
+}
+template <class F, class S>
+const Relation<F, S>& nullaryFalse() {
+  return *nullaryFalsePtr<F, S>();
+}
+
+// ---------------------------------------------------------------- universal relations
+
+template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n, CmpS cmpS = {}, CmpF cmpF = {}) {
+  if (n <= 0) return nullaryTrue<F, S>();
+  if (n == 1) {
+    // States are the sorts, numbered in ascending sort order.
+    const std::vector<S> sorts = util::signatureSorts(sig, cmpS);
+    const auto number = [&](const S& s) -> StateId {
+      return std::lower_bound(sorts.begin(), sorts.end(), s, cmpS) - sorts.begin();
+    };
+    Relation<F, S> u;
+    u.arity = 1;
+    u.signature = sig;
+    u.ta.finals.reserve(sorts.size());
+    for (std::size_t i = 0; i < sorts.size(); ++i) u.ta.finals.push_back(static_cast<StateId>(i));
+    u.ta.trans.reserve(sig.size());
+    for (const auto& d : sig) {
+      std::vector<StateId> args;
+      args.reserve(d.argSorts.size());
+      for (const S& s : d.argSorts) args.push_back(number(s));
+      u.ta.trans.push_back({rrn::rr1Symbol(d.symbol), std::move(args), number(d.resultSort)});
+    }
+    return u;
+  }
+  const Relation<F, S> u1 = universeRRn(sig, n - 1, cmpS, cmpF);
+  const Relation<F, S> u2 = universeRRn(sig, 1, cmpS, cmpF);
+  auto p = rrn::prod(u1, u2, cmpS, cmpF);
+  Relation<F, S> out{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
+  return minimizeRRn(std::move(out), cmpF);
+}
+
+// ---------------------------------------------------------------- alignment
+
+// Operands are (relation, variables) pairs, as in CompiledFormula.
+template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops,
+                                                         CmpS cmpS = {}, CmpF cmpF = {}) {
+  VarSet all;
+  util::SortedSignature<F, S> sigma;
+  for (const auto& op : ops) {
+    all.insert(op.vars.begin(), op.vars.end());
+    sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
+  }
+  sigma = util::nubSorted(std::move(sigma), rrn::SymbolDeclLess<CmpF, CmpS>{cmpF, cmpS});
+
+  // Fillers by number of missing variables, each built when first needed.
+  std::vector<std::optional<Relation<F, S>>> fillers;
+  std::vector<Relation<F, S>> out;
+  out.reserve(ops.size());
+  std::vector<Int> missing, tracks;
+  for (const auto& op : ops) {
+    const VarSet& own = op.vars;
+    missing.clear();
+    for (Int x : all)
+      if (!own.contains(x)) missing.push_back(x);
+    const std::size_t c = missing.size();
+    if (fillers.size() <= c) fillers.resize(c + 1);
+    if (!fillers[c]) fillers[c] = universeRRn(sigma, static_cast<Int>(c), cmpS, cmpF);
+
+    // Own tracks first, then the fillers' (the j-th for the j-th missing
+    // variable); the projection puts every variable at its place in the union.
+    tracks.clear();
+    const Int width = static_cast<Int>(own.size());
+    for (Int x : all) {
+      const auto m = std::lower_bound(missing.begin(), missing.end(), x);
+      if (m != missing.end() && *m == x)
+        tracks.push_back(width + (m - missing.begin()));
+      else
+        tracks.push_back(static_cast<Int>(own.index_of(own.find(x))));
+    }
+    auto p = rrn::project(tracks, rrn::prod(*op.relation, *fillers[c], cmpS, cmpF), cmpF);
+    Relation<F, S> q{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
+    q = minimizeRRn(std::move(q), cmpF);
+    q.ta = ta::renumberStates(q.ta);
+    out.push_back(std::move(q));
+  }
+  return {std::move(out), std::move(all)};
+}
+
+// ---------------------------------------------------------------- fresh constants
+
+// One sequence of fresh constants of one sort: its i-th constant, for i from 0
+// up to length - 1 (unending in practice).
+template <class F, class S>
+struct ConstantSequence {
+  std::function<util::SymbolDecl<F, S>(Int)> at;
+  Int length = std::numeric_limits<Int>::max();
+};
+
+// One sequence per sort, in the order in which extensions take them.
+template <class F, class S>
+using ConstantSupply = std::vector<ConstantSequence<F, S>>;
+
+// n constants of every sequence that are not declared in sig (the skipped ones
+// not counted), grouped by sequence in supply order, followed by sig. Nothing
+// is added for n <= 0.
+template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+util::SortedSignature<F, S> addFreshConstants(const util::SortedSignature<F, S>& sig, Int n,
+                                              const ConstantSupply<F, S>& supply, CmpS cmpS = {},
+                                              CmpF cmpF = {}) {
+  if (n <= 0) return sig;
+  const rrn::SymbolDeclLess<CmpF, CmpS> less{cmpF, cmpS};
+  const auto declared = [&](const util::SymbolDecl<F, S>& d) {
+    return std::any_of(sig.begin(), sig.end(),
+                       [&](const util::SymbolDecl<F, S>& e) { return !less(d, e) && !less(e, d); });
+  };
+  util::SortedSignature<F, S> out;
+  for (const auto& seq : supply) {
+    Int taken = 0;
+    for (Int i = 0; i < seq.length && taken < n; ++i) {
+      util::SymbolDecl<F, S> d = seq.at(i);
+      if (declared(d)) continue;
+      out.push_back(std::move(d));
+      ++taken;
+    }
+  }
+  out.insert(out.end(), sig.begin(), sig.end());
+  return out;
+}
+
+// ---------------------------------------------------------------- the compiler
+
+template <class F, class S, class V, class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>>
+class FormulaCompiler {
+ public:
+  using Sig = Signature<F, S>;
+  using Rel = Relation<F, S>;
+  using RelPtr = RelationPtr<F, S>;
+  using System = std::vector<util::Rule<F, V>>;
+  using State = Data<F, S>;
+  using Result = CompiledFormula<F, S>;
+
+  // The result of one node before numbering: a shared relation that is
+  // already in reduced canonical form, or one still to be normalised and
+  // reduced.
+  struct NodeResult {
+    Inference inference;
+    RelPtr finished;
+    Rel raw;
+    VarSet vars;
+  };
+
+  FormulaCompiler(bool recordSizes, const Sig& sig, const ConstantSupply<F, S>& supply,
+                  const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
+      : recordSizes_(recordSizes), sig_(&sig), supply_(&supply), systems_(&systems), cmpS_(cmpS), cmpF_(cmpF),
+        cmpV_(cmpV) {}
+
+  const Sig& signature() const { return *sig_; }
+
+  // The top formula under the compiler's signature.
+  Result compile(State& d, Log& log, const Formula& f) const {
+    const SigKey<F, S> key(*sig_);
+    return compileFormula(d, log, key, f);
+  }
+
+  Result compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const {
+    Result r = lookupOrCompile(d, log, key, f, recordSizes_);
+    if (!r.relation) r = force(d, log, key, f, r);
+    return r;
+  }
+
+  NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const {
+    using T = Formula::Tag;
+    switch (f.tag()) {
+      case T::FRR1: {
+        const auto rc = relations(*key.sig);
+        return {IRR1(f.a(), f.x()), rc.compileRR1(d, f.a()), {}, VarSet{f.x()}};
+      }
+      case T::FRR2: {
+        const Int x = f.x(), y = f.y();
+        const auto rc = relations(*key.sig);
+        if (x == y) {
+          const RelPtr r = rc.compileRR2(d, f.r());
+          return {IRR2(f.r(), x, y), nullptr, rrn::subst({0, 0}, *r, cmpF_), VarSet{x}};
+        }
+        const RelPtr r = rc.compileRR2(d, x > y ? R2Inv(f.r()) : f.r());
+        return {IRR2(f.r(), x, y), r, {}, VarSet{x, y}};
+      }
+      case T::FAnd: {
+        const auto fs = f.list();
+        if (fs.empty()) return truth(true);
+        if (fs.size() == 2 && fs[1].tag() == T::FNot) return difference(d, log, key, fs[0], fs[1]);
+        return conjunction(d, log, key, fs);
+      }
+      case T::FOr: {
+        const auto fs = f.list();
+        if (fs.empty()) return truth(false);
+        return disjunction(d, log, key, fs);
+      }
+      case T::FNot: return negation(d, log, key, f.body());
+      case T::FExists: return exists(d, log, key, f.body());
+      case T::FForall: return compileNode(d, log, key, FNot(FExists(FNot(f.body()))));
+      case T::FTrue: return truth(true);
+      case T::FFalse: return truth(false);
+      case T::FExtendSig: {
+        const Sig extended = addFreshConstants(*key.sig, f.count(), *supply_, cmpS_, cmpF_);
+        const SigKey<F, S> inner(extended);
+        return compileNode(d, log, inner, f.body());
+      }
+      case T::FRestrict: break;
+    }
+    util::fatal(
+        "mkFormula: expected formula without restrictions (FRestrict)\n"
+        "CallStack (from HasCallStack):\n"
+        "  error, called at src/Formula/Automata:245:24 in tarnlib-1.1-inplace:Formula.Automata");
+  }
+
+ private:
+  using Less = std::less<>;
+  using SymLess = rrn::TupleLess<CmpF>;
+
+  RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
+    return RelationCompiler<F, S, V, CmpS, CmpF, CmpV>(sig, *systems_, cmpS_, cmpF_, cmpV_);
+  }
+
+  // The memo step: a hit yields the stored entry (possibly deferred); a miss
+  // compiles the node, numbers, reduces, logs and stores it.
+  Result lookupOrCompile(State& d, Log& log, const SigKey<F, S>& key, const Formula& f, bool sizes) const {
+    if (const Result* hit = d.formulaCache.find(key, f)) return *hit;
+    NodeResult n = compileNode(d, log, key, f);
+    const Int k = d.nextStep;
+    RelPtr rel = n.finished ? std::move(n.finished) : reduce(std::move(n.raw));
+    std::vector<Info> info;
+    if (sizes) info.push_back(sizeOf(rel->ta));
+    log.push_back(ProofStep{k, std::move(n.inference), f, std::move(info)});
+    d.nextStep = k + 1;
+    return d.formulaCache.insert(key, f, Result{k, std::move(rel), std::move(n.vars)});
+  }
+
+  // Builds the relation of a deferred entry for FNot g and stores it in place.
+  Result force(State& d, Log& log, const SigKey<F, S>& key, const Formula& f, Result entry) const {
+    NodeResult n = negation(d, log, key, f.body());
+    entry.relation = reduce(std::move(n.raw));
+    return d.formulaCache.insert(key, f, std::move(entry));
+  }
+
+  RelPtr reduce(Rel r) const {
+    r.ta = ta::normalizeTA(std::move(r.ta), SymLess{cmpF_}, Less{});
+    return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
+  }
+
+  static Info sizeOf(const ta::TA<rrn::TupleSymbol<F>, StateId>& a) {
+    auto qs = ta::states(a);
+    std::sort(qs.begin(), qs.end());
+    const auto n = std::unique(qs.begin(), qs.end()) - qs.begin();
+    return Size(static_cast<Int>(n), static_cast<Int>(a.trans.size()), static_cast<Int>(a.eps.size()));
+  }
+
+  static NodeResult truth(bool value) {
+    if (value) return {IAnd({}), nullaryTruePtr<F, S>(), {}, {}};
+    return {IOr({}), nullaryFalsePtr<F, S>(), {}, {}};
+  }
+
+  template <class List>
+  std::vector<Result> operands(State& d, Log& log, const SigKey<F, S>& key, const List& fs,
+                               std::vector<Int>& steps) const {
+    std::vector<Result> out;
+    out.reserve(fs.size());
+    for (const Formula& g : fs) {
+      out.push_back(compileFormula(d, log, key, g));
+      steps.push_back(out.back().step);
+    }
+    return out;
+  }
+
+  template <class List>
+  NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
+    std::vector<Int> steps;
+    const std::vector<Result> ops = operands(d, log, key, fs, steps);
+    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
+    Rel acc = std::move(aligned[0]);
+    for (std::size_t i = 1; i < aligned.size(); ++i) {
+      auto p = rrn::rrnIntersect(acc, aligned[i], cmpS_, cmpF_);
+      acc = Rel{p.arity, std::move(p.signature), ta::renumberStates(p.ta, ta::PairStateLess<Less, Less>{})};
+    }
+    return {IAnd(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
+  }
+
+  template <class List>
+  NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
+    std::vector<Int> steps;
+    const std::vector<Result> ops = operands(d, log, key, fs, steps);
+    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
+    Rel acc = std::move(aligned[0]);
+    for (std::size_t i = 1; i < aligned.size(); ++i) {
+      auto u = rrn::rrnUnion(acc, aligned[i], cmpS_, cmpF_);
+      acc = Rel{u.arity, std::move(u.signature), ta::renumberStates(u.ta, ta::TaggedStateLess<Less, Less>{})};
+    }
+    return {IOr(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
+  }
+
+  // a minus b, renumbered by (state, macro state).
+  Rel minus(const Rel& a, const Rel& b) const {
+    auto r = rrn::rrnDifference(a, b, cmpS_, cmpF_);
+    return Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, ta::SubsetPairLess<Less>{})};
+  }
+
+  NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
+    const Result a = compileFormula(d, log, key, g);
+    const Rel u = universeRRn(a.relation->signature, a.relation->arity, cmpS_, cmpF_);
+    return {INot(a.step), nullptr, minus(u, *a.relation), a.vars};
+  }
+
+  // FAnd [x, FNot g]: x minus g; the step of FNot g is logged without sizes
+  // and its relation deferred.
+  NodeResult difference(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& notG) const {
+    const Result rx = compileFormula(d, log, key, x);
+    const Result rg = compileFormula(d, log, key, notG.body());
+    Int kn;
+    if (const Result* hit = d.formulaCache.find(key, notG)) {
+      kn = hit->step;
+    } else {
+      kn = d.nextStep;
+      log.push_back(ProofStep{kn, INot(rg.step), notG, {}});
+      d.nextStep = kn + 1;
+      d.formulaCache.insert(key, notG, Result{kn, nullptr, rg.vars});
+    }
+    auto [aligned, vars] = alignVars(std::vector<Result>{rx, rg}, cmpS_, cmpF_);
+    if (aligned.size() != 2)
+      util::fatal("src/Formula/Automata:216:13-43: Non-exhaustive patterns in ([r1', r2'], vs)");
+    return {IAnd({rx.step, kn}), nullptr, minus(aligned[0], aligned[1]), std::move(vars)};
+  }
+
+  NodeResult exists(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
+    const Result a = compileFormula(d, log, key, g);
+    VarSet vars;
+    for (Int v : a.vars)
+      if (v != 0) vars.insert(vars.end(), v - 1);
+    if (a.vars.empty() || *a.vars.begin() != 0) return {IExists(a.step), a.relation, {}, std::move(vars)};
+    std::vector<Int> tracks;
+    for (Int i = 1; i < a.relation->arity; ++i) tracks.push_back(i);
+    return {IExists(a.step), nullptr, rrn::project(tracks, *a.relation, cmpF_), std::move(vars)};
+  }
+
+  bool recordSizes_;
+  const Sig* sig_;
+  const ConstantSupply<F, S>* supply_;
+  const std::vector<System>* systems_;
+  [[no_unique_address]] CmpS cmpS_;
+  [[no_unique_address]] CmpF cmpF_;
+  [[no_unique_address]] CmpV cmpV_;
+};
+
+// ---------------------------------------------------------------- as computations
+
+// (orders, recordSizes, signature, supply, systems) -> (formula -> M computation
+// of its CompiledFormula under that signature). The arguments are copied.
+template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
+auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S> sig,
+               ConstantSupply<F, S> supply, std::vector<std::vector<util::Rule<F, V>>> systems) {
+  struct Owned {
+    Signature<F, S> sig;
+    ConstantSupply<F, S> supply;
+    std::vector<std::vector<util::Rule<F, V>>> systems;
+    FormulaCompiler<F, S, V, CmpS, CmpF, CmpV> compiler;
+    Owned(Signature<F, S> s, ConstantSupply<F, S> c, std::vector<std::vector<util::Rule<F, V>>> y, bool sizes,
+          CmpS a, CmpF b, CmpV v)
+        : sig(std::move(s)), supply(std::move(c)), systems(std::move(y)), compiler(sizes, sig, supply, systems, a, b, v) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+  };
+  auto owned = std::make_shared<const Owned>(std::move(sig), std::move(supply), std::move(systems), recordSizes, cmpS,
+                                             cmpF, cmpV);
+  return [owned](Formula f) {
+    return M<F, S, CompiledFormula<F, S>>(
+        [owned, f = std::move(f)](const Env&, Data<F, S>& d, Log& log) { return owned->compiler.compile(d, log, f); });
+  };
+}
+
+}  // namespace tarn::formula

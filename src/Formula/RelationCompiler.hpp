@@ -1,0 +1,502 @@
+// The relation compiler: transducer expressions (GTT_rel) become ground tree
+// transducers, unary and binary relation expressions (RR1_rel, RR2_rel)
+// become relation automata of arity 1 and 2, all with integer states whose
+// numbering may have gaps.
+//
+//   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, systems, cmpS, cmpF, cmpV);
+//   RelationPtr<F, S> r = rc.compileRR2(data, R2Steps({Fwd(0)}));
+//   RelationPtr<F, S> a = rc.compileRR1(data, R1NF({Fwd(0)}));
+//   TransducerPtr<F>  g = rc.compileGTT(data, GSteps({Fwd(0)}));
+//
+// One object is one compile context: the orders on sorts, symbols and rule
+// variables, the signature in force and the rewrite systems (numbered from
+// 0). It holds references to the signature and the systems, which must
+// outlive it, and nothing else: it is cheap to make one per atom, and it
+// serves all three compile functions. The state is the decision's Data; every
+// request looks (signature, expression) up in the table of its kind first, and
+// on a miss compiles, finishes, stores and returns the value. Only
+// gttCache, rr1Cache and rr2Cache grow; formulaCache and nextStep are never
+// touched, and nothing is logged.
+//
+// The derived binary forms (R2Eq, R2Reflc, R2Step, ..., R2Join) are compiled
+// through their defining expressions; GSteps ts through GTrancl (ARoot ts);
+// R1Fin r through R1Diff R1Terms (R1Inf r). Both the derived form and its
+// definition get an entry.
+//
+// Also here: selectTrs (the rules of a list of system references, sorted,
+// without duplicates; "TRS index i out of bounds (0..<n)" for a bad index),
+// minimizeRRn (epsilon cycles collapsed, epsilon transitions removed,
+// trimmed; not renumbered) and swapTracks.
+//
+// The M-valued forms compileRR1Step / compileRR2Step / compileGTTStep wrap a
+// context for code that composes computations; they copy the signature and
+// the systems.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Formula/Data.hpp"
+#include "Formula/Type.hpp"
+#include "GTT/Basics.hpp"
+#include "GTT/Compose.hpp"
+#include "GTT/RootStep.hpp"
+#include "GTT/Trancl.hpp"
+#include "GTT/Type.hpp"
+#include "RRn/Basics.hpp"
+#include "RRn/GTT.hpp"
+#include "RRn/Internal.hpp"
+#include "RRn/Parallel.hpp"
+#include "RRn/Project.hpp"
+#include "RRn/Type.hpp"
+#include "TA/Basics.hpp"
+#include "TA/Collapse.hpp"
+#include "TA/NormalForm.hpp"
+#include "TA/Normalize.hpp"
+#include "TA/Product.hpp"
+#include "TA/Renumber.hpp"
+#include "TA/Subset.hpp"
+#include "TA/Type.hpp"
+#include "TA/Union.hpp"
+#include "Util/Error.hpp"
+#include "Util/Signature.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::formula {
+
+// ---------------------------------------------------------------- shared helpers
+
+// The rules that refs select: Fwd i the rules of system i, Bwd i the same rules
+// reversed; all of them ascending (lhs, then rhs; Var before Fun) and each
+// once. Stops at the first reference outside the list of systems.
+template <class CmpF = std::less<>, class CmpV = std::less<>, class F, class V>
+std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule<F, V>>>& systems,
+                                        const std::vector<Trs>& refs, CmpF cmpF = {}, CmpV cmpV = {}) {
+  const Int n = static_cast<Int>(systems.size());
+  std::size_t total = 0;
+  for (const Trs& t : refs) {
+    if (t.index < 0 || t.index >= n)
+      util::fatal("TRS index " + std::to_string(t.index) + " out of bounds (0..<" + std::to_string(n) + ")");
+    total += systems[static_cast<std::size_t>(t.index)].size();
+  }
+  std::vector<util::Rule<F, V>> rules;
+  rules.reserve(total);
+  for (const Trs& t : refs)
+    for (const auto& r : systems[static_cast<std::size_t>(t.index)])
+      rules.push_back(t.isFwd() ? r : util::Rule<F, V>{r.rhs, r.lhs});
+  const ta::PatternLess<CmpF, CmpV> termLess{cmpF, cmpV};
+  const auto ruleLess = [&](const util::Rule<F, V>& a, const util::Rule<F, V>& b) {
+    if (termLess(a.lhs, b.lhs)) return true;
+    if (termLess(b.lhs, a.lhs)) return false;
+    return termLess(a.rhs, b.rhs);
+  };
+  ta::sortedUnique(rules, ruleLess);
+  return rules;
+}
+
+// Reduces a relation with non-negative integer states: epsilon cycles
+// collapsed, epsilon transitions removed (transitions sorted, duplicates
+// dropped), then trimmed. Not renumbered afterwards.
+template <class CmpF = std::less<>, class F, class S>
+Relation<F, S> minimizeRRn(Relation<F, S> r, CmpF cmpF = {}) {
+  const rrn::TupleLess<CmpF> symLess{cmpF};
+  if (!r.ta.eps.empty()) {
+    r.ta = ta::collapseEpsilonCycles(std::move(r.ta), symLess);
+    r.ta = ta::removeEpsilons(r.ta, symLess, std::less<>{}, util::DefaultHash{});
+  } else {
+    // Usually normalised just before: a linear check saves the sort.
+    const ta::TransitionLess<rrn::TupleLess<CmpF>, std::less<>> less{symLess, {}};
+    const auto& ts = r.ta.trans;
+    bool strictlyAscending = true;
+    for (std::size_t i = 1; i < ts.size() && strictlyAscending; ++i) strictlyAscending = less(ts[i - 1], ts[i]);
+    if (!strictlyAscending) ta::sortedUnique(r.ta.trans, less);
+  }
+  r.ta = ta::trimTA(r.ta, std::less<>{}, util::DefaultHash{});
+  return r;
+}
+
+// [x, y] -> [y, x]; any other length is a failed match.
+template <class F>
+rrn::TupleSymbol<F> swapTracks(const rrn::TupleSymbol<F>& s) {
+  if (s.size() != 2) util::fatal("src/Formula/Automata:146:44-60|lambda: Non-exhaustive patterns in lambda");
+  return rrn::TupleSymbol<F>{s[1], s[0]};
+}
+
+// ---------------------------------------------------------------- the compiler
+
+template <class F, class S, class V, class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>>
+class RelationCompiler {
+ public:
+  using Sig = Signature<F, S>;
+  using Rule = util::Rule<F, V>;
+  using System = std::vector<Rule>;
+  using Rel = Relation<F, S>;
+  using RelPtr = RelationPtr<F, S>;
+  using Gtt = Transducer<F>;
+  using GttPtr = TransducerPtr<F>;
+  using State = Data<F, S>;
+
+  RelationCompiler(const Sig& sig, const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {},
+                   CmpV cmpV = {})
+      : sig_(&sig), key_(sig), systems_(&systems), cmpS_(cmpS), cmpF_(cmpF), cmpV_(cmpV) {}
+
+  const Sig& signature() const { return *sig_; }
+
+  GttPtr compileGTT(State& d, const GTT_rel& e) const {
+    if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
+    GttPtr v = gttCase(d, e);
+    return d.gttCache.insert(key_, e, std::move(v));
+  }
+
+  RelPtr compileRR1(State& d, const RR1_rel& e) const {
+    if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
+    RelPtr v = rr1Case(d, e);
+    return d.rr1Cache.insert(key_, e, std::move(v));
+  }
+
+  RelPtr compileRR2(State& d, const RR2_rel& e) const {
+    if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
+    RelPtr v = rr2Case(d, e);
+    return d.rr2Cache.insert(key_, e, std::move(v));
+  }
+
+  // The definition that a derived binary form is compiled through; e itself
+  // for a primitive form.
+  static RR2_rel definition(const RR2_rel& e) {
+    using T = RR2_rel::Tag;
+    switch (e.tag()) {
+      case T::R2Eq: return R2Diag(R1Terms());
+      case T::R2Reflc: return R2Union(e.r(), R2Eq());
+      case T::R2Step: return R2GTT(ARoot(e.trs()), PAny, ESingle);
+      case T::R2StepEq: return R2Reflc(R2Step(e.trs()));
+      case T::R2Steps: return R2GTT(GSteps(e.trs()), PAny, EStrictParallel);
+      case T::R2StepsEq: return R2GTT(GSteps(e.trs()), PAny, EParallel);
+      case T::R2StepsNF: return R2Inter(R2StepsEq(e.trs()), R2Prod(R1Terms(), R1NF(e.trs())));
+      case T::R2ParStep: return R2GTT(ARoot(e.trs()), PAny, EParallel);
+      case T::R2RootStep: return R2GTT(ARoot(e.trs()), PRoot, ESingle);
+      case T::R2RootStepEq: return R2Reflc(R2RootStep(e.trs()));
+      case T::R2RootSteps: return R2GTT(ATrancl(ARoot(e.trs())), PRoot, ESingle);
+      case T::R2RootStepsEq: return R2Reflc(R2RootSteps(e.trs()));
+      case T::R2NonRootStep: return R2GTT(ARoot(e.trs()), PNonRoot, ESingle);
+      case T::R2NonRootStepEq: return R2Reflc(R2NonRootStep(e.trs()));
+      case T::R2NonRootSteps: return R2GTT(GSteps(e.trs()), PNonRoot, EStrictParallel);
+      case T::R2NonRootStepsEq: return R2GTT(GSteps(e.trs()), PNonRoot, EParallel);
+      case T::R2Meet: {
+        const GTT_rel steps = GSteps(e.trs());
+        return R2GTT(GComp(GInv(steps), steps), PAny, EParallel);
+      }
+      case T::R2Join: {
+        const GTT_rel steps = GSteps(e.trs());
+        return R2GTT(GComp(steps, GInv(steps)), PAny, EParallel);
+      }
+      default: return e;
+    }
+  }
+
+ private:
+  using Less = std::less<>;
+  using SymLess = rrn::TupleLess<CmpF>;
+  using Padded = rrn::PaddedPairLess<Less, Less>;
+
+  SymLess symLess() const { return SymLess{cmpF_}; }
+
+  // ------------------------------------------------ finishing steps
+
+  // Both sides normalised, then trimmed; not renumbered.
+  GttPtr finishGTT(Gtt g) const {
+    g.leftTA = ta::normalizeTA(std::move(g.leftTA), cmpF_, Less{});
+    g.rightTA = ta::normalizeTA(std::move(g.rightTA), cmpF_, Less{});
+    return std::make_shared<const Gtt>(gtt::trimGTT(g, Less{}, util::DefaultHash{}));
+  }
+
+  Rel finishedRR2(Rel r) const {
+    r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
+    return minimizeRRn(std::move(r), cmpF_);
+  }
+  RelPtr finishRR2(Rel r) const { return std::make_shared<const Rel>(finishedRR2(std::move(r))); }
+
+  RelPtr finishRR1(Rel r) const {
+    r.ta = ta::renumberStates(ta::normalizeTA(std::move(r.ta), symLess(), Less{}), Less{});
+    return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
+  }
+
+  template <class Q, class CmpQ>
+  static Rel renumbered(const rrn::RRn<F, S, Q>& r, CmpQ cmp) {
+    Rel out;
+    out.arity = r.arity;
+    out.signature = r.signature;
+    out.ta = ta::renumberStates(r.ta, cmp);
+    return out;
+  }
+
+  std::vector<Rule> rules(const std::vector<Trs>& refs) const { return selectTrs(*systems_, refs, cmpF_, cmpV_); }
+
+  // ------------------------------------------------ transducers
+
+  GttPtr gttCase(State& d, const GTT_rel& e) const {
+    using T = GTT_rel::Tag;
+    using Tagged = ta::TaggedStateLess<Less, Less>;
+    using Split = gtt::SplitStateLess<Less>;
+    switch (e.tag()) {
+      case T::ARoot: {
+        const auto builder = gtt::rootStepGTT(cmpS_, cmpF_);
+        return finishGTT(gtt::renumberGTT(builder(*sig_, rules(e.trs())), builder.order()));
+      }
+      case T::GInv: {
+        const GttPtr g = compileGTT(d, e.g());
+        return finishGTT(Gtt{g->rightTA, g->leftTA});
+      }
+      case T::AUnion: {
+        const GttPtr a = compileGTT(d, e.g());
+        const GttPtr b = compileGTT(d, e.h());
+        return finishGTT(gtt::renumberGTT(gtt::unionGTT(*a, *b), Tagged{}));
+      }
+      case T::ATrancl: {
+        const GttPtr g = compileGTT(d, e.g());
+        return finishGTT(
+            gtt::renumberGTT(gtt::anchoredTranclGTT(gtt::splitInterfaceStates(*g, Less{}), cmpF_, Split{}), Split{}));
+      }
+      case T::GTrancl: {
+        const GttPtr g = compileGTT(d, e.g());
+        return finishGTT(gtt::tranclGTT(*g, cmpF_, Less{}));
+      }
+      case T::AComp: {
+        const GttPtr a = compileGTT(d, e.g());
+        const GttPtr b = compileGTT(d, e.h());
+        return finishGTT(gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
+                                                               gtt::splitInterfaceStates(*b, Less{}), cmpF_,
+                                                               Split{}, Split{}),
+                                          ta::TaggedStateLess<Split, Split>{}));
+      }
+      case T::GComp: {
+        const GttPtr a = compileGTT(d, e.g());
+        const GttPtr b = compileGTT(d, e.h());
+        return finishGTT(gtt::renumberGTT(gtt::compGTT(*a, *b, cmpF_, Less{}, Less{}), Tagged{}));
+      }
+      case T::GSteps:
+        // The definition's value is finished already, and finishing is
+        // idempotent: the derived form shares it.
+        return compileGTT(d, GTrancl(ARoot(e.trs())));
+    }
+    util::fatal("compileGTT: unknown form");
+  }
+
+  // ------------------------------------------------ unary relations
+
+  // Every well-sorted ground term: one state per sort, one transition per
+  // declaration, every sort final.
+  Rel allTerms() const {
+    ta::TA<F, S> a;
+    a.finals = util::signatureSorts(*sig_, cmpS_);
+    a.trans.reserve(sig_->size());
+    for (const auto& decl : *sig_) a.trans.push_back({decl.symbol, decl.argSorts, decl.resultSort});
+    Rel out;
+    out.arity = 1;
+    out.signature = *sig_;
+    out.ta = ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; },
+                       ta::renumberStates(a, cmpS_));
+    return out;
+  }
+
+  RelPtr rr1Case(State& d, const RR1_rel& e) const {
+    using T = RR1_rel::Tag;
+    switch (e.tag()) {
+      case T::R1Terms: return finishRR1(allTerms());
+      case T::R1NF: {
+        const auto nf = ta::normalFormTA(*sig_, rules(e.trs()), cmpF_, cmpS_);
+        Rel out;
+        out.arity = 1;
+        out.signature = *sig_;
+        out.ta = ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; },
+                           ta::renumberStates(nf, ta::PatternLess<CmpF, CmpS>{cmpF_, cmpS_}));
+        return finishRR1(std::move(out));
+      }
+      case T::R1Inf: {
+        const RelPtr b = compileRR2(d, e.r());
+        return finishRR1(renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}),
+                                    ta::TaggedStateLess<Less, Less>{}));
+      }
+      case T::R1Proj: {
+        const RelPtr b = compileRR2(d, e.r());
+        return finishRR1(rrn::project({e.index()}, *b, cmpF_));
+      }
+      case T::R1Union: {
+        const RelPtr a = compileRR1(d, e.a());
+        const RelPtr b = compileRR1(d, e.b());
+        return finishRR1(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
+      }
+      case T::R1Inter: {
+        const RelPtr a = compileRR1(d, e.a());
+        const RelPtr b = compileRR1(d, e.b());
+        return finishRR1(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
+      }
+      case T::R1Diff: {
+        const RelPtr a = compileRR1(d, e.a());
+        const RelPtr b = compileRR1(d, e.b());
+        return finishRR1(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
+      }
+      case T::R1Fin: {
+        // Finished once more: the renumbering closes the gaps that trimming left.
+        const RelPtr fin = compileRR1(d, R1Diff(R1Terms(), R1Inf(e.r())));
+        return finishRR1(*fin);
+      }
+    }
+    util::fatal("compileRR1: unknown form");
+  }
+
+  // ------------------------------------------------ binary relations
+
+  RelPtr rr2Case(State& d, const RR2_rel& e) const {
+    using T = RR2_rel::Tag;
+    switch (e.tag()) {
+      case T::R2GTT: return lifted(d, e);
+      case T::R2Diag: {
+        const RelPtr a = compileRR1(d, e.a());
+        Rel out;
+        out.arity = 2;
+        out.signature = a->signature;
+        out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return rrn::diagSymbol(s); },
+                           [](StateId q) { return q; }, a->ta);
+        return finishRR2(std::move(out));
+      }
+      case T::R2Prod: {
+        const RelPtr a = compileRR1(d, e.a());
+        const RelPtr b = compileRR1(d, e.b());
+        return finishRR2(renumbered(rrn::prod(*a, *b, cmpS_, cmpF_), Padded{}));
+      }
+      case T::R2Inv: {
+        const RelPtr r = compileRR2(d, e.r());
+        Rel out;
+        out.arity = r->arity;
+        out.signature = r->signature;
+        out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return swapTracks(s); }, [](StateId q) { return q; },
+                           r->ta);
+        return finishRR2(std::move(out));
+      }
+      case T::R2Union: {
+        const RelPtr a = compileRR2(d, e.r());
+        const RelPtr b = compileRR2(d, e.q());
+        return finishRR2(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
+      }
+      case T::R2Inter: {
+        const RelPtr a = compileRR2(d, e.r());
+        const RelPtr b = compileRR2(d, e.q());
+        return finishRR2(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
+      }
+      case T::R2Diff: {
+        const RelPtr a = compileRR2(d, e.r());
+        const RelPtr b = compileRR2(d, e.q());
+        return finishRR2(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
+      }
+      case T::R2Comp: return composition(d, e);
+      default:
+        // A derived form. Every stored binary relation is a fixed point of the
+        // finishing step, so the derived form shares its definition's value.
+        return compileRR2(d, definition(e));
+    }
+  }
+
+  // R2GTT g p e: the root pairs of g's transducer in contexts, restricted to
+  // pairs of terms of the signature.
+  RelPtr lifted(State& d, const RR2_rel& e) const {
+    const RelPtr t1 = compileRR1(d, R1Terms());
+    const RelPtr t2 = compileRR1(d, R1Terms());
+    const GttPtr g = compileGTT(d, e.gtt());
+    const auto root = rrn::gttToRR2(*sig_, *g, Less{});
+    const auto inContext = rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    const auto pairs = rrn::prod(*t1, *t2, cmpS_, cmpF_);
+    const auto both = rrn::rrnIntersect(pairs, inContext, cmpS_, cmpF_, Padded{}, rrn::LiftedLess<Padded>{});
+    return finishRR2(renumbered(both, ordPairStates));
+  }
+
+  // R2Comp r s: the triples (x, y, z) with (x, y) in r and (y, z) in s,
+  // without their middle track.
+  RelPtr composition(State& d, const RR2_rel& e) const {
+    const RelPtr rr = compileRR2(d, e.r());
+    const RelPtr t1 = compileRR1(d, R1Terms());
+    const RelPtr t2 = compileRR1(d, R1Terms());
+    const RelPtr rs = compileRR2(d, e.q());
+    const Rel left = minimizeRRn(renumbered(rrn::prod(*rr, *t1, cmpS_, cmpF_), Padded{}), cmpF_);
+    const Rel right = minimizeRRn(renumbered(rrn::prod(*t2, *rs, cmpS_, cmpF_), Padded{}), cmpF_);
+    const Rel joined = minimizeRRn(
+        renumbered(rrn::rrnIntersect(left, right, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}), cmpF_);
+    Rel projected = rrn::project({0, 2}, joined, cmpF_);
+    projected.ta = ta::renumberStates(projected.ta, Less{});
+    return finishRR2(std::move(projected));
+  }
+
+  const Sig* sig_;
+  SigKey<F, S> key_;
+  const std::vector<System>* systems_;
+  [[no_unique_address]] CmpS cmpS_;
+  [[no_unique_address]] CmpF cmpF_;
+  [[no_unique_address]] CmpV cmpV_;
+};
+
+template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>, class F, class S, class V>
+RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relationCompiler(const Signature<F, S>& sig,
+                                                             const std::vector<std::vector<util::Rule<F, V>>>& systems,
+                                                             CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {}) {
+  return RelationCompiler<F, S, V, CmpS, CmpF, CmpV>(sig, systems, cmpS, cmpF, cmpV);
+}
+
+// ---------------------------------------------------------------- computations
+
+namespace relation_detail {
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+struct OwnedContext {
+  Signature<F, S> sig;
+  std::vector<std::vector<util::Rule<F, V>>> systems;
+  RelationCompiler<F, S, V, CmpS, CmpF, CmpV> compiler;
+
+  OwnedContext(Signature<F, S> s, std::vector<std::vector<util::Rule<F, V>>> sys, CmpS cmpS, CmpF cmpF, CmpV cmpV)
+      : sig(std::move(s)), systems(std::move(sys)), compiler(sig, systems, cmpS, cmpF, cmpV) {}
+  OwnedContext(const OwnedContext&) = delete;
+  OwnedContext& operator=(const OwnedContext&) = delete;
+};
+
+template <class E, class Result, class F, class S, class V, class CmpS, class CmpF, class CmpV, class Call>
+auto stepFunction(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
+                  std::vector<std::vector<util::Rule<F, V>>> systems, Call call) {
+  auto ctx = std::make_shared<const OwnedContext<F, S, V, CmpS, CmpF, CmpV>>(std::move(sig), std::move(systems),
+                                                                           cmpS, cmpF, cmpV);
+  return [ctx, call](E e) {
+    return M<F, S, Result>([ctx, call, e = std::move(e)](const Env&, Data<F, S>& d, Log&) {
+      return call(ctx->compiler, d, e);
+    });
+  };
+}
+
+}  // namespace relation_detail
+
+// (orders, signature, systems) -> (expression -> M computation of its value).
+template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
+auto compileRR1Step(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
+                    std::vector<std::vector<util::Rule<F, V>>> systems) {
+  return relation_detail::stepFunction<RR1_rel, RelationPtr<F, S>>(
+      cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
+      [](const auto& c, Data<F, S>& d, const RR1_rel& e) { return c.compileRR1(d, e); });
+}
+
+template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
+auto compileRR2Step(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
+                    std::vector<std::vector<util::Rule<F, V>>> systems) {
+  return relation_detail::stepFunction<RR2_rel, RelationPtr<F, S>>(
+      cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
+      [](const auto& c, Data<F, S>& d, const RR2_rel& e) { return c.compileRR2(d, e); });
+}
+
+template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
+auto compileGTTStep(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
+                    std::vector<std::vector<util::Rule<F, V>>> systems) {
+  return relation_detail::stepFunction<GTT_rel, TransducerPtr<F>>(
+      cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
+      [](const auto& c, Data<F, S>& d, const GTT_rel& e) { return c.compileGTT(d, e); });
+}
+
+}  // namespace tarn::formula
