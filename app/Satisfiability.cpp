@@ -1,6 +1,9 @@
 #include "Satisfiability.hpp"
 
+#include <algorithm>
 #include <iostream>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <limits>
 
 #include "Formula/Automata.hpp"
@@ -18,18 +21,43 @@ using DRule = util::Rule<DecisionSymbol, std::string>;
 using DSystem = std::vector<DRule>;
 using Compiler = formula::FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
 
-DSig wrapSignature(const util::SortedSignature<std::string, UnitSort>& sig) {
+// The ranks of the symbol names of a decision, in code point order.
+class SymbolRanks {
+ public:
+  explicit SymbolRanks(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (std::size_t i = 0; i < names.size(); ++i) ranks_.emplace(names[i], static_cast<std::int64_t>(i));
+  }
+  DecisionSymbol operator()(const std::string& name) const {
+    auto it = ranks_.find(name);
+    if (it == ranks_.end()) util::fatal("decision: symbol " + name + " has no rank");
+    return DecisionSymbol::programSymbol(it->second);
+  }
+
+ private:
+  boost::unordered_flat_map<std::string, std::int64_t> ranks_;
+};
+
+void collectNames(const System& s, std::vector<std::string>& out) {
+  for (const auto& r : s) {
+    util::appendFuns(r.lhs, out);
+    util::appendFuns(r.rhs, out);
+  }
+}
+
+DSig wrapSignature(const util::SortedSignature<std::string, UnitSort>& sig, const SymbolRanks& ranks) {
   DSig out;
   out.reserve(sig.size());
-  for (const auto& d : sig) out.push_back({DecisionSymbol::program(d.symbol), d.argSorts, d.resultSort});
+  for (const auto& d : sig) out.push_back({ranks(d.symbol), d.argSorts, d.resultSort});
   return out;
 }
 
-DSystem wrapSystem(const System& s) {
+DSystem wrapSystem(const System& s, const SymbolRanks& ranks) {
   DSystem out;
   out.reserve(s.size());
   for (const auto& r : s)
-    out.push_back(util::mapRule(r, [](const std::string& f) { return DecisionSymbol::program(f); },
+    out.push_back(util::mapRule(r, [&](const std::string& f) { return ranks(f); },
                                 [](const std::string& v) { return v; }));
   return out;
 }
@@ -69,41 +97,51 @@ formula::Formula normalForm(const formula::Formula& f) {
   return formula::exFormWith(false, formula::reindexFormula(formula::identityIndices(), f));
 }
 
+// The decider of one working signature. Candidate rules use only symbols of
+// the working signature; the fixed systems' symbols are part of it too, but
+// their names are ranked here in any case.
 class CandidateDecider : public Decider {
  public:
-  CandidateDecider(formula::Formula normal, DSig sig, std::shared_ptr<const std::vector<DSystem>> fixed)
-      : normal_(std::move(normal)), sig_(std::move(sig)), supply_(freshConstantSupply(sig_)), fixed_(std::move(fixed)) {}
+  CandidateDecider(formula::Formula normal, const Signature& working, const std::vector<System>& fixed)
+      : normal_(std::move(normal)), ranks_(namesOf(working, fixed)),
+        sig_(wrapSignature(toAritySignature(working), ranks_)), supply_(freshConstantSupply(sig_)) {
+    for (const auto& s : fixed) fixed_.push_back(wrapSystem(s, ranks_));
+  }
 
   bool decide(const CandidateRef& candidate) const override {
     std::vector<DSystem> systems;
-    systems.reserve(candidate.size() + fixed_->size());
-    for (const auto& s : candidate) systems.push_back(wrapSystem(*s));
-    systems.insert(systems.end(), fixed_->begin(), fixed_->end());
+    systems.reserve(candidate.size() + fixed_.size());
+    for (const auto& s : candidate) systems.push_back(wrapSystem(*s, ranks_));
+    systems.insert(systems.end(), fixed_.begin(), fixed_.end());
     const Compiler compiler(false, sig_, supply_, systems);
     return decideExistential(compiler, normal_);
   }
 
  private:
+  static std::vector<std::string> namesOf(const Signature& working, const std::vector<System>& fixed) {
+    std::vector<std::string> names;
+    for (const auto& [name, arity] : working) names.push_back(name);
+    for (const auto& s : fixed) collectNames(s, names);
+    return names;
+  }
+
   formula::Formula normal_;
+  SymbolRanks ranks_;
   DSig sig_;
   formula::ConstantSupply<DecisionSymbol, UnitSort> supply_;
-  std::shared_ptr<const std::vector<DSystem>> fixed_;
+  std::vector<DSystem> fixed_;
 };
 
 class Factory : public DeciderFactory {
  public:
-  Factory(const formula::Formula& f, const std::vector<System>& fixed) : normal_(normalForm(f)) {
-    auto wrapped = std::make_shared<std::vector<DSystem>>();
-    for (const auto& s : fixed) wrapped->push_back(wrapSystem(s));
-    fixed_ = std::move(wrapped);
-  }
+  Factory(const formula::Formula& f, std::vector<System> fixed) : normal_(normalForm(f)), fixed_(std::move(fixed)) {}
   std::unique_ptr<Decider> forSignature(const Signature& working) const override {
-    return std::make_unique<CandidateDecider>(normal_, wrapSignature(toAritySignature(working)), fixed_);
+    return std::make_unique<CandidateDecider>(normal_, working, fixed_);
   }
 
  private:
   formula::Formula normal_;
-  std::shared_ptr<const std::vector<DSystem>> fixed_;
+  std::vector<System> fixed_;
 };
 
 }  // namespace
@@ -128,11 +166,9 @@ std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formu
 
 bool satisfiesWithArities(const Signature& signature, const std::vector<System>& systems,
                           const formula::Formula& formula) {
-  Factory factory(formula, {});
-  auto decider = factory.forSignature(signature);
-  CandidateRef c;
-  for (const auto& s : systems) c.push_back(std::make_shared<const System>(s));
-  return decider->decide(c);
+  // The systems as fixed systems of an empty candidate: their symbols are ranked too.
+  Factory factory(formula, systems);
+  return factory.forSignature(signature)->decide({});
 }
 
 void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,

@@ -29,26 +29,20 @@ struct UnitSort {
 };
 
 // Symbols inside a decision: fresh constants never equal a program symbol,
-// whatever its name, and come first in the order.
+// whatever its name, and come first in the order. A program symbol is held as
+// its rank among the names of the decision (names in code point order), so
+// comparing two of them is comparing their names, at the price of integers.
 struct DecisionSymbol {
-  bool fresh = false;
-  UnitSort sort;          // fresh constants only
-  std::int64_t index = 0; // fresh constants only
-  std::string name;       // program symbols only
+  bool program = false;
+  std::int64_t index = 0;  // fresh constants: the index; program symbols: the rank
 
-  static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{true, {}, i, {}}; }
-  static DecisionSymbol program(std::string n) { return DecisionSymbol{false, {}, 0, std::move(n)}; }
+  static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{false, i}; }
+  static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{true, rank}; }
 
   friend bool operator==(const DecisionSymbol&, const DecisionSymbol&) = default;
-  friend std::strong_ordering operator<=>(const DecisionSymbol& a, const DecisionSymbol& b) {
-    if (a.fresh != b.fresh) return a.fresh ? std::strong_ordering::less : std::strong_ordering::greater;
-    if (a.fresh) return a.index <=> b.index;
-    return a.name <=> b.name;
-  }
+  friend std::strong_ordering operator<=>(const DecisionSymbol&, const DecisionSymbol&) = default;
   friend std::size_t hash_value(const DecisionSymbol& s) {
-    std::size_t h = s.fresh ? boost::hash<std::int64_t>{}(s.index) : boost::hash<std::string>{}(s.name);
-    boost::hash_combine(h, s.fresh);
-    return h;
+    return static_cast<std::size_t>(s.index) * 2 + static_cast<std::size_t>(s.program);
   }
 };
 
