@@ -14,14 +14,17 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 #include "TA/Type.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::rrn {
 
 // One optional symbol per track; the empty list is the symbol of arity 0.
+// Most relations have one or two tracks, which fit without an allocation.
 template <class F>
-using TupleSymbol = std::vector<std::optional<F>>;
+using TupleSymbol = boost::container::small_vector<std::optional<F>, 2>;
 
 // The order on tuple symbols derived from an order on symbols: entry by entry
 // from entry 0, an absent entry before every present one, a proper prefix first.

@@ -30,7 +30,7 @@ std::string txt(const std::optional<T>& x) {
   return x ? txt(*x) : std::string("-");
 }
 template <class T>
-std::string txt(const std::vector<std::optional<T>>& xs) {
+std::string txt(const TupleSymbol<T>& xs) {
   std::string out = "[";
   for (std::size_t i = 0; i < xs.size(); ++i) {
     if (i) out += ',';
