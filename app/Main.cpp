@@ -50,8 +50,16 @@ int run(const std::vector<std::string>& args) {
   const std::string& formulaText = cl.operands.front();
   const std::vector<std::string> files(cl.operands.begin() + 1, cl.operands.end());
 
+  // One system number per candidate system and per file. A count beyond what
+  // memory can hold would only end in an allocation failure (or overflow).
+  constexpr std::int64_t kMaxSystems = std::int64_t{1} << 20;
+  const auto fileCount = static_cast<std::int64_t>(files.size());
+  if (options.num > kMaxSystems - fileCount)
+    util::fatal("user error (num (-n): " + std::to_string(options.num) + " systems and " +
+                std::to_string(fileCount) + " problem files are more than the " + std::to_string(kMaxSystems) +
+                " systems a run can hold)");
   std::vector<formula::Int> trsIndices;
-  const std::int64_t systemCount = options.num + static_cast<std::int64_t>(files.size());
+  const std::int64_t systemCount = options.num + fileCount;
   for (std::int64_t i = 0; i < systemCount; ++i) trsIndices.push_back(i);
   const formula::PropertyConstants constants =
       options.lv ? util::freshConstantCountLV : util::freshConstantCount;

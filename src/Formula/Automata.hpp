@@ -160,7 +160,13 @@ std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<Compi
     }
     auto p = rrn::project(tracks, rrn::prod(*op.relation, *fillers[c], cmpS, cmpF), cmpF);
     Relation<F, S> q{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
-    q = minimizeRRn(std::move(q), cmpF);
+    // Without epsilon transitions the reduction only sorts and trims. The
+    // sort is skipped: every user renumbers by state sets and normalises in
+    // the end, so the list order here is never seen.
+    if (q.ta.eps.empty())
+      q.ta = ta::trimTA(q.ta);
+    else
+      q = minimizeRRn(std::move(q), cmpF);
     q.ta = ta::renumberStates(q.ta);
     out.push_back(std::move(q));
   }
@@ -324,8 +330,14 @@ class FormulaCompiler {
     return d.formulaCache.insert(key, f, std::move(entry));
   }
 
+  // Normalised, then reduced; a normalised list without epsilon transitions
+  // is sorted already, so only the trimming is left to do.
   RelPtr reduce(Rel r) const {
     r.ta = ta::normalizeTA(std::move(r.ta), SymLess{cmpF_}, Less{});
+    if (r.ta.eps.empty()) {
+      r.ta = ta::trimTA(r.ta);
+      return std::make_shared<const Rel>(std::move(r));
+    }
     return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
   }
 

@@ -30,7 +30,8 @@
 // two keys name one entry exactly when their signatures are equal element by
 // element (symbols and sorts by ==) and their expressions are structurally
 // equal. The orders that the compilers are given must agree with == on
-// symbols and sorts, as the natural orders do.
+// symbols and sorts, as the natural orders do, and both types need a
+// boost::hash (hash_value).
 //
 // The compilers themselves do not go through M (it costs a std::function per
 // step); they take the state (and the log) by reference. M is the general form

@@ -63,7 +63,7 @@ TARN_SPELLINGS(existsSpellings, U"exists", U"\u2203")
 
 #undef TARN_SPELLINGS
 
-const std::array<SpellingList, kRelationFamilies>& relationSpellings() {
+const std::array<SpellingList, kRelationFamilies>& relationOperatorSpellings() {
   // A spelling comes before every spelling that is a prefix of it.
   static const std::array<SpellingList, kRelationFamilies> lists = {
       makeSpellings({U"->e+", U"->\u03B5+", U"\u2192e+", U"\u2192\u03B5+"}),

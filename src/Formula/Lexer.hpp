@@ -146,7 +146,9 @@ const SpellingList& existsSpellings();
 
 // The relation operators, in the order the relation-name parser tries them.
 inline constexpr std::size_t kRelationFamilies = 33;
-const std::array<SpellingList, kRelationFamilies>& relationSpellings();
+const std::array<SpellingList, kRelationFamilies>& relationOperatorSpellings();
+// The one item a failed relation name expects.
+inline constexpr std::string_view relationLabel = "relation";
 
 // ---------------------------------------------------------------- matchers
 

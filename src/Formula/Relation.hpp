@@ -29,7 +29,7 @@ struct Family {
   Over over;
 };
 
-// Values of the families, in the order of relationSpellings().
+// Values of the families, in the order of relationOperatorSpellings().
 inline const std::array<Family, kRelationFamilies>& families() {
   using T = RR2_rel::Tag;
   static const std::array<Family, kRelationFamilies> table = {{
@@ -58,7 +58,7 @@ Reply<RR2_rel> relationNameGeneric(State& s, R& reader) {
   // Read once, before any input; only the matching family builds its list.
   const ParseContext& context = reader.currentContext();
   const ParseError startError{s.pos(), {}};
-  const auto& lists = relationSpellings();
+  const auto& lists = relationOperatorSpellings();
   ParseError carried;
   for (std::size_t k = 0; k < kRelationFamilies; ++k) {
     auto m = keyword(s, lists[k]);
@@ -70,13 +70,13 @@ Reply<RR2_rel> relationNameGeneric(State& s, R& reader) {
     if (m.consumed) return std::move(m).failure();
     ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
     if (m.ok()) {
-      if (!e.isUnknown()) e = util::expect(std::move(e), "relation");
+      if (!e.isUnknown()) e = util::expect(std::move(e), relationLabel);
       return Rep::emptyOk(relation_detail::familyValue(relation_detail::families()[k], context.trsIndices),
                           util::merge(startError, std::move(e)));
     }
     carried = std::move(e);
   }
-  return Rep::emptyError(util::merge(startError, util::expect(std::move(carried), "relation")));
+  return Rep::emptyError(util::merge(startError, util::expect(std::move(carried), relationLabel)));
 }
 
 template <ContextReader R>

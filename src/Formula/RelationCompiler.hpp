@@ -80,7 +80,9 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
   std::size_t total = 0;
   for (const Trs& t : refs) {
     if (t.index < 0 || t.index >= n)
-      util::fatal("TRS index " + std::to_string(t.index) + " out of bounds (0..<" + std::to_string(n) + ")");
+      util::fatal("TRS index " + std::to_string(t.index) + " out of bounds (0..<" + std::to_string(n) +
+                  ")\nCallStack (from HasCallStack):\n"
+                  "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
     total += systems[static_cast<std::size_t>(t.index)].size();
   }
   std::vector<util::Rule<F, V>> rules;
@@ -148,20 +150,20 @@ class RelationCompiler {
 
   GttPtr compileGTT(State& d, const GTT_rel& e) const {
     if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
-    GttPtr v = gttCase(d, e);
-    return d.gttCache.insert(key_, e, std::move(v));
+    run(d, Request{Kind::Gtt, e.ref()});
+    return *d.gttCache.find(key_, e);
   }
 
   RelPtr compileRR1(State& d, const RR1_rel& e) const {
     if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
-    RelPtr v = rr1Case(d, e);
-    return d.rr1Cache.insert(key_, e, std::move(v));
+    run(d, Request{Kind::RR1, e.ref()});
+    return *d.rr1Cache.find(key_, e);
   }
 
   RelPtr compileRR2(State& d, const RR2_rel& e) const {
     if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
-    RelPtr v = rr2Case(d, e);
-    return d.rr2Cache.insert(key_, e, std::move(v));
+    run(d, Request{Kind::RR2, e.ref()});
+    return *d.rr2Cache.find(key_, e);
   }
 
   // The definition that a derived binary form is compiled through; e itself
@@ -203,6 +205,127 @@ class RelationCompiler {
   using Padded = rrn::PaddedPairLess<Less, Less>;
 
   SymLess symLess() const { return SymLess{cmpF_}; }
+
+  // ------------------------------------------------ requests
+
+  // Expressions nest as deeply as the parser allows, so requests are worked
+  // off with an explicit stack: a request's operands (every request its case
+  // makes) are compiled first, left to right; the case then finds them all in
+  // the tables.
+  enum class Kind : std::uint8_t { Gtt, RR1, RR2 };
+  struct Request {
+    Kind kind = Kind::RR2;
+    detail::Ref expr;
+    bool expanded = false;
+  };
+
+  bool cached(const State& d, const Request& r) const {
+    switch (r.kind) {
+      case Kind::Gtt: return d.gttCache.contains(key_, GTT_rel(r.expr));
+      case Kind::RR1: return d.rr1Cache.contains(key_, RR1_rel(r.expr));
+      case Kind::RR2: return d.rr2Cache.contains(key_, RR2_rel(r.expr));
+    }
+    return false;
+  }
+
+  // The requests that the case of r makes, in the order it makes them.
+  template <class Push>
+  static void operands(const Request& r, Push&& push) {
+    const auto gttOf = [&](const GTT_rel& x) { push(Kind::Gtt, x.ref()); };
+    const auto rr1Of = [&](const RR1_rel& x) { push(Kind::RR1, x.ref()); };
+    const auto rr2Of = [&](const RR2_rel& x) { push(Kind::RR2, x.ref()); };
+    switch (r.kind) {
+      case Kind::Gtt: {
+        const GTT_rel e(r.expr);
+        using T = GTT_rel::Tag;
+        switch (e.tag()) {
+          case T::ARoot: return;
+          case T::GInv:
+          case T::ATrancl:
+          case T::GTrancl: gttOf(e.g()); return;
+          case T::AUnion:
+          case T::AComp:
+          case T::GComp: gttOf(e.g()); gttOf(e.h()); return;
+          case T::GSteps: gttOf(GTrancl(ARoot(e.trs()))); return;
+        }
+        return;
+      }
+      case Kind::RR1: {
+        const RR1_rel e(r.expr);
+        using T = RR1_rel::Tag;
+        switch (e.tag()) {
+          case T::R1Terms:
+          case T::R1NF: return;
+          case T::R1Inf:
+          case T::R1Proj: rr2Of(e.r()); return;
+          case T::R1Union:
+          case T::R1Inter:
+          case T::R1Diff: rr1Of(e.a()); rr1Of(e.b()); return;
+          case T::R1Fin: rr1Of(R1Diff(R1Terms(), R1Inf(e.r()))); return;
+        }
+        return;
+      }
+      case Kind::RR2: {
+        const RR2_rel e(r.expr);
+        using T = RR2_rel::Tag;
+        switch (e.tag()) {
+          case T::R2GTT: rr1Of(R1Terms()); gttOf(e.gtt()); return;
+          case T::R2Diag: rr1Of(e.a()); return;
+          case T::R2Prod: rr1Of(e.a()); rr1Of(e.b()); return;
+          case T::R2Inv: rr2Of(e.r()); return;
+          case T::R2Union:
+          case T::R2Inter:
+          case T::R2Diff: rr2Of(e.r()); rr2Of(e.q()); return;
+          case T::R2Comp: rr2Of(e.r()); rr1Of(R1Terms()); rr2Of(e.q()); return;
+          default: rr2Of(definition(e)); return;
+        }
+      }
+    }
+  }
+
+  void run(State& d, Request root) const {
+    std::vector<Request> stack;
+    stack.push_back(std::move(root));
+    std::vector<Request> ops;
+    while (!stack.empty()) {
+      if (cached(d, stack.back())) {
+        stack.pop_back();
+        continue;
+      }
+      if (!stack.back().expanded) {
+        stack.back().expanded = true;
+        ops.clear();
+        operands(stack.back(), [&](Kind k, detail::Ref x) { ops.push_back(Request{k, std::move(x)}); });
+        for (auto it = ops.rbegin(); it != ops.rend(); ++it)
+          if (!cached(d, *it)) stack.push_back(std::move(*it));
+        continue;
+      }
+      const Request r = std::move(stack.back());
+      stack.pop_back();
+      build(d, r);
+    }
+  }
+
+  // Runs the case of r, whose operands are all in the tables, and stores it.
+  void build(State& d, const Request& r) const {
+    switch (r.kind) {
+      case Kind::Gtt: {
+        const GTT_rel e(r.expr);
+        d.gttCache.insert(key_, e, gttCase(d, e));
+        return;
+      }
+      case Kind::RR1: {
+        const RR1_rel e(r.expr);
+        d.rr1Cache.insert(key_, e, rr1Case(d, e));
+        return;
+      }
+      case Kind::RR2: {
+        const RR2_rel e(r.expr);
+        d.rr2Cache.insert(key_, e, rr2Case(d, e));
+        return;
+      }
+    }
+  }
 
   // ------------------------------------------------ finishing steps
 

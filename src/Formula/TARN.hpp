@@ -29,6 +29,7 @@
 #include <exception>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -66,7 +67,7 @@ template <class F>
 auto onParseStack(F&& f) -> decltype(f()) {
   using T = decltype(f());
   struct Job {
-    F* f;
+    std::remove_reference_t<F>* f;
     std::optional<T> result;
     std::exception_ptr failure;
   } job{&f, std::nullopt, nullptr};

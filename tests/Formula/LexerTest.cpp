@@ -345,7 +345,7 @@ TEST(FormulaLexer, TokensTakeTheFirstSpellingWithoutWordBoundary) {
 
 TEST(FormulaLexer, KeywordErrors) {
   // Every spelling's mismatch, in list order, at the start position.
-  const auto partial = run(U"->x", [](State& s) { return keyword(s, relationSpellings()[0]); });
+  const auto partial = run(U"->x", [](State& s) { return keyword(s, relationOperatorSpellings()[0]); });
   EXPECT_EQ(partial.outcome, "empty error");
   EXPECT_EQ(partial.error, (ParseError{at(1), {expectMsg("\"->e+\""), sysUnExpect("\"x\""),
                                                expectMsg("\"->\\949+\""), sysUnExpect("\"x\""),
@@ -358,7 +358,7 @@ TEST(FormulaLexer, KeywordErrors) {
   EXPECT_EQ(empty.outcome, "empty error");
   EXPECT_EQ(empty.error, (ParseError{at(1), {}}));
   // A match hands on the white-space skip's error, and consumes the blanks.
-  const auto match = run(U"->\t\n y", [](State& s) { return keyword(s, relationSpellings()[12]); });
+  const auto match = run(U"->\t\n y", [](State& s) { return keyword(s, relationOperatorSpellings()[12]); });
   EXPECT_EQ(match.outcome, "consumed ok");
   EXPECT_EQ(match.rest, U"y");
   EXPECT_EQ(match.error, (ParseError{at(2, 2), {expectMsg("space"), sysUnExpect("\"y\"")}}));
@@ -548,6 +548,9 @@ TEST(FormulaLexer, ReaderRestoresTheContextOnEveryExit) {
   auto renumber = [](const ParseContext& c) { return ParseContext{{0}, c.propertyConstants}; };
   const std::size_t inside = reader.withContext(renumber, [&] { return reader.currentContext().trsIndices.size(); });
   EXPECT_EQ(inside, 1u);
+  auto count = [](const ParseContext& c) { return c.trsIndices.size(); };
+  EXPECT_EQ(reader.withContext(renumber, [&] { return reader.fromContext(count); }), 1u);
+  EXPECT_EQ(reader.fromContext(count), 2u);
   EXPECT_EQ(reader.currentContext().trsIndices, (std::vector<Int>{4, 5}));
   EXPECT_THROW(reader.withContext(renumber, [&]() -> int { throw tarn::util::FatalError("x"); }),
                tarn::util::FatalError);

@@ -1,0 +1,256 @@
+// End to end: closed formulas decided by compiling their existential body and
+// testing the automaton for emptiness, against known answers, against a
+// brute-force evaluation over signatures of constants, and against each other.
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Formula/AutomataFixtures.hpp"
+#include "Util/OpenTerms.hpp"
+
+namespace tarn::formula {
+namespace {
+
+using namespace fixtures;
+
+const std::vector<Trs> R = {Fwd(0)};
+const std::vector<Trs> RB = {Fwd(0), Bwd(0)};
+
+
+Formula implies(Formula a, Formula b) { return FOr({FNot(std::move(a)), std::move(b)}); }
+Formula forall3(Formula f) { return FForall(FForall(FForall(std::move(f)))); }
+
+// Written out by hand, with variables x = 2, y = 1, z = 0 (innermost) where
+// three are bound.
+Formula crByHand() {
+  return FExtendSig(forall3(implies(FAnd({FRR2(R2StepsEq(R), 0, 2), FRR2(R2StepsEq(R), 0, 1)}),
+                                    FRR2(R2Join(R), 2, 1))),
+                    util::freshConstantCount(util::Property::CR));
+}
+Formula wcrByHand() {
+  return FExtendSig(forall3(implies(FAnd({FRR2(R2Step(R), 0, 2), FRR2(R2Step(R), 0, 1)}), FRR2(R2Join(R), 2, 1))),
+                    util::freshConstantCount(util::Property::WCR));
+}
+Formula unrByHand() {
+  return FExtendSig(forall3(implies(FAnd({FRR2(R2StepsNF(R), 0, 2), FRR2(R2StepsNF(R), 0, 1)}), FRR2(R2Eq(), 2, 1))),
+                    util::freshConstantCount(util::Property::UNR));
+}
+Formula nfpByHand() {
+  return FExtendSig(
+      forall3(implies(FAnd({FRR2(R2StepsEq(R), 0, 2), FRR2(R2StepsNF(R), 0, 1)}), FRR2(R2StepsEq(R), 2, 1))),
+      util::freshConstantCount(util::Property::NFP));
+}
+Formula uncByHand() {
+  return FExtendSig(FForall(FForall(implies(FAnd({FRR2(R2StepsEq(RB), 1, 0), FRR1(R1NF(R), 1), FRR1(R1NF(R), 0)}),
+                                            FRR2(R2Eq(), 1, 0)))),
+                    util::freshConstantCount(util::Property::UNC));
+}
+
+// ---------------------------------------------------------------- known answers
+
+struct Known {
+  const char* name;
+  Sig sig;
+  SystemS rules;
+  const char* property;
+  bool holds;
+};
+
+TEST(Decision, KnownAnswers) {
+  const Sig abc = {constant("a"), constant("b"), constant("c")};
+  const Sig abcd = {constant("a"), constant("b"), constant("c"), constant("d")};
+  const Sig af = {constant("a"), unary("f")};
+  const SystemS fork = {rule(c("a"), c("b")), rule(c("a"), c("c"))};
+  const SystemS kleene = {rule(c("a"), c("b")), rule(c("b"), c("a")), rule(c("a"), c("c")), rule(c("b"), c("d"))};
+  const SystemS collapse = {rule(app("f", v("x")), c("a"))};
+  const std::vector<Known> cases = {
+      {"fork CR", abc, fork, "CR", false},
+      {"fork WCR", abc, fork, "WCR", false},
+      {"fork UNR", abc, fork, "UNR", false},
+      {"fork SN", abc, fork, "SN", true},
+      {"kleene WCR", abcd, kleene, "WCR", true},
+      {"kleene CR", abcd, kleene, "CR", false},
+      {"kleene WN", abcd, kleene, "WN", true},
+      {"kleene SN", abcd, kleene, "SN", false},
+      {"collapse CR", af, collapse, "CR", true},
+      {"collapse WCR", af, collapse, "WCR", true},
+      {"collapse UNC", af, collapse, "UNC", true},
+      {"collapse NFP", af, collapse, "NFP", true},
+      {"collapse SN", af, collapse, "SN", true},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    EXPECT_EQ(decide(keyword(tc.property), tc.sig, {tc.rules}), tc.holds);
+  }
+}
+
+TEST(Decision, KnownAnswersWrittenByHand) {
+  const Sig abc = {constant("a"), constant("b"), constant("c")};
+  const Sig abcd = {constant("a"), constant("b"), constant("c"), constant("d")};
+  const Sig af = {constant("a"), unary("f")};
+  const SystemS fork = {rule(c("a"), c("b")), rule(c("a"), c("c"))};
+  const SystemS kleene = {rule(c("a"), c("b")), rule(c("b"), c("a")), rule(c("a"), c("c")), rule(c("b"), c("d"))};
+  const SystemS collapse = {rule(app("f", v("x")), c("a"))};
+  EXPECT_FALSE(decide(crByHand(), abc, {fork}));
+  EXPECT_FALSE(decide(wcrByHand(), abc, {fork}));
+  EXPECT_TRUE(decide(wcrByHand(), abcd, {kleene}));
+  EXPECT_FALSE(decide(crByHand(), abcd, {kleene}));
+  EXPECT_TRUE(decide(crByHand(), af, {collapse}));
+  EXPECT_TRUE(decide(uncByHand(), af, {collapse}));
+  // f(x) -> a and f(x) -> b: a and b are distinct normal forms of f(a).
+  const SystemS two = {rule(app("f", v("x")), c("a")), rule(app("f", v("x")), app("f", c("a")))};
+  EXPECT_TRUE(decide(crByHand(), af, {two}));
+  const Sig abf = {constant("a"), constant("b"), unary("f")};
+  const SystemS split = {rule(app("f", v("x")), c("a")), rule(app("f", v("x")), c("b"))};
+  EXPECT_FALSE(decide(crByHand(), abf, {split}));
+  EXPECT_FALSE(decide(uncByHand(), abf, {split}));
+  const SystemS shrink = {rule(app("f", app("f", v("x"))), app("f", c("a")))};
+  EXPECT_TRUE(decide(wcrByHand(), abf, {shrink}));
+  EXPECT_TRUE(decide(crByHand(), abf, {shrink}));
+}
+
+// ---------------------------------------------------------------- brute force
+
+// Closed formulas over system 0, each a different shape of quantifiers,
+// connectives and relations.
+std::vector<std::pair<std::string, Formula>> bruteForceFormulas() {
+  const Formula x_y_step = FRR2(R2Step(R), 1, 0);
+  return {
+      {"CR", keyword("CR")},
+      {"WCR", keyword("WCR")},
+      {"UNR", keyword("UNR")},
+      {"UNC", keyword("UNC")},
+      {"NFP", keyword("NFP")},
+      {"SCR", keyword("SCR")},
+      {"CR by hand", crByHand()},
+      {"joinable conversions", FForall(FForall(implies(FRR2(R2StepsEq(RB), 1, 0), FRR2(R2Join(R), 1, 0))))},
+      {"some normal form", FExists(FRR1(R1NF(R), 0))},
+      {"weakly normalising", FForall(FExists(FAnd({FRR2(R2StepsEq(R), 1, 0), FRR1(R1NF(R), 0)})))},
+      {"every term has a normal form", FForall(FExists(FRR2(R2StepsNF(R), 1, 0)))},
+      {"all terms joinable", FForall(FForall(FExists(FAnd({FRR2(R2StepsEq(R), 2, 0), FRR2(R2StepsEq(R), 1, 0)}))))},
+      {"distinct joinable terms", FExists(FExists(FAnd({FRR2(R2Diff(R2Join(R), R2Eq()), 1, 0)})))},
+      {"meets join", FForall(FForall(implies(FRR2(R2Meet(R), 1, 0), FRR2(R2Join(R), 0, 1))))},
+      {"exists forall", FExists(FForall(FNot(x_y_step)))},
+      {"forall exists forall",
+       FForall(FExists(FForall(FAnd({FRR2(R2StepsEq(R), 2, 1), implies(FRR2(R2StepsEq(R), 1, 0), FRR2(R2Eq(), 0, 1))}))))},
+      {"exists forall exists",
+       FExists(FForall(FExists(FOr({FRR2(R2Comp(R2Step(R), R2Step(R)), 2, 0), FAnd({FRR2(R2Eq(), 1, 2), FRR2(R2StepEq(R), 0, 0)})}))))},
+      {"difference form", FExists(FExists(FAnd({FRR2(R2Steps(R), 1, 0), FNot(FRR2(R2Step(R), 1, 0))})))},
+      {"loops", FExists(FRR2(R2Steps(R), 0, 0))},
+      {"parallel and root steps", FForall(FForall(implies(FRR2(R2ParStep(R), 1, 0), FRR2(R2RootStepEq(R), 1, 0))))},
+      {"no non-root steps", FNot(FExists(FExists(FRR2(R2NonRootStep(R), 1, 0))))},
+      {"projections", FForall(implies(FRR1(R1Proj(0, R2Step(R)), 0), FNot(FRR1(R1NF(R), 0))))},
+      {"products", FExists(FExists(FAnd({FRR2(R2Prod(R1NF(R), R1Proj(1, R2Step(R))), 1, 0), FRR2(R2Inv(R2Step(R)), 0, 1)})))},
+      {"finite partners", FForall(FAnd({FRR1(R1Fin(R2StepsEq(R)), 0), FNot(FRR1(R1Inf(R2Steps(R)), 0))}))},
+      {"unary set operations",
+       FForall(FRR1(R1Union(R1Diff(R1Terms(), R1NF(R)), R1Inter(R1NF(R), R1Proj(1, R2StepsEq(R)))), 0))},
+      {"extended signature", FExtendSig(FExists(FForall(FOr({FRR2(R2StepsEq(R), 0, 1), FRR2(R2Eq(), 0, 1)}))), 2)},
+      {"universal relation true", FForall(FForall(FRR2(R2Union(R2StepsEq(R), R2Inv(R2Steps(R))), 1, 0)))},
+      {"truth constants", FOr({FAnd({}), FFalse()})},
+  };
+}
+
+// Rules over the constants a, b and c and the variable x. The compiled step
+// relations are exact for left-linear systems whose right-hand sides are
+// ground or a variable that the left-hand side lacks, as these are.
+std::vector<SystemS> constantSystems() {
+  const std::vector<TermS> sides = {c("a"), c("b"), c("c"), v("x")};
+  std::vector<RuleS> pool;
+  for (const auto& l : sides)
+    for (const auto& r : sides)
+      if (!(l == r)) pool.push_back(rule(l, r));
+  std::vector<SystemS> out = {{}};
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    out.push_back({pool[i]});
+    for (std::size_t j = i + 1; j < pool.size(); j += 2) out.push_back({pool[i], pool[j]});
+  }
+  out.push_back({rule(c("a"), c("b")), rule(c("b"), c("a")), rule(c("a"), c("c"))});
+  out.push_back({rule(c("a"), c("b")), rule(c("b"), c("c")), rule(c("c"), c("a"))});
+  out.push_back({rule(c("a"), c("a"))});
+  return out;
+}
+
+TEST(Decision, AgreesWithBruteForceOverConstants) {
+  const Sig abc = {constant("a"), constant("b"), constant("c")};
+  const auto formulas = bruteForceFormulas();
+  const auto systems = constantSystems();
+  std::size_t holds = 0, checked = 0;
+  for (const auto& sys : systems) {
+    BruteForce bf({"a", "b", "c"}, {sys});
+    for (const auto& [name, f] : formulas) {
+      const bool want = bf.holds(f);
+      const bool got = decide(f, abc, {sys});
+      EXPECT_EQ(got, want) << name << " for a system of " << sys.size() << " rules, first "
+                           << (sys.empty() ? std::string("-") : sys[0].lhs.isVar() ? "x" : sys[0].lhs.symbol());
+      holds += got;
+      ++checked;
+    }
+  }
+  // The table is not trivially one-sided.
+  EXPECT_GT(holds, checked / 5);
+  EXPECT_LT(holds, checked - checked / 5);
+}
+
+// ---------------------------------------------------------------- cross-checks
+
+// Left-linear systems with ground right-hand sides.
+std::vector<SystemS> unarySystems() {
+  const std::vector<RuleS> pool = {
+      rule(c("a"), c("b")),
+      rule(c("b"), c("a")),
+      rule(app("f", v("x")), app("f", c("a"))),
+      rule(app("f", v("x")), c("a")),
+      rule(app("f", c("a")), c("b")),
+      rule(c("a"), app("f", c("b"))),
+      rule(app("f", app("f", v("x"))), c("b")),
+      rule(app("f", c("b")), app("f", c("a"))),
+  };
+  std::vector<SystemS> out = {{}};
+  for (std::size_t i = 0; i < pool.size(); ++i) {
+    out.push_back({pool[i]});
+    for (std::size_t j = i + 1; j < pool.size(); ++j) out.push_back({pool[i], pool[j]});
+  }
+  return out;
+}
+
+TEST(Decision, PropertiesImplyEachOtherAndMatchTheirExpansions) {
+  const Sig abf = {constant("a"), constant("b"), unary("f")};
+  const Formula cr = keyword("CR"), wcr = keyword("WCR"), unr = keyword("UNR"), unc = keyword("UNC"),
+                nfp = keyword("NFP");
+  std::size_t confluent = 0;
+  const auto systems = unarySystems();
+  for (const auto& sys : systems) {
+    const std::vector<SystemS> s = {sys};
+    const bool isCR = decide(cr, abf, s), isWCR = decide(wcr, abf, s), isUNR = decide(unr, abf, s),
+               isUNC = decide(unc, abf, s), isNFP = decide(nfp, abf, s);
+    const std::string who = "system of " + std::to_string(sys.size()) + " rules";
+    EXPECT_TRUE(!isCR || isWCR) << who;
+    EXPECT_TRUE(!isCR || isUNR) << who;
+    EXPECT_TRUE(!isCR || isNFP) << who;
+    EXPECT_TRUE(!isNFP || isUNC) << who;
+    EXPECT_EQ(decide(crByHand(), abf, s), isCR) << who;
+    EXPECT_EQ(decide(wcrByHand(), abf, s), isWCR) << who;
+    EXPECT_EQ(decide(unrByHand(), abf, s), isUNR) << who;
+    EXPECT_EQ(decide(uncByHand(), abf, s), isUNC) << who;
+    EXPECT_EQ(decide(nfpByHand(), abf, s), isNFP) << who;
+    confluent += isCR;
+  }
+  EXPECT_GT(confluent, 0u);
+  EXPECT_LT(confluent, systems.size());
+}
+
+TEST(Decision, NegatedFormulaDecidesTheOpposite) {
+  const Sig abf = {constant("a"), constant("b"), unary("f")};
+  for (const auto& sys : unarySystems()) {
+    for (const char* p : {"CR", "WCR", "UNC"}) {
+      const Formula f = keyword(p);
+      EXPECT_NE(decide(f, abf, {sys}), decide(FNot(f), abf, {sys})) << p;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarn::formula

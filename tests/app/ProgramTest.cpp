@@ -1,0 +1,641 @@
+// The tarngen program run as a subprocess: standard output, standard error
+// and exit status of whole runs, compared exactly.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  std::string out;
+  std::string err;
+  int status = -1;  // exit status; -1 when the run was killed or did not exit
+  bool timedOut = false;
+};
+
+fs::path dataDir() { return fs::path(__FILE__).parent_path() / "data"; }
+
+enum class Streams { Separate, Merged };
+
+// Runs tarngen with args in the directory cwd (so that problem files are
+// named by short relative paths) and collects both streams; Merged sends
+// standard error into the standard output pipe, which shows the order of the
+// writes. A run that takes longer than timeout is killed and reported as
+// timed out.
+Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
+                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir()) {
+  Outcome result;
+  int outPipe[2];
+  int errPipe[2];
+  if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
+  if (pipe2(errPipe, O_CLOEXEC) != 0) {
+    close(outPipe[0]);
+    close(outPipe[1]);
+    return result;
+  }
+  std::vector<char*> argv;
+  std::string exe = TARNGEN_EXE;
+  argv.push_back(exe.data());
+  std::vector<std::string> copies = args;
+  for (auto& a : copies) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const std::string dir = cwd.string();
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Child: only async-signal-safe calls from here on.
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    dup2(outPipe[1], STDOUT_FILENO);
+    dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
+    const int devNull = open("/dev/null", O_RDONLY);
+    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(outPipe[1]);
+  close(errPipe[1]);
+  if (pid < 0) {
+    close(outPipe[0]);
+    close(errPipe[0]);
+    return result;
+  }
+
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  std::string* sinks[2] = {&result.out, &result.err};
+  int openPipes = 2;
+  char buffer[65536];
+  while (openPipes > 0) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) {
+      result.timedOut = true;
+      break;
+    }
+    const int ready = poll(fds, 2, static_cast<int>(left));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+      if (n > 0) {
+        sinks[i]->append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fds[i].fd);
+        fds[i].fd = -1;
+        --openPipes;
+      }
+    }
+  }
+  for (auto& f : fds)
+    if (f.fd >= 0) close(f.fd);
+  if (result.timedOut) kill(pid, SIGKILL);
+  int wstatus = 0;
+  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+  if (!result.timedOut && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  return result;
+}
+
+std::string joinArgs(const std::vector<std::string>& args) {
+  std::string s;
+  for (const auto& a : args) s += (s.empty() ? "'" : " '") + a + "'";
+  return s;
+}
+
+void expectRun(const std::vector<std::string>& args, const std::string& out, const std::string& err, int status) {
+  const Outcome r = runTarngen(args);
+  SCOPED_TRACE("tarngen " + joinArgs(args));
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(r.err, err);
+  EXPECT_EQ(r.status, status);
+}
+
+const std::string kUsage =
+    "Usage:\ttarngen [OPTION]... FORMULA [FILE.trs]...\n"
+    "Synthesise one or more systems with property FORMULA.\n"
+    "\n"
+    "OPTIONS:\n"
+    "\n"
+    "  -h, -?     --help                print usage information\n"
+    "             --verbose, --history  activate additional history output\n"
+    "  -l         --lv                  search for linear variable separated ES\n"
+    "  -n NUM     --num=NUM             number of systems to synthesise, default: 1\n"
+    "  -S STRING  --signature=STRING    signature, default: creates sig with sigstep (-s)\n"
+    "  -a STRING  --arity=STRING        signature with arities, default: creates sig with sigstep (-s)\n"
+    "  -s NUM     --sigStep=NUM         steps to generate default signature, default: 2\n"
+    "  -A NUM     --maxArity=NUM        maximal arity in generated signature, default: 3\n"
+    "  -D NUM     --maxDepth=NUM        maximum depth, default: 3\n"
+    "  -r NUM     --minNumRules=NUM     minimum number of rules, default: 0\n"
+    "  -R NUM     --maxNumRules=NUM     maximum number of rules, default: 3\n"
+    "  -v NUM     --vars=NUM            maximum number of variables, default: 1\n"
+    "  -j NUM     --jobs=NUM            set number of jobs to run in parallel, default: 1\n";
+
+// What an option-parser error and a missing formula write: the message (with
+// its own line break), an empty line, the usage text and an empty line.
+std::string commandLineError(const std::string& message) { return "Error: " + message + "\n" + kUsage + "\n"; }
+
+const std::string kNoResult = "\nNo TRS found within maximum depth.\n\n";
+
+// ------------------------------------------------------------------ command line
+
+struct CommandLineCase {
+  std::vector<std::string> args;
+  std::string err;
+  int status;
+};
+
+TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
+  const std::vector<CommandLineCase> cases = {
+      {{"-h"}, kUsage + "\n", 0},
+      {{"--help", "CR"}, kUsage + "\n", 0},
+      // The parser's errors win over a help option: no action runs.
+      {{"-x", "-h"}, commandLineError("unrecognized option `-x'\n"), 1},
+      // A missing value is reported before an unrecognised option.
+      {{"-x", "--num"}, commandLineError("option `--num' requires an argument NUM\n"), 1},
+      {{"CR", "-x", "-n"}, commandLineError("option `-n' requires an argument NUM\n"), 1},
+      {{"--lv=", "CR"}, commandLineError("option `--lv' doesn't allow an argument\n"), 1},
+      {{"--max", "3", "CR"},
+       commandLineError("option `--max' is ambiguous; could be one of:\n"
+                        "  -A NUM  --maxArity=NUM     maximal arity in generated signature, default: 3\n"
+                        "  -D NUM  --maxDepth=NUM     maximum depth, default: 3\n"
+                        "  -R NUM  --maxNumRules=NUM  maximum number of rules, default: 3\n"),
+       1},
+      {{}, commandLineError("expected a formula\n"), 1},
+      {{"-l", "--verbose", "-D", "0"}, commandLineError("expected a formula\n"), 1},
+      // Everything after -- is an operand, so no formula is missing here, but
+      // "-h" does not parse as one.
+      {{"--", "-h"}, "Error: formula could not be parsed\n", 1},
+      // The actions run before the operands are looked at.
+      {{"-v", "x"}, "tarngen: user error (\"vars (-v)\" (line 1, column 1):\nunexpected \"x\"\nexpecting digit)\n", 1},
+      {{"-n", "3x", "CR"},
+       "tarngen: user error (\"num (-n)\" (line 1, column 2):\nunexpected 'x'\n"
+       "expecting digit, white space or end of input)\n",
+       1},
+      {{"-S", "f 2,g 1", "CR"},
+       "tarngen: user error (\"signature\" (line 1, column 4):\nunexpected ','\nexpecting end of input)\n", 1},
+      {{"-v", "x", "-h"}, "tarngen: user error (\"vars (-v)\" (line 1, column 1):\nunexpected \"x\"\nexpecting digit)\n", 1},
+      {{"-h", "-v", "x"}, kUsage + "\n", 0},
+      {{"-j", "0", "CR"}, "tarngen: user error (the number of jobs (0) must be positive)\n", 1},
+      {{"-j", "-2", "CR"}, "tarngen: user error (the number of jobs (-2) must be positive)\n", 1},
+      {{"-j", "x", "CR"}, "tarngen: jobs (-j): no parse\n", 1},
+      {{"-j", "", "CR"}, "tarngen: jobs (-j): no parse\n", 1},
+      {{"-j", "0", "-h"}, "tarngen: user error (the number of jobs (0) must be positive)\n", 1},
+      {{"-h", "-j", "0"}, kUsage + "\n", 0},
+      // Numbers beyond the signed 64-bit range are refused, not wrapped.
+      {{"-n", "99999999999999999999", "CR"},
+       "tarngen: user error (num (-n): the number 99999999999999999999 is too large (at most "
+       "9223372036854775807))\n",
+       1},
+      {{"-D", "9223372036854775808", "CR"},
+       "tarngen: user error (maxDepth (-D): the number 9223372036854775808 is too large (at most "
+       "9223372036854775807))\n",
+       1},
+      {{"-a", "2 18446744073709551616", "CR"},
+       "tarngen: user error (arity (-a): the number 18446744073709551616 is too large (at most "
+       "9223372036854775807))\n",
+       1},
+      // More systems than a run can hold stop the run instead of exhausting memory.
+      {{"-n", "9223372036854775807", "CR"},
+       "tarngen: user error (num (-n): 9223372036854775807 systems and 0 problem files are more than the 1048576 "
+       "systems a run can hold)\n",
+       1},
+      {{"-n", "9223372036854775807", "CR", "missing.trs"},
+       "tarngen: user error (num (-n): 9223372036854775807 systems and 1 problem files are more than the 1048576 "
+       "systems a run can hold)\n",
+       1},
+      // A formula that does not parse is a failure; no problem file is opened.
+      {{"CR &", "missing.trs"}, "Error: formula could not be parsed\n", 1},
+      {{"-S", "a 0", "forall x (x = )"}, "Error: formula could not be parsed\n", 1},
+  };
+  for (const auto& c : cases) expectRun(c.args, "", c.err, c.status);
+}
+
+// ------------------------------------------------------------------ property block
+
+TEST(ProgramPropertyBlock, FlatAndBroken) {
+  // -n 0 forms no candidate, so each run ends after one sweep.
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"forall x (x = x)", "Property: forall x (x = x)\n\nInternal representation: ∀(0 = 0)\n"},
+      {"forall x (\n  x = x)", "Property: forall x (   x = x)\n\nInternal representation: ∀(0 = 0)\n"},
+      {"forall left, right (left = right | right = left | left = left | right = right)",
+       "Property:\n"
+       "    forall left, right (left = right | right = left | left = left | right = right)\n"
+       "\n"
+       "Internal representation: ∀(∀((1 = 0 ∨ 0 = 1 ∨ 1 = 1 ∨ 0 = 0)))\n"},
+      {"forall x, y (x = y | y = x | x = x | y = y | x = y | y = x | x = x | y = y | x = y | y = x)",
+       "Property:\n"
+       "    forall x, y (x = y | y = x | x = x | y = y | x = y | y = x | x = x | y = y | x = y | y = x)\n"
+       "\n"
+       "Internal representation:\n"
+       "    ∀(∀((1 = 0\n"
+       "    ∨ 0 = 1\n"
+       "    ∨ 1 = 1\n"
+       "    ∨ 0 = 0\n"
+       "    ∨ 1 = 0\n"
+       "    ∨ 0 = 1\n"
+       "    ∨ 1 = 1\n"
+       "    ∨ 0 = 0\n"
+       "    ∨ 1 = 0\n"
+       "    ∨ 0 = 1)))\n"},
+      // A trailing line feed: one blank at the end of the flat Property line.
+      {"forall x (x = x)\n", "Property: forall x (x = x) \n\nInternal representation: ∀(0 = 0)\n"},
+  };
+  for (const auto& [formula, block] : cases)
+    expectRun({"-n", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
+}
+
+// ------------------------------------------------------------------ search runs
+
+const std::string kCrBlock =
+    "Property: CR\n\nInternal representation: Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))\n";
+const std::string kNotCrBlock =
+    "Property: ~CR\n\nInternal representation: ¬ Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))\n";
+
+TEST(ProgramSearch, EmptySystemAndExhaustedSearch) {
+  expectRun({"-S", "a 0", "-D", "0", "CR"},
+            kCrBlock + "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n", "", 0);
+  // No system at all: the relations are printed over the empty list.
+  expectRun({"-n", "0", "-S", "a 0", "-D", "0", "CR"},
+            "Property: CR\n\nInternal representation:\n"
+            "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
+                kNoResult,
+            "", 0);
+}
+
+TEST(ProgramSearch, HistoryLines) {
+  // Two depths without success; depth 1 has no new term, so no candidate.
+  expectRun({"--verbose", "-S", "a 0", "-D", "1", "-R", "1", "~CR"},
+            kNotCrBlock +
+                "trss: [[[]], [[a -> a]]]\n\nUsed Signature: [(\"a\",0)]\n"
+                "trss: []\n\nUsed Signature: [(\"a\",0)]\n" +
+                kNoResult,
+            "", 0);
+  // Success at depth 1: the whole candidate list of that depth, then the result.
+  expectRun({"--history", "-S", "a 0 f 1", "-D", "1", "-R", "1", "SN & exists x (~NF(x))"},
+            "Property: SN & exists x (~NF(x))\n\n"
+            "Internal representation: ((∀(¬ 0 ->+ 0) ∧ ∀(¬ 0 ∈ Inf(->*))) ∧ ∃(¬ 0 ∈ NF[0]))\n"
+            "trss: [[[]], [[a -> a]]]\n\nUsed Signature: [(\"a\",0),(\"f\",1)]\n"
+            "trs: [ [[f(a) -> f(a)]]\n"
+            ", [[f(a) -> a]]\n"
+            ", [[f(x0) -> f(a)]]\n"
+            ", [[f(x0) -> a]]\n"
+            ", [[a -> f(a)]] ]\n"
+            "\nSuccessfully found TRSs:\n    f(a) -> a\n\nUsed Signature: (a, 0) (f, 1)\n",
+            "", 0);
+}
+
+TEST(ProgramSearch, ZeroSigStepStopsWhenTheSignatureGrows) {
+  // The first sweep over s0 alone runs to its end; growing the signature
+  // needs the arity of s1.
+  expectRun({"-s", "0", "-D", "0", "~CR"}, kNotCrBlock, "tarngen: divide by zero\n", 1);
+  expectRun({"--verbose", "-s", "0", "-D", "0", "~CR"},
+            kNotCrBlock + "trss: [[[]], [[s0 -> s0]]]\n\nUsed Signature: [(\"s0\",0)]\n",
+            "tarngen: divide by zero\n", 1);
+  // With a signature option the signature never grows.
+  expectRun({"-s", "0", "-S", "a 0", "-D", "0", "~CR"}, kNotCrBlock + kNoResult, "", 0);
+}
+
+TEST(ProgramSearch, MinimumRaisesTheMaximumButNotTheOtherWayRound) {
+  // -R 0 -r 1 leaves one or two rules allowed; -r 1 -R 0 leaves none.
+  expectRun({"--verbose", "-S", "a 0", "-D", "0", "-R", "0", "-r", "1", "CR"},
+            kCrBlock + "trs: [[[a -> a]]]\n\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0)\n", "",
+            0);
+  expectRun({"--verbose", "-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR"},
+            kCrBlock + "trss: []\n\nUsed Signature: [(\"a\",0)]\n" + kNoResult, "", 0);
+}
+
+TEST(ProgramSearch, SignatureSources) {
+  // Without a signature option the signature grows by s1, s2, ...; with
+  // step 1 and arity bound 0 every generated symbol is a constant.
+  expectRun({"-s", "1", "-A", "0", "-D", "0", "~CR"},
+            kNotCrBlock + "\nSuccessfully found TRSs:\n    s0 -> s1\n    s0 -> s2\n\n"
+                          "Used Signature: (s0, 0) (s1, 0) (s2, 0)\n",
+            "", 0);
+  expectRun({"-a", "0 0 0", "-D", "0", "~CR"},
+            kNotCrBlock + "\nSuccessfully found TRSs:\n    c0 -> c1\n    c0 -> c2\n\n"
+                          "Used Signature: (c0, 0) (c1, 0) (c2, 0)\n",
+            "", 0);
+  // A problem file without symbols: the first sweep has no ground term at
+  // all, and the next one adds s1 (not s0).
+  expectRun({"--verbose", "-D", "0", "exists x (x = x)", "no-symbols.trs"},
+            "Property: exists x (x = x)\n\nInternal representation: ∃(0 = 0)\n"
+            "trss: [[[]]]\n\nUsed Signature: []\n"
+            "trs: [[[]], [[s1 -> s1]]]\n"
+            "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (s1, 0)\n",
+            "", 0);
+}
+
+TEST(ProgramSearch, WithoutCandidatesTheSignatureGrowsUntilInterrupted) {
+  // No candidate at any depth and no signature option: the run does not end
+  // by itself.
+  const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
+  EXPECT_TRUE(r.timedOut);
+  EXPECT_EQ(r.err, "");
+}
+
+const std::string kTrsIndexLocation =
+    "\nCallStack (from HasCallStack):\n"
+    "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata\n";
+
+TEST(ProgramSearch, SystemNumberOutsideTheSystems) {
+  // Also when a worker thread meets the failure first.
+  for (const char* jobs : {"1", "8"})
+    expectRun({"-j", jobs, "-S", "a 0 b 0", "-D", "0", "[5]CR"},
+              "Property: [5]CR\n\n"
+              "Internal representation: [5](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n",
+              "tarngen: TRS index 5 out of bounds (0..<1)" + kTrsIndexLocation, 1);
+  // A commutation file adds two systems but one system number.
+  expectRun({"-S", "a 0", "-D", "0", "[3]CR", "commutation.trs"},
+            "Property: [3]CR\n\n"
+            "Internal representation: [3](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n",
+            "tarngen: TRS index 3 out of bounds (0..<3)" + kTrsIndexLocation, 1);
+}
+
+TEST(ProgramSearch, StandardOutputIsFlushedBeforeAFatalStop) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--verbose", "-s", "0", "-D", "0", "~CR"},
+       kNotCrBlock + "trss: [[[]], [[s0 -> s0]]]\n\nUsed Signature: [(\"s0\",0)]\ntarngen: divide by zero\n"},
+      {{"-S", "a 0", "-D", "0", "CR", "missing.trs"},
+       "Property: CR\n\nInternal representation:\n"
+       "    Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))\n"
+       "tarngen: missing.trs: openFile: does not exist (No such file or directory)\n"},
+  };
+  for (const auto& [args, merged] : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    const Outcome r = runTarngen(args, std::chrono::seconds(30), Streams::Merged);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, merged);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// ------------------------------------------------------------------ known results
+
+// Ground rewriting over constants, checked by brute force.
+class ConstantSystem {
+ public:
+  ConstantSystem(const std::vector<std::string>& constants, const std::vector<std::pair<std::string, std::string>>& rules)
+      : n_(constants.size()), step_(n_, std::vector<bool>(n_)), reach_(n_, std::vector<bool>(n_)) {
+    std::map<std::string, std::size_t> index;
+    for (std::size_t i = 0; i < n_; ++i) index[constants[i]] = i;
+    for (const auto& [l, r] : rules) {
+      EXPECT_TRUE(index.contains(l) && index.contains(r)) << l << " -> " << r;
+      if (index.contains(l) && index.contains(r)) step_[index[l]][index[r]] = true;
+    }
+    for (std::size_t i = 0; i < n_; ++i) {
+      reach_[i] = step_[i];
+      reach_[i][i] = true;
+    }
+    for (std::size_t k = 0; k < n_; ++k)
+      for (std::size_t i = 0; i < n_; ++i)
+        for (std::size_t j = 0; j < n_; ++j)
+          if (reach_[i][k] && reach_[k][j]) reach_[i][j] = true;
+  }
+
+  bool joinable(std::size_t u, std::size_t v) const {
+    for (std::size_t w = 0; w < n_; ++w)
+      if (reach_[u][w] && reach_[v][w]) return true;
+    return false;
+  }
+  // Every peak of the given relation is joinable.
+  bool peaksJoin(const std::vector<std::vector<bool>>& rel) const {
+    for (std::size_t t = 0; t < n_; ++t)
+      for (std::size_t u = 0; u < n_; ++u)
+        for (std::size_t v = 0; v < n_; ++v)
+          if (rel[t][u] && rel[t][v] && !joinable(u, v)) return false;
+    return true;
+  }
+  bool confluent() const { return peaksJoin(reach_); }
+  bool locallyConfluent() const { return peaksJoin(step_); }
+  // Terminating: no constant reaches itself in one or more steps.
+  bool terminating() const {
+    for (std::size_t t = 0; t < n_; ++t)
+      for (std::size_t u = 0; u < n_; ++u)
+        if (step_[t][u] && reach_[u][t]) return false;
+    return true;
+  }
+
+ private:
+  std::size_t n_;
+  std::vector<std::vector<bool>> step_;
+  std::vector<std::vector<bool>> reach_;
+};
+
+// The rules of a one-system results block, each "lhs -> rhs".
+std::vector<std::pair<std::string, std::string>> foundRules(const std::string& out) {
+  std::vector<std::pair<std::string, std::string>> rules;
+  const std::string header = "\nSuccessfully found TRSs:\n";
+  const auto at = out.find(header);
+  EXPECT_NE(at, std::string::npos) << out;
+  if (at == std::string::npos) return rules;
+  std::istringstream lines(out.substr(at + header.size()));
+  std::string line;
+  while (std::getline(lines, line) && !line.empty()) {
+    if (line == "    ") continue;  // a system without rules
+    const auto arrow = line.find(" -> ");
+    EXPECT_TRUE(line.starts_with("    ") && arrow != std::string::npos) << line;
+    if (arrow == std::string::npos) continue;
+    rules.emplace_back(line.substr(4, arrow - 4), line.substr(arrow + 4));
+  }
+  return rules;
+}
+
+std::vector<std::string> constantsOf(const std::string& signatureOption) {
+  std::vector<std::string> names;
+  std::istringstream in(signatureOption);
+  std::string name;
+  std::string arity;
+  while (in >> name >> arity) {
+    EXPECT_EQ(arity, "0");
+    names.push_back(name);
+  }
+  return names;
+}
+
+struct KnownResult {
+  std::vector<std::string> options;  // the signature option comes first
+  std::string formula;
+  std::vector<std::pair<std::string, std::string>> expected;
+  bool confluent;
+  bool locallyConfluent;
+  bool terminating;
+};
+
+TEST(ProgramKnownResults, FoundSystemsHaveTheirProperties) {
+  const std::vector<KnownResult> cases = {
+      {{"-S", "a 0 b 0 c 0", "-D", "0"}, "~CR", {{"a", "b"}, {"a", "c"}}, false, false, true},
+      {{"-S", "a 0 b 0 c 0 d 0", "-D", "0", "-R", "4"},
+       "WCR & ~CR",
+       {{"a", "b"}, {"a", "c"}, {"b", "a"}, {"b", "d"}},
+       false,
+       true,
+       false},
+      {{"-S", "a 0 b 0", "-D", "0"}, "CR & ~SN", {{"a", "a"}}, true, true, false},
+      {{"-S", "a 0 b 0 c 0", "-D", "0"}, "~SN & ~WCR", {{"a", "a"}, {"a", "b"}, {"a", "c"}}, false, false, false},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.options;
+    args.push_back(c.formula);
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    const Outcome r = runTarngen(args);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    const auto rules = foundRules(r.out);
+    EXPECT_EQ(rules, c.expected);
+    const ConstantSystem system(constantsOf(c.options[1]), rules);
+    EXPECT_EQ(system.confluent(), c.confluent);
+    EXPECT_EQ(system.locallyConfluent(), c.locallyConfluent);
+    EXPECT_EQ(system.terminating(), c.terminating);
+  }
+}
+
+TEST(ProgramKnownResults, OutputDoesNotDependOnTheNumberOfJobs) {
+  // 4694 candidates are decided up to the first success.
+  const std::vector<std::string> base = {"-S", "a 0 b 0 c 0 d 0 e 0", "-D", "0", "-R", "4", "WCR & ~CR"};
+  const std::string expected =
+      "Property: WCR & ~CR\n\n"
+      "Internal representation:\n"
+      "    (Σ+[1](∀(∀((¬ 0 ((->)⁻ o ->) 1 ∨ 0 (->* o (->*)⁻) 1))))\n"
+      "    ∧ ¬ Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n"
+      "\nSuccessfully found TRSs:\n"
+      "    a -> b\n    a -> c\n    b -> a\n    b -> d\n"
+      "\nUsed Signature: (a, 0) (b, 0) (c, 0) (d, 0) (e, 0)\n";
+  for (const char* jobs : {"1", "8"}) {
+    std::vector<std::string> args = {"-j", jobs};
+    args.insert(args.end(), base.begin(), base.end());
+    const Outcome r = runTarngen(args);
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// ------------------------------------------------------------------ problem files
+
+const std::string kCrOverTwoSystems =
+    "Property: CR\n\nInternal representation:\n"
+    "    Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))\n";
+const std::string kCrOverThreeSystems =
+    "Property: CR\n\nInternal representation:\n"
+    "    Σ+[1](∀(∀((¬ 0 ([0,1,2]<- o ->*[0,1,2]) 1\n"
+    "    ∨ 0 (->*[0,1,2] o [0,1,2]*<-) 1))))\n";
+const std::string kParseStop =
+    "\nCallStack (from HasCallStack):\n"
+    "  error, called at src/Problem/Parse:38:17 in tarnlib-1.1-inplace:Problem.Parse\n";
+
+struct FileCase {
+  std::vector<std::string> files;
+  std::string err;
+};
+
+TEST(ProgramProblemFiles, RejectedFilesStopAfterThePropertyBlock) {
+  ASSERT_TRUE(fs::is_regular_file(dataDir() / "fixed.trs")) << dataDir();
+  const std::vector<FileCase> oneFile = {
+      {{"missing.trs"}, "tarngen: missing.trs: openFile: does not exist (No such file or directory)\n"},
+      {{"."}, "tarngen: .: openFile: inappropriate type (is a directory)\n"},
+      {{"empty.trs"},
+       "tarngen: \"empty.trs\" (line 1, column 1):\nunexpected end of input\nexpecting white space or \"(\"" +
+           kParseStop},
+      // A broken VAR block counts as absent: the RULES block reports it.
+      {{"unclosed-var.trs"},
+       "tarngen: \"unclosed-var.trs\" (line 1, column 2):\nunexpected \"V\"\nexpecting white space or \"RULES\"" +
+           kParseStop},
+      {{"trailing.trs"},
+       "tarngen: \"trailing.trs\" (line 1, column 15):\nunexpected 'x'\n"
+       "expecting white space, \"(\" or end of input" +
+           kParseStop},
+      {{"nonlinear.trs"},
+       "tarngen: nonlinear.trs: rule f(x,x) -> a is not linear: variable x occurs twice in its left-hand side\n"},
+      {{"not-separated.trs"},
+       "tarngen: not-separated.trs: rule f(x) -> x is not variable-separated: variable x occurs on both sides\n"},
+      {{"undeclared.trs"},
+       "tarngen: undeclared.trs: rule f(x) -> b uses symbol b, which its system's signature does not declare\n"},
+      {{"wrong-arity.trs"},
+       "tarngen: wrong-arity.trs: rule f(a,a) -> a uses symbol f with 2 arguments, but its system's signature "
+       "declares arity 1\n"},
+      {{"two-arities.trs"}, "tarngen: two-arities.trs: symbol f has two arities, 1 and 2\n"},
+      // The second system of a commutation file is checked too.
+      {{"commutation-nonlinear.trs"},
+       "tarngen: commutation-nonlinear.trs: rule g(x,x) -> a is not linear: variable x occurs twice in its "
+       "left-hand side\n"},
+  };
+  for (const auto& c : oneFile) {
+    std::vector<std::string> args = {"-S", "a 0", "-D", "0", "CR"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    expectRun(args, kCrOverTwoSystems, c.err, 1);
+  }
+  // The first failing file ends the run; later files are not opened.
+  expectRun({"-S", "a 0", "-D", "0", "CR", "missing.trs", "nonlinear.trs"}, kCrOverThreeSystems,
+            "tarngen: missing.trs: openFile: does not exist (No such file or directory)\n", 1);
+  expectRun({"-S", "a 0", "-D", "0", "CR", "nonlinear.trs", "missing.trs"}, kCrOverThreeSystems,
+            "tarngen: nonlinear.trs: rule f(x,x) -> a is not linear: variable x occurs twice in its left-hand side\n",
+            1);
+  // One symbol with two arities in the working signature.
+  expectRun({"-S", "a 0 f 2", "-D", "0", "CR", "sorted.trs"}, kCrOverTwoSystems,
+            "tarngen: sorted.trs: symbol f has arity 1, but the signature option gives it arity 2\n", 1);
+  expectRun({"-D", "0", "CR", "sorted.trs", "binary-f.trs"}, kCrOverThreeSystems,
+            "tarngen: binary-f.trs: symbol f has arity 2, but sorted.trs gives it arity 1\n", 1);
+}
+
+TEST(ProgramProblemFiles, FixedSystemsTakePartInTheFormula) {
+  // System 1 is the file's a -> b; the signature is the file's alone.
+  {
+    const Outcome r = runTarngen({"-D", "0", "~[0,1]CR", "fixed.trs"});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out,
+              "Property: ~[0,1]CR\n\nInternal representation:\n"
+              "    ¬ [0,1](Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1\n"
+              "    ∨ 0 (->*[0,1] o [0,1]*<-) 1)))))\n"
+              "\nSuccessfully found TRSs:\n    a -> c\n\nUsed Signature: (a, 0) (b, 0) (c, 0)\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    auto rules = foundRules(r.out);
+    rules.emplace_back("a", "b");
+    EXPECT_FALSE(ConstantSystem({"a", "b", "c"}, rules).confluent());
+  }
+  // The same file twice: systems 1 and 2, its symbols once.
+  expectRun({"-D", "0", "~[0,2]CR", "fixed.trs", "fixed.trs"},
+            "Property: ~[0,2]CR\n\nInternal representation:\n"
+            "    ¬ [0,2](Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1\n"
+            "    ∨ 0 (->*[0,1] o [0,1]*<-) 1)))))\n"
+            "\nSuccessfully found TRSs:\n    a -> c\n\nUsed Signature: (a, 0) (b, 0) (c, 0)\n",
+            "", 0);
+  // A commutation file gives systems 1 and 2 (a -> b and a -> c); its
+  // symbols enter the signature once each, in ascending order.
+  expectRun({"-D", "0", "[0]CR & ~[0,1,2]SN", "commutation.trs"},
+            "Property: [0]CR & ~[0,1,2]SN\n\nInternal representation:\n"
+            "    ([0](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n"
+            "    ∧ ¬ [0,1,2]((∀(¬ 0 ->+[0,1,2] 0) ∧ ∀(¬ 0 ∈ Inf(->*[0,1,2])))))\n"
+            "\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0) (b, 0) (c, 0)\n",
+            "", 0);
+  // A sorted file: f(x) -> a is terminating, so the candidate supplies the loop.
+  expectRun({"-D", "0", "~[0,1]SN", "sorted.trs"},
+            "Property: ~[0,1]SN\n\n"
+            "Internal representation: ¬ [0,1]((∀(¬ 0 ->+[0,1] 0) ∧ ∀(¬ 0 ∈ Inf(->*[0,1]))))\n"
+            "\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0) (f, 1)\n",
+            "", 0);
+}
+
+}  // namespace
