@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libboost1.81-dev libbenchmark-dev)
+packages=(g++ cmake make libgtest-dev libgmock-dev libboost1.81-dev libbenchmark-dev libjemalloc-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ExpectedTexts.hpp"
+
 using namespace tarn::app;
 
 namespace {
@@ -14,27 +16,7 @@ std::vector<std::pair<OptionKind, std::string>> actionsOf(const CommandLine& c) 
 }
 }  // namespace
 
-TEST(Usage, TextIsExact) {
-  EXPECT_EQ(usageText(),
-            "Usage:\ttarngen [OPTION]... FORMULA [FILE.trs]...\n"
-            "Synthesise one or more systems with property FORMULA.\n"
-            "\n"
-            "OPTIONS:\n"
-            "\n"
-            "  -h, -?     --help                print usage information\n"
-            "             --verbose, --history  activate additional history output\n"
-            "  -l         --lv                  search for linear variable separated ES\n"
-            "  -n NUM     --num=NUM             number of systems to synthesise, default: 1\n"
-            "  -S STRING  --signature=STRING    signature, default: creates sig with sigstep (-s)\n"
-            "  -a STRING  --arity=STRING        signature with arities, default: creates sig with sigstep (-s)\n"
-            "  -s NUM     --sigStep=NUM         steps to generate default signature, default: 2\n"
-            "  -A NUM     --maxArity=NUM        maximal arity in generated signature, default: 3\n"
-            "  -D NUM     --maxDepth=NUM        maximum depth, default: 3\n"
-            "  -r NUM     --minNumRules=NUM     minimum number of rules, default: 0\n"
-            "  -R NUM     --maxNumRules=NUM     maximum number of rules, default: 3\n"
-            "  -v NUM     --vars=NUM            maximum number of variables, default: 1\n"
-            "  -j NUM     --jobs=NUM            set number of jobs to run in parallel, default: 1\n");
-}
+TEST(Usage, TextIsExact) { EXPECT_EQ(usageText(), tarn::app::testing::kUsage); }
 
 TEST(CommandLineParser, EverySpellingOfAValue) {
   const std::vector<std::vector<std::string>> spellings = {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ExpectedTexts.hpp"
+
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -352,41 +354,8 @@ TEST(OutputHistory, SignatureNameEscapes) {
 // ---------------------------------------------------------- property block
 
 TEST(OutputFormulaInfo, Examples) {
-  struct Case {
-    std::string text;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
-      {"forall x (x = x)",
-       "Property: forall x (x = x)\n"
-       "\n"
-       "Internal representation: ∀(0 = 0)"},
-      {"forall x (\n  x = x)",
-       "Property: forall x (   x = x)\n"
-       "\n"
-       "Internal representation: ∀(0 = 0)"},
-      {"forall left, right (left = right | right = left | left = left | right = right)",
-       "Property:\n"
-       "    forall left, right (left = right | right = left | left = left | right = right)\n"
-       "\n"
-       "Internal representation: ∀(∀((1 = 0 ∨ 0 = 1 ∨ 1 = 1 ∨ 0 = 0)))"},
-      {"forall x, y (x = y | y = x | x = x | y = y | x = y | y = x | x = x | y = y | x = y | y = x)",
-       "Property:\n"
-       "    forall x, y (x = y | y = x | x = x | y = y | x = y | y = x | x = x | y = y | x = y | y = x)\n"
-       "\n"
-       "Internal representation:\n"
-       "    ∀(∀((1 = 0\n"
-       "    ∨ 0 = 1\n"
-       "    ∨ 1 = 1\n"
-       "    ∨ 0 = 0\n"
-       "    ∨ 1 = 0\n"
-       "    ∨ 0 = 1\n"
-       "    ∨ 1 = 1\n"
-       "    ∨ 0 = 0\n"
-       "    ∨ 1 = 0\n"
-       "    ∨ 0 = 1)))"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(renderFormulaInfo(c.text, parsed(c.text)), c.expected);
+  for (const auto& [text, expected] : tarn::app::testing::propertyBlockExamples())
+    EXPECT_EQ(renderFormulaInfo(text, parsed(text)), expected) << text;
 }
 
 TEST(OutputFormulaInfo, PropertySectionEdges) {

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ExpectedTexts.hpp"
+
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -129,25 +131,7 @@ void expectRun(const std::vector<std::string>& args, const std::string& out, con
   EXPECT_EQ(r.status, status);
 }
 
-const std::string kUsage =
-    "Usage:\ttarngen [OPTION]... FORMULA [FILE.trs]...\n"
-    "Synthesise one or more systems with property FORMULA.\n"
-    "\n"
-    "OPTIONS:\n"
-    "\n"
-    "  -h, -?     --help                print usage information\n"
-    "             --verbose, --history  activate additional history output\n"
-    "  -l         --lv                  search for linear variable separated ES\n"
-    "  -n NUM     --num=NUM             number of systems to synthesise, default: 1\n"
-    "  -S STRING  --signature=STRING    signature, default: creates sig with sigstep (-s)\n"
-    "  -a STRING  --arity=STRING        signature with arities, default: creates sig with sigstep (-s)\n"
-    "  -s NUM     --sigStep=NUM         steps to generate default signature, default: 2\n"
-    "  -A NUM     --maxArity=NUM        maximal arity in generated signature, default: 3\n"
-    "  -D NUM     --maxDepth=NUM        maximum depth, default: 3\n"
-    "  -r NUM     --minNumRules=NUM     minimum number of rules, default: 0\n"
-    "  -R NUM     --maxNumRules=NUM     maximum number of rules, default: 3\n"
-    "  -v NUM     --vars=NUM            maximum number of variables, default: 1\n"
-    "  -j NUM     --jobs=NUM            set number of jobs to run in parallel, default: 1\n";
+using tarn::app::testing::kUsage;
 
 // What an option-parser error and a missing formula write: the message (with
 // its own line break), an empty line, the usage text and an empty line.
@@ -233,32 +217,12 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
 
 TEST(ProgramPropertyBlock, FlatAndBroken) {
   // -n 0 forms no candidate, so each run ends after one sweep.
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"forall x (x = x)", "Property: forall x (x = x)\n\nInternal representation: ∀(0 = 0)\n"},
-      {"forall x (\n  x = x)", "Property: forall x (   x = x)\n\nInternal representation: ∀(0 = 0)\n"},
-      {"forall left, right (left = right | right = left | left = left | right = right)",
-       "Property:\n"
-       "    forall left, right (left = right | right = left | left = left | right = right)\n"
-       "\n"
-       "Internal representation: ∀(∀((1 = 0 ∨ 0 = 1 ∨ 1 = 1 ∨ 0 = 0)))\n"},
-      {"forall x, y (x = y | y = x | x = x | y = y | x = y | y = x | x = x | y = y | x = y | y = x)",
-       "Property:\n"
-       "    forall x, y (x = y | y = x | x = x | y = y | x = y | y = x | x = x | y = y | x = y | y = x)\n"
-       "\n"
-       "Internal representation:\n"
-       "    ∀(∀((1 = 0\n"
-       "    ∨ 0 = 1\n"
-       "    ∨ 1 = 1\n"
-       "    ∨ 0 = 0\n"
-       "    ∨ 1 = 0\n"
-       "    ∨ 0 = 1\n"
-       "    ∨ 1 = 1\n"
-       "    ∨ 0 = 0\n"
-       "    ∨ 1 = 0\n"
-       "    ∨ 0 = 1)))\n"},
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const auto& [text, block] : tarn::app::testing::propertyBlockExamples()) cases.emplace_back(text, block + "\n");
+  cases.insert(cases.end(), {
       // A trailing line feed: one blank at the end of the flat Property line.
       {"forall x (x = x)\n", "Property: forall x (x = x) \n\nInternal representation: ∀(0 = 0)\n"},
-  };
+  });
   for (const auto& [formula, block] : cases)
     expectRun({"-n", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
 }
