@@ -33,17 +33,18 @@ struct UnitSort {
 // its rank among the names of the decision (names in code point order), so
 // comparing two of them is comparing their names, at the price of integers.
 struct DecisionSymbol {
-  bool program = false;
-  std::int64_t index = 0;  // fresh constants: the index; program symbols: the rank
+  // Fresh constants are 0, 1, 2, ...; program symbols follow from kProgram on,
+  // so one integer comparison orders both kinds.
+  static constexpr std::int64_t kProgram = std::int64_t{1} << 62;
+  std::int64_t code = 0;
 
-  static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{false, i}; }
-  static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{true, rank}; }
+  static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{i}; }
+  static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{kProgram + rank}; }
+  bool isProgram() const { return code >= kProgram; }
 
-  friend bool operator==(const DecisionSymbol&, const DecisionSymbol&) = default;
-  friend std::strong_ordering operator<=>(const DecisionSymbol&, const DecisionSymbol&) = default;
-  friend std::size_t hash_value(const DecisionSymbol& s) {
-    return static_cast<std::size_t>(s.index) * 2 + static_cast<std::size_t>(s.program);
-  }
+  friend bool operator==(DecisionSymbol, DecisionSymbol) = default;
+  friend std::strong_ordering operator<=>(DecisionSymbol, DecisionSymbol) = default;
+  friend std::size_t hash_value(DecisionSymbol s) { return static_cast<std::size_t>(s.code); }
 };
 
 util::SortedSignature<std::string, UnitSort> toAritySignature(const Signature& signature);
