@@ -1,6 +1,7 @@
 // The tarngen program: reads the command line, prints the property block,
 // reads the problem files and runs the candidate search.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
 #include <set>
@@ -96,21 +97,28 @@ int run(const std::vector<std::string>& args) {
 
 }  // namespace
 
+// Ends the process without running static destructors: worker threads may
+// still be deciding abandoned candidates, and they must neither delay the
+// exit nor meet destroyed shared data.
+[[noreturn]] static void finish(int status) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 int main(int argc, char** argv) {
-  std::ios::sync_with_stdio(true);
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    const int status = run(args);
-    std::cout.flush();
-    return status;
+    finish(run(args));
   } catch (const tarn::util::FatalError& e) {
     std::cout.flush();
     std::cerr << name << ": " << e.what() << "\n";
-    return 1;
+    finish(1);
   } catch (const std::exception& e) {
     std::cout.flush();
     std::cerr << name << ": " << e.what() << "\n";
-    return 1;
+    finish(1);
   }
 }
