@@ -164,7 +164,7 @@ std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<Compi
     // sort is skipped: every user renumbers by state sets and normalises in
     // the end, so the list order here is never seen.
     if (q.ta.eps.empty())
-      q.ta = ta::trimTA(q.ta);
+      q.ta = ta::trimTA(std::move(q.ta));
     else
       q = minimizeRRn(std::move(q), cmpF);
     q.ta = ta::renumberStates(q.ta);
@@ -335,7 +335,7 @@ class FormulaCompiler {
   RelPtr reduce(Rel r) const {
     r.ta = ta::normalizeTA(std::move(r.ta), SymLess{cmpF_}, Less{});
     if (r.ta.eps.empty()) {
-      r.ta = ta::trimTA(r.ta);
+      r.ta = ta::trimTA(std::move(r.ta));
       return std::make_shared<const Rel>(std::move(r));
     }
     return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));

@@ -117,7 +117,7 @@ Relation<F, S> minimizeRRn(Relation<F, S> r, CmpF cmpF = {}) {
     for (std::size_t i = 1; i < ts.size() && strictlyAscending; ++i) strictlyAscending = less(ts[i - 1], ts[i]);
     if (!strictlyAscending) ta::sortedUnique(r.ta.trans, less);
   }
-  r.ta = ta::trimTA(r.ta, std::less<>{}, util::DefaultHash{});
+  r.ta = ta::trimTA(std::move(r.ta), std::less<>{}, util::DefaultHash{});
   return r;
 }
 

@@ -55,9 +55,9 @@ GTT<F, Q> trimGTT(const GTT<F, Q>& g, CmpQ cmp = {}, Hash hash = {}, Eq eq = {})
   std::vector<Q> start;
   std::set_intersection(pl.begin(), pl.end(), pr.begin(), pr.end(), std::back_inserter(start), cmp);
   const auto trimSide = [&](const ta::TA<F, Q>& side, const util::OrderedSet<Q, CmpQ>& productive) {
-    const ta::TA<F, Q> x1 = ta::restrictStates(side, productive);
+    ta::TA<F, Q> x1 = ta::restrictStates(side, productive);
     const auto reachable = ta::reachableStates(start, x1.trans, x1.eps, cmp, hash, eq);
-    return ta::restrictStates(x1, reachable);
+    return ta::restrictStates(std::move(x1), reachable);
   };
   return {trimSide(g.leftTA, pl), trimSide(g.rightTA, pr)};
 }

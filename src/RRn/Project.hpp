@@ -204,7 +204,7 @@ RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF = 
   }
 
   RRn<F, S, Tag> marked{r.arity, r.signature,
-                        ta::trimTA(b, ta::TaggedStateLess<CmpQ, CmpQ>{cmpQ, cmpQ}, TaggedHash<Hash>{hash},
+                        ta::trimTA(std::move(b), ta::TaggedStateLess<CmpQ, CmpQ>{cmpQ, cmpQ}, TaggedHash<Hash>{hash},
                                    TaggedEq<Eq>{eq})};
   return project({0}, marked, cmpF);
 }

@@ -22,6 +22,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -195,15 +196,40 @@ TA<F, Q> restrictStates(const TA<F, Q>& ta, const Set& keep) {
   return out;
 }
 
+// The same on an automaton that is given up: filtered in place, no copies.
+template <class F, class Q, class Set>
+TA<F, Q> restrictStates(TA<F, Q>&& ta, const Set& keep) {
+  std::erase_if(ta.finals, [&](const Q& q) { return !keep.contains(q); });
+  std::erase_if(ta.trans, [&](const Transition<F, Q>& t) {
+    if (!keep.contains(t.target)) return true;
+    for (const Q& a : t.args)
+      if (!keep.contains(a)) return true;
+    return false;
+  });
+  std::erase_if(ta.eps, [&](const EpsilonTransition<Q>& e) {
+    return !keep.contains(e.source) || !keep.contains(e.target);
+  });
+  return std::move(ta);
+}
+
 // Reachability is taken on the automaton already cut down to productive
 // states, so a state reachable only through an unproductive transition goes.
 template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
           class Q>
 TA<F, Q> trimTA(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {}) {
   const auto productive = productiveStates(ta, cmp, hash, eq);
-  const TA<F, Q> a1 = restrictStates(ta, productive);
+  TA<F, Q> a1 = restrictStates(ta, productive);
   const auto reachable = reachableStates(a1, cmp, hash, eq);
-  return restrictStates(a1, reachable);
+  return restrictStates(std::move(a1), reachable);
+}
+
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
+          class Q>
+TA<F, Q> trimTA(TA<F, Q>&& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {}) {
+  const auto productive = productiveStates(ta, cmp, hash, eq);
+  TA<F, Q> a1 = restrictStates(std::move(ta), productive);
+  const auto reachable = reachableStates(a1, cmp, hash, eq);
+  return restrictStates(std::move(a1), reachable);
 }
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,

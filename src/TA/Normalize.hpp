@@ -8,6 +8,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -18,6 +19,11 @@ namespace tarn::ta {
 
 template <class T, class Less>
 void sortedUnique(std::vector<T>& xs, const Less& less) {
+  // Lists arrive in canonical order often; a strictly ascending list is its
+  // own sorted, duplicate-free form, and one pass tells.
+  std::size_t i = 1;
+  while (i < xs.size() && less(xs[i - 1], xs[i])) ++i;
+  if (i >= xs.size()) return;
   std::sort(xs.begin(), xs.end(), less);
   xs.erase(std::unique(xs.begin(), xs.end(),
                        [&](const T& a, const T& b) { return !less(a, b) && !less(b, a); }),
