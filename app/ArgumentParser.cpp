@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "Util/Doc.hpp"
+
 namespace tarn::app {
 
 Options defaultOptions() { return Options{}; }
@@ -39,20 +41,15 @@ const std::vector<OptionEntry>& optionTable() {
 
 namespace {
 
-// Column widths count code points, not bytes.
-std::size_t codePoints(const std::string& s) {
-  std::size_t n = 0;
-  for (unsigned char c : s)
-    if ((c & 0xC0) != 0x80) ++n;
-  return n;
-}
-
 // Length in bytes of the UTF-8 sequence that starts at s[i].
 std::size_t sequenceLength(const std::string& s, std::size_t i) {
   std::size_t n = 1;
   while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
   return n;
 }
+
+// Column widths count code points, not bytes.
+std::size_t codeWidth(const std::string& s) { return static_cast<std::size_t>(util::codePointWidth(s)); }
 
 std::string join(const std::vector<std::string>& parts) {
   std::string out;
@@ -95,13 +92,13 @@ std::string formatOptionTable(const std::string& header, const std::vector<Optio
   }
   std::size_t w1 = 0, w2 = 0;
   for (const auto& r : rows) {
-    w1 = std::max(w1, codePoints(r.shortCol));
-    w2 = std::max(w2, codePoints(r.longCol));
+    w1 = std::max(w1, codeWidth(r.shortCol));
+    w2 = std::max(w2, codeWidth(r.longCol));
   }
   std::string out = header + "\n";
   for (const auto& r : rows) {
-    out += "  " + r.shortCol + std::string(w1 - codePoints(r.shortCol), ' ') + "  " + r.longCol +
-           std::string(w2 - codePoints(r.longCol), ' ') + "  " + r.description + "\n";
+    out += "  " + r.shortCol + std::string(w1 - codeWidth(r.shortCol), ' ') + "  " + r.longCol +
+           std::string(w2 - codeWidth(r.longCol), ' ') + "  " + r.description + "\n";
   }
   return out;
 }

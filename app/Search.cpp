@@ -332,9 +332,13 @@ std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std
 
 // ---------------------------------------------------------------- systems
 
+namespace {
+bool ruleReachesDepth(std::int64_t d, const Rule& r) { return termDepth(r.lhs) >= d || termDepth(r.rhs) >= d; }
+}  // namespace
+
 bool reachesDepth(std::int64_t d, const System& system) {
   for (const auto& r : system)
-    if (termDepth(r.lhs) >= d || termDepth(r.rhs) >= d) return true;
+    if (ruleReachesDepth(d, r)) return true;
   return false;
 }
 
@@ -356,10 +360,7 @@ struct SystemGenerator {
   bool has(std::size_t i) { return i < old->size() || fresh->has(i - old->size()); }
   const Rule& rule(std::size_t i) const { return i < old->size() ? (*old)[i] : (*fresh)[i - old->size()]; }
   bool reaches(std::size_t i) {
-    while (reach.size() <= i) {
-      const Rule& r = rule(reach.size());
-      reach.push_back(termDepth(r.lhs) >= depth || termDepth(r.rhs) >= depth);
-    }
+    while (reach.size() <= i) reach.push_back(ruleReachesDepth(depth, rule(reach.size())));
     return reach[i];
   }
   bool accepted() {

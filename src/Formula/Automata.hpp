@@ -365,30 +365,32 @@ class FormulaCompiler {
     return out;
   }
 
-  template <class List>
-  NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
+  // The operands aligned onto the union of their variables and folded from the
+  // left with op, each intermediate result renumbered under its state order.
+  template <class StateLess, class List, class Op>
+  NodeResult combine(State& d, Log& log, const SigKey<F, S>& key, const List& fs, Op op,
+                     Inference (*inference)(std::vector<Int>)) const {
     std::vector<Int> steps;
     const std::vector<Result> ops = operands(d, log, key, fs, steps);
     auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
     Rel acc = std::move(aligned[0]);
     for (std::size_t i = 1; i < aligned.size(); ++i) {
-      auto p = rrn::rrnIntersect(acc, aligned[i], cmpS_, cmpF_);
-      acc = Rel{p.arity, std::move(p.signature), ta::renumberStates(p.ta, ta::PairStateLess<Less, Less>{})};
+      auto r = op(acc, aligned[i]);
+      acc = Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, StateLess{})};
     }
-    return {IAnd(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
+    return {inference(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
+  }
+
+  template <class List>
+  NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
+    return combine<ta::PairStateLess<Less, Less>>(
+        d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnIntersect(a, b, cmpS_, cmpF_); }, IAnd);
   }
 
   template <class List>
   NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
-    std::vector<Int> steps;
-    const std::vector<Result> ops = operands(d, log, key, fs, steps);
-    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
-    Rel acc = std::move(aligned[0]);
-    for (std::size_t i = 1; i < aligned.size(); ++i) {
-      auto u = rrn::rrnUnion(acc, aligned[i], cmpS_, cmpF_);
-      acc = Rel{u.arity, std::move(u.signature), ta::renumberStates(u.ta, ta::TaggedStateLess<Less, Less>{})};
-    }
-    return {IOr(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
+    return combine<ta::TaggedStateLess<Less, Less>>(
+        d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnUnion(a, b, cmpS_, cmpF_); }, IOr);
   }
 
   // a minus b, renumbered by (state, macro state).
