@@ -7,10 +7,7 @@
 #include <limits>
 
 #include "Formula/Automata.hpp"
-#include "Formula/Basics.hpp"
-#include "Formula/Data.hpp"
-#include "Formula/Simplify.hpp"
-#include "TA/Basics.hpp"
+#include "Formula/Decision.hpp"
 
 namespace tarn::app {
 
@@ -76,27 +73,6 @@ formula::ConstantSupply<DecisionSymbol, UnitSort> freshConstantSupply(const DSig
   return supply;
 }
 
-// Leading negations invert the answer; the existentials below them are
-// stripped and their variables become free in the body, which holds when its
-// automaton accepts some tuple.
-bool decideExistential(const Compiler& compiler, formula::Formula f) {
-  bool negated = false;
-  while (f.tag() == formula::Formula::Tag::FNot) {
-    negated = !negated;
-    f = f.body();
-  }
-  while (f.tag() == formula::Formula::Tag::FExists) f = f.body();
-  auto data = formula::emptyData<DecisionSymbol, UnitSort>();
-  formula::Log log;
-  const auto compiled = compiler.compile(data, log, f);
-  const bool holds = !ta::isEmptyTA(compiled.relation->ta);
-  return holds != negated;
-}
-
-formula::Formula normalForm(const formula::Formula& f) {
-  return formula::exFormWith(false, formula::reindexFormula(formula::identityIndices(), f));
-}
-
 // The decider of one working signature. Candidate rules use only symbols of
 // the working signature; the fixed systems' symbols are part of it too, but
 // their names are ranked here in any case.
@@ -114,7 +90,7 @@ class CandidateDecider : public Decider {
     for (const auto& s : candidate) systems.push_back(wrapSystem(*s, ranks_));
     systems.insert(systems.end(), fixed_.begin(), fixed_.end());
     const Compiler compiler(false, sig_, supply_, systems);
-    return decideExistential(compiler, normal_);
+    return formula::decideNormalForm(compiler, supply_, normal_);
   }
 
  private:
@@ -134,7 +110,7 @@ class CandidateDecider : public Decider {
 
 class Factory : public DeciderFactory {
  public:
-  Factory(const formula::Formula& f, std::vector<System> fixed) : normal_(normalForm(f)), fixed_(std::move(fixed)) {}
+  Factory(const formula::Formula& f, std::vector<System> fixed) : normal_(formula::decisionForm(f)), fixed_(std::move(fixed)) {}
   std::unique_ptr<Decider> forSignature(const Signature& working) const override {
     return std::make_unique<CandidateDecider>(normal_, working, fixed_);
   }

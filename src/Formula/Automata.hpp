@@ -18,6 +18,12 @@
 // log and a formulaCache entry; a repeated formula costs one lookup. Atoms go
 // to the relation compiler, which shares the state.
 //
+// FExtendSig compiles its body over the signature extended by fresh
+// constants; the variables bound outside range over the signature around it,
+// so the result keeps only tuples of outer terms and lives over the outer
+// signature (a closed extension is a truth value). Every operand of a
+// connective therefore lives over the signature in force at the connective.
+//
 // A conjunction [x, FNot g] is compiled as the difference of x and g; the
 // step it logs for FNot g is stored with a null relation, and the complement
 // is built only when a later use of that entry needs it (compileFormula does
@@ -291,7 +297,7 @@ class FormulaCompiler {
       case T::FExtendSig: {
         const Sig extended = addFreshConstants(*key.sig, f.count(), *supply_, cmpS_, cmpF_);
         const SigKey<F, S> inner(extended);
-        return compileNode(d, log, inner, f.body());
+        return restrictToOuter(compileNode(d, log, inner, f.body()), *key.sig, extended);
       }
       case T::FRestrict: break;
     }
@@ -391,6 +397,30 @@ class FormulaCompiler {
   NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
     return combine<ta::TaggedStateLess<Less, Less>>(
         d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnUnion(a, b, cmpS_, cmpF_); }, IOr);
+  }
+
+  // The free variables of an extension's body are bound outside it and range
+  // over the outer signature: every track loses the fresh constants (the
+  // leading entries of the extended signature), and the result lives over the
+  // outer signature like every other operand there. A closed body is a truth
+  // value and keeps its automaton.
+  NodeResult restrictToOuter(NodeResult n, const Sig& outer, const Sig& extended) const {
+    const std::size_t fresh = extended.size() - outer.size();
+    Rel r = n.finished ? *n.finished : std::move(n.raw);
+    n.finished = nullptr;
+    r.signature = outer;
+    if (fresh > 0 && r.arity > 0) {
+      const auto isFresh = [&](const F& x) {
+        for (std::size_t i = 0; i < fresh; ++i)
+          if (!cmpF_(x, extended[i].symbol) && !cmpF_(extended[i].symbol, x)) return true;
+        return false;
+      };
+      std::erase_if(r.ta.trans, [&](const auto& t) {
+        return std::any_of(t.symbol.begin(), t.symbol.end(), [&](const auto& e) { return e && isFresh(*e); });
+      });
+    }
+    n.raw = std::move(r);
+    return n;
   }
 
   // a minus b, renumbered by (state, macro state).

@@ -19,7 +19,8 @@
 // touched, and nothing is logged.
 //
 // The derived binary forms (R2Eq, R2Reflc, R2Step, ..., R2Join) are compiled
-// through their defining expressions; GSteps ts through GTrancl (ARoot ts);
+// through their defining expressions (R2StepsNF over backward references only
+// through the inverse of R2StepsNF over the same systems forward); GSteps ts through GTrancl (ARoot ts);
 // R1Fin r through R1Diff R1Terms (R1Inf r). Both the derived form and its
 // definition get an entry.
 //
@@ -33,6 +34,7 @@
 // the systems.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -177,7 +179,18 @@ class RelationCompiler {
       case T::R2StepEq: return R2Reflc(R2Step(e.trs()));
       case T::R2Steps: return R2GTT(GSteps(e.trs()), PAny, EStrictParallel);
       case T::R2StepsEq: return R2GTT(GSteps(e.trs()), PAny, EParallel);
-      case T::R2StepsNF: return R2Inter(R2StepsEq(e.trs()), R2Prod(R1Terms(), R1NF(e.trs())));
+      case T::R2StepsNF: {
+        // A list of backward references ("!<-", "<-!") reads as the inverse of
+        // reduction to normal form, not as reduction by the reversed rules.
+        const std::vector<Trs>& ts = e.trs();
+        if (!ts.empty() && std::all_of(ts.begin(), ts.end(), [](const Trs& t) { return t.isBwd(); })) {
+          std::vector<Trs> fwd;
+          fwd.reserve(ts.size());
+          for (const Trs& t : ts) fwd.push_back(Fwd(t.index));
+          return R2Inv(R2StepsNF(std::move(fwd)));
+        }
+        return R2Inter(R2StepsEq(ts), R2Prod(R1Terms(), R1NF(ts)));
+      }
       case T::R2ParStep: return R2GTT(ARoot(e.trs()), PAny, EParallel);
       case T::R2RootStep: return R2GTT(ARoot(e.trs()), PRoot, ESingle);
       case T::R2RootStepEq: return R2Reflc(R2RootStep(e.trs()));

@@ -37,6 +37,7 @@ struct KeyHash {
 // used whole: as an operand of FAnd/FOr and for the result.
 class ExForm {
  public:
+  explicit ExForm(bool moveExtensions) : moveExtensions_(moveExtensions) {}
   Formula result(const Formula& f, bool neg) { return build(run(f, neg)); }
 
  private:
@@ -140,12 +141,15 @@ class ExForm {
       }
       case FT::FTrue: return plain(neg ? FFalse() : f);
       case FT::FFalse: return plain(neg ? FTrue() : f);
-      case FT::FExtendSig: return Shaped{child.chain, FExtendSig(child.core, f.count())};
+      case FT::FExtendSig:
+        if (moveExtensions_) return Shaped{child.chain, FExtendSig(child.core, f.count())};
+        return plain(FExtendSig(build(child), f.count()));
       case FT::FRestrict: restrictionFound();
     }
     return plain(f);
   }
 
+  bool moveExtensions_;
   std::vector<Link> links_;
   boost::unordered_flat_map<std::pair<const detail::Node*, bool>, Shaped, KeyHash> memo_;
   // Last build per chain, to share built prefixes between uses.
@@ -167,7 +171,9 @@ Formula pushExtendSig(const Formula& f, Int n) {
   return out;
 }
 
-Formula exFormWith(bool negated, const Formula& f) { return ExForm().result(f, negated); }
+Formula exFormWith(bool negated, const Formula& f) { return ExForm(true).result(f, negated); }
+
+Formula exFormScoped(const Formula& f) { return ExForm(false).result(f, false); }
 
 Formula exForm(const Formula& f) { return exFormWith(false, f); }
 

@@ -7,6 +7,11 @@
 //   exFormWith(negated, f)     the normal form of f, or of its negation
 //   pushExtendSig(f, n)        FExtendSig of count n inserted below f's leading
 //                              FNot/FExists chain
+//   exFormScoped(f)            the same normal form with every FExtendSig left
+//                              where it stands (its body normalised with the
+//                              polarity in force), so no quantifier moves into or
+//                              out of an extension; a negation never stands
+//                              above an FExtendSig. The decision uses this form.
 //
 // An FRestrict is a fatal stop: eliminate restrictions first.
 #pragma once
@@ -18,5 +23,6 @@ namespace tarn::formula {
 Formula exForm(const Formula& f);
 Formula exFormWith(bool negated, const Formula& f);
 Formula pushExtendSig(const Formula& f, Int n);
+Formula exFormScoped(const Formula& f);
 
 }  // namespace tarn::formula

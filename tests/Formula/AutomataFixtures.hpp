@@ -12,6 +12,7 @@
 
 #include "Formula/Automata.hpp"
 #include "Formula/Basics.hpp"
+#include "Formula/Decision.hpp"
 #include "Formula/Simplify.hpp"
 #include "Formula/Type.hpp"
 #include "TA/Basics.hpp"
@@ -45,22 +46,11 @@ inline TermS v(const Str& name) { return TermS::Var(name); }
 inline TermS app(const Str& f, TermS t) { return TermS::Fun(f, {std::move(t)}); }
 inline RuleS rule(TermS l, TermS r) { return RuleS{std::move(l), std::move(r)}; }
 
-// Peel leading negations, strip the existential quantifiers below them,
-// compile the body and test it for non-emptiness, inverted once per negation.
+// The decision of a closed formula over sig, as the tool makes it.
 inline bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& systems) {
-  Formula g = exFormWith(false, reindexFormula(identityIndices(), f));
-  bool negated = false;
-  while (g.tag() == Formula::Tag::FNot) {
-    negated = !negated;
-    g = g.body();
-  }
-  while (g.tag() == Formula::Tag::FExists) g = g.body();
   const Supply supply = freshSupply();
   const Compiler fc(false, sig, supply, systems);
-  State d;
-  Log log;
-  const auto r = fc.compile(d, log, g);
-  return ta::isEmptyTA(r.relation->ta) == negated;
+  return decideNormalForm(fc, supply, decisionForm(f));
 }
 
 // ---------------------------------------------------------------- brute force

@@ -335,15 +335,22 @@ TEST(FormulaCompiler, TruthConstants) {
   EXPECT_FALSE(ta::isEmptyTA(nf.relation->ta));
 }
 
-TEST(FormulaCompiler, DisjunctionMergesSignatures) {
+TEST(FormulaCompiler, AnExtensionLivesOverTheSignatureAroundIt) {
   Session run;
+  // The closed extension is a truth value over the outer signature, so the
+  // disjunction's variable ranges over the outer terms only.
   const Formula f = FOr({FRR1(R1Terms(), 0), FExtendSig(FExists(FRR1(R1Terms(), 0)), 1)});
   const auto r = run.compile(f);
-  // Both signatures, sorted by declaration.
   Sig want = run.sig;
-  want.push_back(constant("#0"));
   std::sort(want.begin(), want.end());
   EXPECT_EQ(r.relation->signature, want);
+  // A variable bound outside keeps the outer range inside the extension: the
+  // fresh constant is not a term x can stand for.
+  const auto inner = run.compile(FExtendSig(FRR1(R1Terms(), 0), 1));
+  EXPECT_EQ(inner.relation->signature, run.sig);
+  const auto plain = run.compile(FRR1(R1Terms(), 0));
+  EXPECT_EQ(inner.relation->ta.trans, plain.relation->ta.trans);
+  EXPECT_EQ(inner.relation->ta.finals, plain.relation->ta.finals);
 }
 
 TEST(FormulaCompiler, FailuresStopTheRun) {

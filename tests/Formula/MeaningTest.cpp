@@ -182,7 +182,7 @@ TEST(NormalFormMeaning, BothFormsKeepTheMeaningOfRandomFormulas) {
   int checked = 0;
   for (int round = 0; round < 1500; ++round) {
     const Formula f = gen.formula(1 + gen.pick(5), 0);
-    const Formula ex = exForm(f), nnfS = toNNFSimplified(f), nnfK = toNNFKeepLists(f);
+    const Formula ex = exForm(f), nnfS = toNNFSimplified(f), nnfK = toNNFKeepLists(f), scoped = exFormScoped(f);
     {
       std::string why;
       checkExShape(ex, false, why);
@@ -199,6 +199,7 @@ TEST(NormalFormMeaning, BothFormsKeepTheMeaningOfRandomFormulas) {
       ASSERT_EQ(a.lists, c.lists) << toText(f);
       ASSERT_EQ(a.listItems, c.listItems) << toText(f);
       ASSERT_EQ(exForm(ex), ex) << "not idempotent: " << toText(f);
+      ASSERT_EQ(exFormScoped(scoped), scoped) << "not idempotent: " << toText(f);
       ASSERT_EQ(toNNFSimplified(nnfS), nnfS) << "not idempotent: " << toText(f);
     }
     for (int m = 0; m < 4; ++m) {
@@ -209,6 +210,7 @@ TEST(NormalFormMeaning, BothFormsKeepTheMeaningOfRandomFormulas) {
           const bool want = model.eval(f, env);
           ASSERT_EQ(model.eval(ex, env), want) << toText(f) << "\n exForm: " << toText(ex);
           ASSERT_EQ(model.eval(exFormWith(true, f), env), !want) << toText(f);
+          ASSERT_EQ(model.eval(scoped, env), want) << toText(f) << "\n exFormScoped: " << toText(scoped);
           ASSERT_EQ(model.eval(nnfS, env), want) << toText(f) << "\n nnf: " << toText(nnfS);
           ASSERT_EQ(model.eval(nnfK, env), want) << toText(f) << "\n nnf: " << toText(nnfK);
           ++checked;

@@ -127,3 +127,21 @@ TEST(ExForm, RestrictionEliminationAndNormalFormNeedNoDeepCallStack) {
   });
   EXPECT_TRUE(done);
 }
+
+// The decision's form: the same normal form, with every extension left where
+// it stands and the polarity passed through it.
+TEST(ExFormScoped, ExtensionsStayWhereTheyStand) {
+  const std::vector<Case> cases = {
+      {FExtendSig(a, 1), FExtendSig(a, 1)},
+      {FNot(FExtendSig(a, 1)), FExtendSig(FNot(a), 1)},
+      {FExtendSig(FNot(a), 1), FExtendSig(FNot(a), 1)},
+      {FExtendSig(FForall(FExists(a)), 2), FExtendSig(FNot(FExists(FNot(FExists(a)))), 2)},
+      {FNot(FExtendSig(FForall(a), 2)), FExtendSig(FExists(FNot(a)), 2)},
+      {FExists(FExtendSig(FExists(b), 1)), FExists(FExtendSig(FExists(b), 1))},
+      {FForall(FAnd({b, FExtendSig(FNot(b), 1)})), FNot(FExists(FOr({FNot(b), FExtendSig(b, 1)})))},
+      {FExtendSig(FExists(FExtendSig(FExists(a), 1)), 2), FExtendSig(FExists(FExtendSig(FExists(a), 1)), 2)},
+      {FNot(FExtendSig(FTrue(), 0)), FExtendSig(FFalse(), 0)},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i)
+    EXPECT_EQ(toText(exFormScoped(cases[i].in)), toText(cases[i].want)) << "case " << i << ": " << toText(cases[i].in);
+}

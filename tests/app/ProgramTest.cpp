@@ -603,3 +603,53 @@ TEST(ProgramProblemFiles, FixedSystemsTakePartInTheFormula) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ meaning
+
+// Formulas whose answer depends on where the ranges of variables come from:
+// closed parts (property keywords, extensions) are truth values, a variable
+// bound outside an extension ranges over the outer signature inside it, and
+// "!<-" is the inverse of "->!". Over the empty system every term is a normal
+// form; loop.trs holds a -> a.
+TEST(ProgramMeaning, ClosedPartsExtensionsAndInverseNormalForms) {
+  const std::string found = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
+  const std::string cr = "Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))";
+  const std::string scr = "Σ+[1](∀(∀((¬ 0 ((->)⁻ o ->) 1 ∨ 0 ((->)= o (->*)⁻) 1))))";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      // Valid.
+      {{"-S", "a 0", "-R", "0", "forall x (CR => x = x)"},
+       "Property: forall x (CR => x = x)\n\nInternal representation:\n    ∀((¬ " + cr + " ∨ 0 = 0))\n" + found},
+      {{"-S", "a 0", "-R", "0", "forall x (~CR | x = x)"},
+       "Property: forall x (~CR | x = x)\n\nInternal representation:\n    ∀((¬ " + cr + " ∨ 0 = 0))\n" + found},
+      // Equivalent to CR and to SCR, which the empty system has.
+      {{"-S", "a 0", "-R", "0", "forall x (x = x <=> CR)"},
+       "Property: forall x (x = x <=> CR)\n\nInternal representation:\n    ∀(((¬ 0 = 0 ∨ " + cr + ")\n    ∧ (¬ " + cr +
+           " ∨ 0 = 0)))\n" + found},
+      {{"-S", "a 0", "-R", "0", "forall x, y (y ->e= y <=> SCR)"},
+       "Property: forall x, y (y ->e= y <=> SCR)\n\nInternal representation:\n    ∀(∀(((¬ 0 ->ε= 0 ∨ " + scr +
+           ")\n    ∧ (¬ " + scr + " ∨ 0 ->ε= 0))))\n" + found},
+      // Nothing is reducible, whatever the order of the operands.
+      {{"-S", "a 0", "-R", "0", "exists x ({+1} (x = x) & ~ NF(x))"},
+       "Property: exists x ({+1} (x = x) & ~ NF(x))\n\nInternal representation: ∃((Σ+[1](0 = 0) ∧ ¬ 0 ∈ NF[0]))\n" +
+           kNoResult},
+      {{"-S", "a 0", "-R", "0", "exists x (~ NF(x) & {+1} (x = x))"},
+       "Property: exists x (~ NF(x) & {+1} (x = x))\n\nInternal representation: ∃((¬ 0 ∈ NF[0] ∧ Σ+[1](0 = 0)))\n" +
+           kNoResult},
+      // x is bound outside the extension, so it is a, which a -> a reduces.
+      {{"-S", "a 0", "-R", "0", "[1] (exists x ({+1} NF(x)))", "loop.trs"},
+       "Property: [1] (exists x ({+1} NF(x)))\n\nInternal representation: [1](∃(Σ+[1](0 ∈ NF[0])))\n" + kNoResult},
+      {{"-S", "a 0", "-R", "0", "[1] (exists x (x = x & {+1} NF(x)))", "loop.trs"},
+       "Property: [1] (exists x (x = x & {+1} NF(x)))\n\nInternal representation: [1](∃((0 = 0 ∧ Σ+[1](0 ∈ NF[0]))))\n" +
+           kNoResult},
+      // No system separates x !<- y from y ->! x.
+      {{"-S", "a 0 b 0", "-R", "1", "-D", "0", "~forall x, y (x !<- y <=> y ->! x)"},
+       "Property: ~forall x, y (x !<- y <=> y ->! x)\n\nInternal representation: ¬ ∀(∀(((¬ 1 !<- 0 ∨ 0 ->! 1) ∧ (¬ 0 "
+       "->! 1 ∨ 1 !<- 0))))\n" +
+           kNoResult},
+  };
+  for (const auto& tc : cases) expectRun(tc.args, tc.out, "", 0);
+}
