@@ -12,6 +12,7 @@
 //                                     union of their variables
 //   nullaryTrue<F, S>(), nullaryFalse<F, S>()   the relations of FTrue, FFalse
 //   addFreshConstants(sig, n, supply, cmpS, cmpF)   signature extension
+//   addFreshConstantsChain(sig, counts, supply, ...)  nested extensions at once
 //
 // Every formula compiled for the first time under a signature gets the next
 // step number (post-order: after its new subformulas), one ProofStep in the
@@ -36,10 +37,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -193,6 +196,46 @@ struct ConstantSequence {
 template <class F, class S>
 using ConstantSupply = std::vector<ConstantSequence<F, S>>;
 
+// The signature of nested extensions by counts[0] (outermost), counts[1], ...:
+// at each level, n constants of every sequence that are not declared in the
+// signature of that level (the skipped ones not counted), grouped by sequence
+// in supply order, in front of that signature. The constants a level takes
+// are the first undeclared ones of each sequence, so every later level can go
+// on from where the earlier ones stopped. Nothing is added for n <= 0.
+template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+util::SortedSignature<F, S> addFreshConstantsChain(const util::SortedSignature<F, S>& sig,
+                                                   const std::vector<Int>& counts,
+                                                   const ConstantSupply<F, S>& supply, CmpS cmpS = {},
+                                                   CmpF cmpF = {}) {
+  using Decl = util::SymbolDecl<F, S>;
+  const rrn::SymbolDeclLess<CmpF, CmpS> less{cmpF, cmpS};
+  std::set<Decl, rrn::SymbolDeclLess<CmpF, CmpS>> declared(sig.begin(), sig.end(), less);
+  std::vector<Int> next(supply.size(), 0);
+  std::vector<std::vector<Decl>> groups;  // one per level that adds constants
+  for (const Int n : counts) {
+    if (n <= 0) continue;
+    std::vector<Decl> group;
+    for (std::size_t k = 0; k < supply.size(); ++k) {
+      const auto& seq = supply[k];
+      Int taken = 0;
+      Int& i = next[k];
+      for (; i < seq.length && taken < n; ++i) {
+        Decl d = seq.at(i);
+        if (declared.contains(d)) continue;
+        group.push_back(std::move(d));
+        ++taken;
+      }
+    }
+    declared.insert(group.begin(), group.end());
+    groups.push_back(std::move(group));
+  }
+  util::SortedSignature<F, S> out;
+  for (auto g = groups.rbegin(); g != groups.rend(); ++g)
+    for (auto& d : *g) out.push_back(std::move(d));
+  out.insert(out.end(), sig.begin(), sig.end());
+  return out;
+}
+
 // n constants of every sequence that are not declared in sig (the skipped ones
 // not counted), grouped by sequence in supply order, followed by sig. Nothing
 // is added for n <= 0.
@@ -201,23 +244,7 @@ util::SortedSignature<F, S> addFreshConstants(const util::SortedSignature<F, S>&
                                               const ConstantSupply<F, S>& supply, CmpS cmpS = {},
                                               CmpF cmpF = {}) {
   if (n <= 0) return sig;
-  const rrn::SymbolDeclLess<CmpF, CmpS> less{cmpF, cmpS};
-  const auto declared = [&](const util::SymbolDecl<F, S>& d) {
-    return std::any_of(sig.begin(), sig.end(),
-                       [&](const util::SymbolDecl<F, S>& e) { return !less(d, e) && !less(e, d); });
-  };
-  util::SortedSignature<F, S> out;
-  for (const auto& seq : supply) {
-    Int taken = 0;
-    for (Int i = 0; i < seq.length && taken < n; ++i) {
-      util::SymbolDecl<F, S> d = seq.at(i);
-      if (declared(d)) continue;
-      out.push_back(std::move(d));
-      ++taken;
-    }
-  }
-  out.insert(out.end(), sig.begin(), sig.end());
-  return out;
+  return addFreshConstantsChain(sig, std::vector<Int>{n}, supply, cmpS, cmpF);
 }
 
 // ---------------------------------------------------------------- the compiler
@@ -256,9 +283,9 @@ class FormulaCompiler {
   }
 
   Result compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const {
-    Result r = lookupOrCompile(d, log, key, f, recordSizes_);
-    if (!r.relation) r = force(d, log, key, f, r);
-    return r;
+    if (const Result* hit = d.formulaCache.find(key, f); hit && hit->relation) return *hit;
+    settle(d, log, key, f);
+    return *d.formulaCache.find(key, f);
   }
 
   NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const {
@@ -295,9 +322,16 @@ class FormulaCompiler {
       case T::FTrue: return truth(true);
       case T::FFalse: return truth(false);
       case T::FExtendSig: {
-        const Sig extended = addFreshConstants(*key.sig, f.count(), *supply_, cmpS_, cmpF_);
+        // A chain of extensions is one extension by all of their constants.
+        Formula g = f;
+        std::vector<Int> counts;
+        while (g.tag() == T::FExtendSig) {
+          counts.push_back(g.count());
+          g = g.body();
+        }
+        const Sig extended = addFreshConstantsChain(*key.sig, counts, *supply_, cmpS_, cmpF_);
         const SigKey<F, S> inner(extended);
-        return restrictToOuter(compileNode(d, log, inner, f.body()), *key.sig, extended);
+        return restrictToOuter(compileNode(d, log, inner, g), *key.sig, extended);
       }
       case T::FRestrict: break;
     }
@@ -313,6 +347,90 @@ class FormulaCompiler {
 
   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
     return RelationCompiler<F, S, V, CmpS, CmpF, CmpV>(sig, *systems_, cmpS_, cmpF_, cmpV_);
+  }
+
+  // Formulas nest as deeply as the parser allows, so compileFormula works
+  // with an explicit stack: the subformulas a node's case compiles (in the
+  // order and under the signatures it compiles them) are settled first, left
+  // to right, and a deferred entry's operand before it is forced; the case
+  // then finds them all in the memo table. Steps are numbered as by plain
+  // recursion.
+  struct Task {
+    const SigKey<F, S>* key;
+    Formula f;
+    bool expanded;
+  };
+  using Operand = std::pair<const SigKey<F, S>*, Formula>;
+
+  void settle(State& d, Log& log, const SigKey<F, S>& rootKey, const Formula& root) const {
+    std::deque<Sig> sigs;  // extended signatures met on the way; keys point into them
+    std::deque<SigKey<F, S>> keys;
+    std::vector<Task> stack;
+    stack.push_back({&rootKey, root, false});
+    std::vector<Operand> ops;
+    while (!stack.empty()) {
+      const Task t = stack.back();
+      const Result* hit = d.formulaCache.find(*t.key, t.f);
+      if (hit && hit->relation) {
+        stack.pop_back();
+        continue;
+      }
+      if (!t.expanded) {
+        stack.back().expanded = true;
+        ops.clear();
+        if (hit)
+          ops.emplace_back(t.key, t.f.body());
+        else
+          operandsOf(t.key, t.f, ops, sigs, keys);
+        for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
+          const Result* h = d.formulaCache.find(*it->first, it->second);
+          if (!h || !h->relation) stack.push_back({it->first, std::move(it->second), false});
+        }
+        continue;
+      }
+      stack.pop_back();
+      if (hit) {
+        force(d, log, *t.key, t.f, *hit);
+      } else {
+        Result r = lookupOrCompile(d, log, *t.key, t.f, recordSizes_);
+        if (!r.relation) force(d, log, *t.key, t.f, r);
+      }
+    }
+  }
+
+  // The subformulas that the case of f compiles through compileFormula.
+  void operandsOf(const SigKey<F, S>* key, Formula f, std::vector<Operand>& ops, std::deque<Sig>& sigs,
+                  std::deque<SigKey<F, S>>& keys) const {
+    using T = Formula::Tag;
+    if (f.tag() == T::FExtendSig) {
+      std::vector<Int> counts;
+      while (f.tag() == T::FExtendSig) {
+        counts.push_back(f.count());
+        f = f.body();
+      }
+      sigs.push_back(addFreshConstantsChain(*key->sig, counts, *supply_, cmpS_, cmpF_));
+      keys.emplace_back(sigs.back());
+      key = &keys.back();
+    }
+    switch (f.tag()) {
+      case T::FAnd: {
+        const auto fs = f.list();
+        if (fs.size() == 2 && fs[1].tag() == T::FNot) {
+          ops.emplace_back(key, fs[0]);
+          ops.emplace_back(key, fs[1].body());
+          return;
+        }
+        for (const Formula& g : fs) ops.emplace_back(key, g);
+        return;
+      }
+      case T::FOr:
+        for (const Formula& g : f.list()) ops.emplace_back(key, g);
+        return;
+      case T::FNot:
+      case T::FExists: ops.emplace_back(key, f.body()); return;
+      case T::FForall: ops.emplace_back(key, FExists(FNot(f.body()))); return;
+      default: return;
+    }
   }
 
   // The memo step: a hit yields the stored entry (possibly deferred); a miss

@@ -13,6 +13,8 @@
 // tuple. A fresh compiler state is used for every call.
 #pragma once
 
+#include <vector>
+
 #include "Formula/Automata.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/Data.hpp"
@@ -28,12 +30,12 @@ template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
                       Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
   bool negated = false;
-  Signature<F, S> sig = compiler.signature();
+  std::vector<Int> counts;
   while (true) {
     if (f.tag() == Formula::Tag::FNot) {
       negated = !negated;
     } else if (f.tag() == Formula::Tag::FExtendSig) {
-      sig = addFreshConstants(sig, f.count(), supply, cmpS, cmpF);
+      counts.push_back(f.count());
     } else {
       break;
     }
@@ -42,6 +44,7 @@ bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler
   while (f.tag() == Formula::Tag::FExists) f = f.body();
   auto data = emptyData<F, S>();
   Log log;
+  const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply, cmpS, cmpF);
   const SigKey<F, S> key(sig);
   const auto compiled = compiler.compileFormula(data, log, key, f);
   return ta::isEmptyTA(compiled.relation->ta) == negated;

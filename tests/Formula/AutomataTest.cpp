@@ -1,5 +1,6 @@
 #include "Formula/Automata.hpp"
 
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Formula/AutomataFixtures.hpp"
+#include "Formula/SmallStack.hpp"
 #include "RRn/Membership.hpp"
 #include "Util/Error.hpp"
 
@@ -434,6 +436,25 @@ TEST(AddFreshConstants, TakesConstantsPerSortBeforeTheSignature) {
   }
 }
 
+// Nested extensions at once are the nested extensions one by one, for random
+// counts (zero and negative ones included), two sorts, a finite sequence and
+// supply constants that the signature declares already.
+TEST(AddFreshConstants, AChainIsTheNestedExtensions) {
+  const Supply mixed = {
+      ConstantSequence<Str, Str>{[](Int i) { return Decl{"p" + std::to_string(i), {}, "s1"}; }},
+      ConstantSequence<Str, Str>{[](Int i) { return Decl{"q" + std::to_string(i), {}, "s2"}; }, 5},
+  };
+  const Sig sig = {Decl{"p1", {}, "s1"}, Decl{"q0", {}, "s2"}, constant("a"), Decl{"p4", {}, "s1"}};
+  std::mt19937 rng(7);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Int> counts(rng() % 6);
+    for (Int& n : counts) n = static_cast<Int>(rng() % 5) - 1;
+    Sig folded = sig;
+    for (Int n : counts) folded = addFreshConstants(folded, n, mixed);
+    EXPECT_EQ(addFreshConstantsChain(sig, counts, mixed), folded) << "round " << round;
+  }
+}
+
 TEST(AddFreshConstants, NestedExtensionsAccumulate) {
   Session run;
   run.sig = {constant("a")};
@@ -537,6 +558,52 @@ TEST(AlignVars, ClosedOperandBecomesAllOrNothing) {
   const auto [none, v3] = alignVars(std::vector<CompiledFormula<Str, Str>>{});
   EXPECT_TRUE(none.empty());
   EXPECT_TRUE(v3.empty());
+}
+
+// Formulas nested as deeply as the parser allows (and deeper) compile with
+// their pending work off the call stack: each runs on a 256 KiB stack.
+constexpr int kDeep = 12000;
+
+void deepNegations() {
+  Session run;
+  Formula f = atomA;
+  for (int i = 0; i < kDeep; ++i) f = FNot(f);
+  const auto r = run.compile(f);
+  EXPECT_EQ(r.relation->arity, 1);
+  EXPECT_FALSE(ta::isEmptyTA(r.relation->ta));
+  // Every node once: the atom and kDeep negations.
+  EXPECT_EQ(run.log.size(), static_cast<std::size_t>(kDeep + 1));
+  EXPECT_EQ(run.log.back().step, kDeep);
+  // An even number of negations: the atom's own set.
+  EXPECT_TRUE(ta::isEmptyTA(run.compile(FAnd({f, FNot(atomA)})).relation->ta));
+  EXPECT_TRUE(ta::isEmptyTA(run.compile(FAnd({atomA, FNot(f)})).relation->ta));
+}
+
+void deepConnectivesAndQuantifiers() {
+  Session run;
+  Formula f = FRR2(R2Step({Fwd(0)}), 0, 1);
+  for (int i = 0; i < kDeep; ++i) {
+    f = i % 3 == 0 ? FAnd({atomA, f}) : i % 3 == 1 ? FOr({f, FNot(atomA)}) : FAnd({f, FNot(atomA)});
+  }
+  for (int i = 0; i < kDeep; ++i) f = i % 2 ? FExists(f) : FForall(f);
+  const auto r = run.compile(f);
+  EXPECT_EQ(r.relation->arity, 0);
+}
+
+void deepExtensions() {
+  Session run;
+  Formula f = FExists(atomA);
+  for (int i = 0; i < kDeep; ++i) f = FExtendSig(f, 1);
+  // One extension by all the constants: the normal form is found, a truth value.
+  const auto r = run.compile(f);
+  EXPECT_EQ(r.relation->arity, 0);
+  EXPECT_FALSE(ta::isEmptyTA(r.relation->ta));
+}
+
+TEST(FormulaCompiler, DeepFormulasNeedNoDeepStack) {
+  onSmallStack(deepNegations);
+  onSmallStack(deepConnectivesAndQuantifiers);
+  onSmallStack(deepExtensions);
 }
 
 }  // namespace

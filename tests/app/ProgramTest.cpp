@@ -653,3 +653,34 @@ TEST(ProgramMeaning, ClosedPartsExtensionsAndInverseNormalForms) {
   };
   for (const auto& tc : cases) expectRun(tc.args, tc.out, "", 0);
 }
+
+// Formulas nested thousands deep are decided, on the main thread and on the
+// workers alike.
+TEST(ProgramMeaning, DeepFormulasAreDecided) {
+  std::string implications = "CR";
+  for (int i = 1; i < 5000; ++i) implications += " => CR";
+  std::string conjunctions = "CR";
+  for (int i = 0; i < 5000; ++i) conjunctions = "CR & (" + conjunctions;
+  conjunctions += std::string(5000, ')');
+  std::string quantifiers;
+  for (int i = 0; i < 4500; ++i) quantifiers += "forall x (exists y (";
+  quantifiers += "x -> y";
+  for (int i = 0; i < 4500; ++i) quantifiers += "))";
+  const std::string empty = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
+  const std::string loop = "\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0)\n";
+  struct Case {
+    const std::string* formula;
+    std::string tail;
+  };
+  for (const Case& tc : {Case{&implications, empty}, Case{&conjunctions, empty}, Case{&quantifiers, loop}}) {
+    for (const char* jobs : {"1", "2"}) {
+      const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-j", jobs, *tc.formula});
+      SCOPED_TRACE(tc.formula->substr(0, 40) + " -j " + jobs);
+      ASSERT_FALSE(r.timedOut);
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      ASSERT_GE(r.out.size(), tc.tail.size());
+      EXPECT_EQ(r.out.substr(r.out.size() - tc.tail.size()), tc.tail);
+    }
+  }
+}
