@@ -11,6 +11,7 @@
 #     standard output, as a terminal shows it);
 #   - a fenced block right after a line "File `NAME`:" is a file that the
 #     examples use.
+# Fences start at the beginning of a line.
 # The files are written to a scratch directory first; every command then runs
 # there under bash, with build/tarngen standing for TARNGEN. A line
 # "./setup.sh && build/tarngen ..." must repeat one of the commands, so that
@@ -39,7 +40,7 @@ cmds=() cmd_line=() exp_from=() exp_to=()
 setup_cmds=() setup_line=()
 n=${#lines[@]}
 i=0
-while [ $i -lt $n ]; do
+while ((i < n)); do
   line="${lines[i]}"
   if [[ "$line" =~ ^[[:space:]]*\./setup\.sh\ \&\&\ (build/tarngen\ .*)$ ]]; then
     setup_cmds+=("${BASH_REMATCH[1]}")
@@ -52,27 +53,27 @@ while [ $i -lt $n ]; do
   # A fence opens: find where it closes.
   start=$((i + 1))
   j=$start
-  while [ $j -lt $n ] && [[ "${lines[j]}" != '```'* ]]; do j=$((j + 1)); done
-  if [ $j -ge $n ]; then
+  while ((j < n)) && [[ "${lines[j]}" != '```'* ]]; do j=$((j + 1)); done
+  if ((j >= n)); then
     problem $((i + 1)) "fenced block is not closed"
     break
   fi
-  if [ $i -gt 0 ] && [[ "${lines[i - 1]}" =~ ^File\ \`([^\`]+)\`:$ ]]; then
+  if ((i > 0)) && [[ "${lines[i - 1]}" =~ ^File\ \`([^\`]+)\`:$ ]]; then
     name="${BASH_REMATCH[1]}"
     if [[ "$name" == */* || -e "$work/$name" ]]; then
       problem $((i + 1)) "file name $name is not a fresh plain name"
     else
       printf '%s\n' "${lines[@]:start:j-start}" >"$work/$name"
     fi
-  elif [ $start -lt $j ] && [[ "${lines[start]}" == '$ '* ]]; then
+  elif ((start < j)) && [[ "${lines[start]}" == '$ '* ]]; then
     k=$start
-    while [ $k -lt $j ]; do
+    while ((k < j)); do
       cmds+=("${lines[k]#\$ }")
       cmd_line+=($((k + 1)))
       k=$((k + 1))
-      exp_from+=($k)
-      while [ $k -lt $j ] && [[ "${lines[k]}" != '$ '* ]]; do k=$((k + 1)); done
-      exp_to+=($k)
+      exp_from+=("$k")
+      while ((k < j)) && [[ "${lines[k]}" != '$ '* ]]; do k=$((k + 1)); done
+      exp_to+=("$k")
     done
   fi
   i=$((j + 1))
@@ -88,7 +89,7 @@ done
 
 for c in "${!cmds[@]}"; do
   from=${exp_from[c]} to=${exp_to[c]}
-  if [ $to -gt $from ]; then
+  if ((to > from)); then
     printf '%s\n' "${lines[@]:from:to-from}" >"$work/expected"
   else
     : >"$work/expected"
