@@ -2,8 +2,13 @@
 // variable type V. Values are plain immutable data; the order is structural:
 // every Var before every Fun, two Vars by their contents, two Funs by symbol
 // and then by argument list (a proper prefix first).
+//
+//   compareTerms(a, b, head)   that order with the roots of two nodes compared
+//                              by head (a three-way result), in one walk over
+//                              both terms without recursion
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <map>
@@ -12,7 +17,47 @@
 #include <variant>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace tarn::util {
+
+// Walks a and b side by side in pre-order. head(x, y) compares two nodes by
+// their roots alone (tag, variable or symbol); the first pair of nodes it
+// tells apart decides, and then the first argument list that is a proper
+// prefix of the other (after its common part compared equal). Each node is
+// visited once, so the cost is linear in the smaller term. The pending
+// argument lists live in a local stack; the last argument of a list is
+// entered without keeping its list, so a chain of unary symbols takes no stack.
+template <class T, class Head>
+std::weak_ordering compareTerms(const T& a, const T& b, const Head& head) {
+  struct Pending {
+    const std::vector<T>* xs;
+    const std::vector<T>* ys;
+    std::size_t next;
+  };
+  boost::container::small_vector<Pending, 16> stack;
+  const T* x = &a;
+  const T* y = &b;
+  for (;;) {
+    if (std::weak_ordering c = head(*x, *y); c != 0) return c;
+    if (x->isFun()) stack.push_back(Pending{&x->args(), &y->args(), 0});
+    for (;;) {
+      if (stack.empty()) return std::weak_ordering::equivalent;
+      Pending& p = stack.back();
+      const std::size_t nx = p.xs->size();
+      const std::size_t ny = p.ys->size();
+      const std::size_t n = std::min(nx, ny);
+      if (p.next < n) {
+        x = &(*p.xs)[p.next];
+        y = &(*p.ys)[p.next];
+        if (++p.next == n && nx == ny) stack.pop_back();
+        break;
+      }
+      if (nx != ny) return nx <=> ny;
+      stack.pop_back();
+    }
+  }
+}
 
 template <class F, class V>
 class Term {
@@ -45,19 +90,19 @@ class Term {
   const std::vector<Term>& args() const { return args_; }
 
   friend bool operator==(const Term& a, const Term& b) {
-    if (a.isVar_ != b.isVar_) return false;
-    if (a.isVar_) return a.var_ == b.var_;
-    return a.symbol_ == b.symbol_ && a.args_ == b.args_;
+    // Any nonzero result means "different"; which one does not matter here.
+    return compareTerms(a, b, [](const Term& x, const Term& y) {
+             if (x.isVar_ != y.isVar_) return std::weak_ordering::less;
+             const bool same = x.isVar_ ? x.var_ == y.var_ : x.symbol_ == y.symbol_;
+             return same ? std::weak_ordering::equivalent : std::weak_ordering::less;
+           }) == 0;
   }
   friend std::weak_ordering operator<=>(const Term& a, const Term& b) {
-    if (a.isVar_ != b.isVar_) return a.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
-    if (a.isVar_) return toWeak(a.var_, b.var_);
-    if (auto c = toWeak(a.symbol_, b.symbol_); c != 0) return c;
-    const std::size_t n = std::min(a.args_.size(), b.args_.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      if (auto c = a.args_[i] <=> b.args_[i]; c != 0) return c;
-    }
-    return a.args_.size() <=> b.args_.size();
+    return compareTerms(a, b, [](const Term& x, const Term& y) {
+      if (x.isVar_ != y.isVar_) return x.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
+      if (x.isVar_) return toWeak(x.var_, y.var_);
+      return toWeak(x.symbol_, y.symbol_);
+    });
   }
 
  private:

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -600,6 +601,42 @@ TEST(ProgramProblemFiles, FixedSystemsTakePartInTheFormula) {
             "Internal representation: ¬ [0,1]((∀(¬ 0 ->+[0,1] 0) ∧ ∀(¬ 0 ∈ Inf(->*[0,1]))))\n"
             "\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0) (f, 1)\n",
             "", 0);
+}
+
+// ------------------------------------------------------------------ hostile inputs
+
+// A fresh directory for files a test writes, removed with everything in it.
+struct ScratchDir {
+  fs::path path;
+  explicit ScratchDir(const std::string& name)
+      : path(fs::temp_directory_path() / ("tarngen-program-" + std::to_string(getpid()) + "-" + name)) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  void write(const std::string& file, const std::string& text) const {
+    std::ofstream(path / file, std::ios::binary) << text;
+  }
+};
+
+// f(f(...f(x)...)) -> a: the normal-form states are the patterns f^k(x), and
+// comparing two of them must not cost more than their size.
+TEST(ProgramHostileInputs, DeeplyNestedLeftHandSideIsDecidedPromptly) {
+  const ScratchDir dir("deep-lhs");
+  std::string lhs = "x";
+  for (int i = 0; i < 35; ++i) lhs = "f(" + lhs + ")";
+  dir.write("deep.trs", "(VAR x)(RULES " + lhs + " -> a)\n");
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-R", "0", "[1] CR", "deep.trs"}, std::chrono::seconds(30),
+                               Streams::Separate, dir.path);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out,
+            "Property: [1] CR\n\nInternal representation: [1](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n" +
+                kNoResult);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
 }
 
 }  // namespace
