@@ -12,10 +12,11 @@
 // with its rules for consumption, labels and error merging, which fix the
 // texts users read when a file does not parse.
 //
-// Text is decoded from UTF-8 strictly. An undecodable byte sequence ends the
-// decoded text with a marker character; the run stops with the decoding
-// error as soon as the grammar looks at that character, so a file that fails
-// to parse before that place reports its parse error instead.
+// Text is decoded from UTF-8 strictly, piece by piece as the grammar reads
+// it. An undecodable byte sequence ends the decoded text with a marker
+// character; the run stops with the decoding error as soon as the grammar
+// looks at that character, so a file that fails to parse before that place
+// reports its parse error instead.
 #pragma once
 
 #include <cstdint>
@@ -51,6 +52,23 @@ inline constexpr std::int64_t kMaxArity = 65535;
 
 // Stands for the first undecodable byte sequence; never a real character.
 inline constexpr char32_t kUndecodable = 0x110000;
+
+// Strict UTF-8 read in pieces: well-formed sequences only (no overlong
+// forms, no surrogates, nothing above U+10FFFF). The first undecodable
+// sequence becomes kUndecodable and ends the text; a sequence cut off by the
+// end of a piece waits for the next piece.
+class StrictUtf8Decoder {
+ public:
+  // Appends the characters that bytes complete; last marks the end of the
+  // bytes, where an unfinished sequence is undecodable.
+  void decode(std::string_view bytes, std::u32string& out, bool last);
+  // Nothing follows the undecodable character.
+  bool failed() const { return failed_; }
+
+ private:
+  std::string pending_;  // the start of a sequence cut off by the end of a piece
+  bool failed_ = false;
+};
 
 // The code points of a UTF-8 text up to its first undecodable sequence,
 // followed by kUndecodable when there is one.
@@ -308,18 +326,21 @@ Reply<std::vector<SProblem>> problemFile(State& s);
 
 // ------------------------------------------------------------- the reader
 
-// Decodes and parses a whole file's bytes with sourceName in positions:
-// problemFile, then the end of the text. Stops the run (FatalError) when the
-// grammar reaches an undecodable byte sequence.
+// Parses a text: problemFile, then the end of the text. Stops the run
+// (FatalError) when the grammar reaches an undecodable byte sequence.
+std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input);
+// The same for a whole file's bytes, with sourceName in positions.
 std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
                                                                    const std::string& sourceName);
 
 // Ends the run with the rendered error and the location of the failing check.
 [[noreturn]] void stopOnParseError(const ParseError& e);
 
-// Reads the file at path: the records it holds, in file order. Stops the run
-// (FatalError) when the file cannot be opened or decoded, does not parse, or
-// holds a system outside the class the decision handles (Problem/Check.hpp).
+// Reads the file at path: the records it holds, in file order. The file is
+// read as the grammar consumes it, so an endless or huge input that goes
+// wrong early stops there. Stops the run (FatalError) when the file cannot be
+// opened, read or decoded, does not parse, or holds a system outside the
+// class the decision handles (Problem/Check.hpp).
 std::vector<SProblem> readProblemFile(const std::string& path);
 
 }  // namespace tarn::problem

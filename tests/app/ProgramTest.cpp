@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "Problem/PipeWriter.hpp"
 #include "app/ExpectedTexts.hpp"
 
 #include <cerrno>
@@ -637,6 +639,32 @@ TEST(ProgramHostileInputs, DeeplyNestedLeftHandSideIsDecidedPromptly) {
                 kNoResult);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 0);
+}
+
+TEST(ProgramHostileInputs, AnEndlessFileFailsAtItsFirstCharacter) {
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "/dev/zero"}, std::chrono::seconds(10));
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out, kCrOverTwoSystems);
+  EXPECT_EQ(r.err,
+            "tarngen: \"/dev/zero\" (line 1, column 1):\nunexpected \"\\NUL\"\nexpecting white space or \"(\"" +
+                kParseStop);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(ProgramHostileInputs, APipeFailsAtItsFirstBadCharacterWhileTheWriterHoldsIt) {
+  const ScratchDir dir("fifo");
+  ASSERT_EQ(::mkfifo((dir.path / "bad.fifo").c_str(), 0600), 0);
+  problem_test::PipeWriter writer((dir.path / "bad.fifo").string(), {"x"});
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "bad.fifo"}, std::chrono::seconds(10),
+                               Streams::Separate, dir.path);
+  writer.release();
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out, kCrOverTwoSystems);
+  EXPECT_EQ(r.err,
+            "tarngen: \"bad.fifo\" (line 1, column 1):\nunexpected \"x\"\nexpecting white space or \"(\"" +
+                kParseStop);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(writer.heldOpenThroughout());
 }
 
 }  // namespace
