@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,8 +43,9 @@ enum class Streams { Separate, Merged };
 // standard error into the standard output pipe, which shows the order of the
 // writes. A run that takes longer than timeout is killed and reported as
 // timed out.
+// A stackBytes above 0 limits the stack of the run to that size.
 Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
-                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir()) {
+                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir(), rlim_t stackBytes = 0) {
   Outcome result;
   int outPipe[2];
   int errPipe[2];
@@ -65,6 +67,12 @@ Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds ti
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on.
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (stackBytes > 0) {
+      struct rlimit stack {};
+      if (getrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+      stack.rlim_cur = stackBytes;
+      if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+    }
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
     const int devNull = open("/dev/null", O_RDONLY);
@@ -665,6 +673,40 @@ TEST(ProgramHostileInputs, APipeFailsAtItsFirstBadCharacterWhileTheWriterHoldsIt
                 kParseStop);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(writer.heldOpenThroughout());
+}
+
+// Terms as deep as problem files may nest them, read by a run whose stack is
+// limited to 1 MiB; one level more stops the run with its message.
+TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
+  const ScratchDir dir("deep-term");
+  const auto nested = [](int depth, const std::string& inner) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += "f(";
+    return t + inner + std::string(static_cast<std::size_t>(depth), ')');
+  };
+  dir.write("deepest.trs", "(VAR x)(RULES " + nested(1000, "x") + " -> x)");
+  dir.write("too-deep.trs", "(VAR x)\n(RULES " + nested(1001, "x") + " -> x)");
+  constexpr rlim_t oneMebibyte = 1 << 20;
+  {
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "deepest.trs"}, std::chrono::seconds(30),
+                                 Streams::Separate, dir.path, oneMebibyte);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, kCrOverTwoSystems);
+    std::string shown;
+    for (int i = 0; i < 1000; ++i) shown += "f(";
+    shown += "x" + std::string(1000, ')');
+    EXPECT_EQ(r.err, "tarngen: deepest.trs: rule " + shown +
+                         " -> x is not variable-separated: variable x occurs on both sides\n");
+    EXPECT_EQ(r.status, 1);
+  }
+  {
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "too-deep.trs"}, std::chrono::seconds(30),
+                                 Streams::Separate, dir.path, oneMebibyte);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, kCrOverTwoSystems);
+    EXPECT_EQ(r.err, "tarngen: \"too-deep.trs\" (line 2, column 2009): terms nested more than 1000 deep are not supported\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 }  // namespace
