@@ -134,14 +134,28 @@ struct Rule {
 using STerm = Term<std::string, std::string>;
 using SRule = Rule<std::string, std::string>;
 
+// Visits the nodes of t in pre-order, arguments left to right, while visit
+// returns true; false when a visit stopped it. The pending nodes live in a
+// local stack, so deep terms take no call stack.
+template <class F, class V, class Visit>
+bool visitPreOrder(const Term<F, V>& t, Visit&& visit) {
+  boost::container::small_vector<const Term<F, V>*, 32> stack{&t};
+  while (!stack.empty()) {
+    const Term<F, V>* u = stack.back();
+    stack.pop_back();
+    if (!visit(*u)) return false;
+    for (auto it = u->args().rbegin(); it != u->args().rend(); ++it) stack.push_back(&*it);
+  }
+  return true;
+}
+
 // Variables of a term, left to right, every occurrence.
 template <class F, class V>
 void appendVars(const Term<F, V>& t, std::vector<V>& out) {
-  if (t.isVar()) {
-    out.push_back(t.var());
-    return;
-  }
-  for (const auto& a : t.args()) appendVars(a, out);
+  visitPreOrder(t, [&](const Term<F, V>& u) {
+    if (u.isVar()) out.push_back(u.var());
+    return true;
+  });
 }
 template <class F, class V>
 std::vector<V> termVars(const Term<F, V>& t) {
@@ -153,9 +167,10 @@ std::vector<V> termVars(const Term<F, V>& t) {
 // Function symbols of a term in pre-order, every occurrence.
 template <class F, class V>
 void appendFuns(const Term<F, V>& t, std::vector<F>& out) {
-  if (t.isVar()) return;
-  out.push_back(t.symbol());
-  for (const auto& a : t.args()) appendFuns(a, out);
+  visitPreOrder(t, [&](const Term<F, V>& u) {
+    if (u.isFun()) out.push_back(u.symbol());
+    return true;
+  });
 }
 template <class F, class V>
 std::vector<F> termFuns(const Term<F, V>& t) {
@@ -167,9 +182,10 @@ std::vector<F> termFuns(const Term<F, V>& t) {
 // Function symbol occurrences with their numbers of arguments, pre-order.
 template <class F, class V>
 void appendFunArities(const Term<F, V>& t, std::vector<std::pair<F, std::size_t>>& out) {
-  if (t.isVar()) return;
-  out.emplace_back(t.symbol(), t.args().size());
-  for (const auto& a : t.args()) appendFunArities(a, out);
+  visitPreOrder(t, [&](const Term<F, V>& u) {
+    if (u.isFun()) out.emplace_back(u.symbol(), u.args().size());
+    return true;
+  });
 }
 template <class F, class V>
 std::vector<std::pair<F, std::size_t>> termFunArities(const Term<F, V>& t) {
@@ -180,10 +196,7 @@ std::vector<std::pair<F, std::size_t>> termFunArities(const Term<F, V>& t) {
 
 template <class F, class V>
 bool isGround(const Term<F, V>& t) {
-  if (t.isVar()) return false;
-  for (const auto& a : t.args())
-    if (!isGround(a)) return false;
-  return true;
+  return visitPreOrder(t, [](const Term<F, V>& u) { return u.isFun(); });
 }
 
 // A term is linear when no variable occurs in it twice.
