@@ -22,6 +22,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -45,10 +46,13 @@ struct PairLess {
   [[no_unique_address]] CmpA cmpA{};
   [[no_unique_address]] CmpB cmpB{};
   template <class A, class B>
+  std::weak_ordering compare(const std::pair<A, B>& x, const std::pair<A, B>& y) const {
+    if (auto c = util::compareUnder(cmpA, x.first, y.first); c != 0) return c;
+    return util::compareUnder(cmpB, x.second, y.second);
+  }
+  template <class A, class B>
   bool operator()(const std::pair<A, B>& x, const std::pair<A, B>& y) const {
-    if (cmpA(x.first, y.first)) return true;
-    if (cmpA(y.first, x.first)) return false;
-    return cmpB(x.second, y.second);
+    return compare(x, y) < 0;
   }
 };
 

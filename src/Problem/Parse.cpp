@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <system_error>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -23,15 +24,17 @@ using util::STerm;
 
 // ------------------------------------------------------------ decoding
 
-std::u32string decodeProblemText(std::string_view in) {
-  std::u32string out;
-  out.reserve(in.size());
-  const std::size_t n = in.size();
+void StrictUtf8Decoder::decode(std::string_view bytes, std::u32string& out, bool last) {
+  if (failed_) return;
+  std::string joined;
+  if (!pending_.empty()) {
+    joined = pending_ + std::string(bytes);
+    pending_.clear();
+    bytes = joined;
+  }
+  const std::size_t n = bytes.size();
+  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   std::size_t i = 0;
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(in[k]); };
-  const auto cont = [&](std::size_t k, unsigned lo, unsigned hi) {
-    return k < n && byte(k) >= lo && byte(k) <= hi;
-  };
   while (i < n) {
     const unsigned b0 = byte(i);
     if (b0 < 0x80) {
@@ -39,8 +42,6 @@ std::u32string decodeProblemText(std::string_view in) {
       ++i;
       continue;
     }
-    // Well-formed sequences only: no overlong forms, no surrogates, nothing
-    // above U+10FFFF.
     std::size_t len = 0;
     unsigned lo = 0x80, hi = 0xBF;
     if (b0 >= 0xC2 && b0 <= 0xDF) {
@@ -54,17 +55,35 @@ std::u32string decodeProblemText(std::string_view in) {
       if (b0 == 0xF0) lo = 0x90;
       if (b0 == 0xF4) hi = 0x8F;
     }
-    bool good = len != 0 && cont(i + 1, lo, hi);
-    for (std::size_t k = 2; good && k < len; ++k) good = cont(i + k, 0x80, 0xBF);
+    bool good = len != 0;
+    std::size_t k = 1;
+    for (; good && k < len && i + k < n; ++k) {
+      const unsigned b = byte(i + k);
+      good = k == 1 ? b >= lo && b <= hi : b >= 0x80 && b <= 0xBF;
+    }
+    if (good && k < len) {  // cut off
+      if (!last) {
+        pending_.assign(bytes.substr(i));
+        return;
+      }
+      good = false;
+    }
     if (!good) {
       out.push_back(kUndecodable);
-      return out;
+      failed_ = true;
+      return;
     }
     char32_t cp = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (std::size_t k = 1; k < len; ++k) cp = (cp << 6) | (byte(i + k) & 0x3F);
+    for (std::size_t j = 1; j < len; ++j) cp = (cp << 6) | (byte(i + j) & 0x3F);
     out.push_back(cp);
     i += len;
   }
+}
+
+std::u32string decodeProblemText(std::string_view in) {
+  std::u32string out;
+  out.reserve(in.size());
+  StrictUtf8Decoder().decode(in, out, true);
   return out;
 }
 
@@ -91,10 +110,9 @@ Reply<char32_t> character(State& s, char32_t c) {
 }
 
 Reply<std::u32string_view> text(State& s, std::u32string_view w) {
-  const std::u32string_view rest = s.rest();
   std::size_t i = 0;
-  while (i < w.size() && i < rest.size() && rest[i] == w[i]) ++i;
-  if (i < w.size() && i < rest.size() && rest[i] == kUndecodable) {
+  while (i < w.size() && s.has(i) && s.at(i) == w[i]) ++i;
+  if (i < w.size() && s.has(i) && s.at(i) == kUndecodable) {
     State at = s;
     for (std::size_t k = 0; k < i; ++k) at.advance();
     stopUndecodable(at);
@@ -505,6 +523,10 @@ Reply<std::vector<SProblem>> problemFile(State& s) {
 std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
                                                                    const std::string& sourceName) {
   util::Input input(decodeProblemText(bytes), sourceName);
+  return parseProblemInput(input);
+}
+
+std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input) {
   State s = input.start();
   Seq seq(s);
   auto ps = seq(problemFile);
@@ -553,7 +575,38 @@ std::string ioKind(int err) {
   util::fatal(path + ": " + operation + ": " + ioKind(err) + " (" + std::generic_category().message(err) + ")");
 }
 
-std::string readWhole(const std::string& path) {
+// The characters of an open file, read as the parser asks for them: one
+// read at a time, so that a pipe delivers what its writer has sent so far.
+class FileFeed : public util::CharFeed {
+ public:
+  FileFeed(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  FileFeed(const FileFeed&) = delete;
+  FileFeed& operator=(const FileFeed&) = delete;
+  ~FileFeed() override { ::close(fd_); }
+
+  bool more(std::u32string& out) override {
+    const std::size_t before = out.size();
+    while (out.size() == before && !ended_ && !decoder_.failed()) {
+      const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        stopOnIo(path_, "hGetContents", errno);
+      }
+      ended_ = n == 0;
+      decoder_.decode(std::string_view(buffer_, static_cast<std::size_t>(n)), out, ended_);
+    }
+    return out.size() > before;
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  StrictUtf8Decoder decoder_;
+  bool ended_ = false;
+  char buffer_[1 << 16];
+};
+
+std::unique_ptr<util::CharFeed> openProblemFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) stopOnIo(path, "openFile", errno);
   struct stat st {};
@@ -561,27 +614,14 @@ std::string readWhole(const std::string& path) {
     ::close(fd);
     util::fatal(path + ": openFile: inappropriate type (is a directory)");
   }
-  std::string bytes;
-  char buf[1 << 16];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      stopOnIo(path, "hGetContents", err);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
+  return std::make_unique<FileFeed>(fd, path);
 }
 
 }  // namespace
 
 std::vector<SProblem> readProblemFile(const std::string& path) {
-  auto outcome = parseProblemBytes(readWhole(path), path);
+  util::Input input(openProblemFile(path), path);
+  auto outcome = parseProblemInput(input);
   if (auto* e = std::get_if<ParseError>(&outcome)) stopOnParseError(*e);
   auto problems = std::get<std::vector<SProblem>>(std::move(outcome));
   checkProblemClass(path, problems);

@@ -12,13 +12,15 @@
 // with its rules for consumption, labels and error merging, which fix the
 // texts users read when a file does not parse.
 //
-// Text is decoded from UTF-8 strictly. An undecodable byte sequence ends the
-// decoded text with a marker character; the run stops with the decoding
-// error as soon as the grammar looks at that character, so a file that fails
-// to parse before that place reports its parse error instead.
+// Text is decoded from UTF-8 strictly, piece by piece as the grammar reads
+// it. An undecodable byte sequence ends the decoded text with a marker
+// character; the run stops with the decoding error as soon as the grammar
+// looks at that character, so a file that fails to parse before that place
+// reports its parse error instead.
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,23 @@ inline constexpr std::int64_t kMaxArity = 65535;
 
 // Stands for the first undecodable byte sequence; never a real character.
 inline constexpr char32_t kUndecodable = 0x110000;
+
+// Strict UTF-8 read in pieces: well-formed sequences only (no overlong
+// forms, no surrogates, nothing above U+10FFFF). The first undecodable
+// sequence becomes kUndecodable and ends the text; a sequence cut off by the
+// end of a piece waits for the next piece.
+class StrictUtf8Decoder {
+ public:
+  // Appends the characters that bytes complete; last marks the end of the
+  // bytes, where an unfinished sequence is undecodable.
+  void decode(std::string_view bytes, std::u32string& out, bool last);
+  // Nothing follows the undecodable character.
+  bool failed() const { return failed_; }
+
+ private:
+  std::string pending_;  // the start of a sequence cut off by the end of a piece
+  bool failed_ = false;
+};
 
 // The code points of a UTF-8 text up to its first undecodable sequence,
 // followed by kUndecodable when there is one.
@@ -185,79 +204,145 @@ std::vector<std::string> declaredSorts(const SSignature& sig);
 namespace detail {
 [[noreturn]] void stopTooDeep(const State& s);
 
-template <class FP, class VP>
-Reply<util::STerm> termAt(State& s, FP& fp, VP& vp, int depth);
-
-// The argument list of a symbol: nothing unless "(" follows; then terms
-// separated by ",", and ")". Each parenthesis and comma is followed by white
-// space.
-template <class FP, class VP>
-Reply<std::vector<util::STerm>> argumentList(State& s, FP& fp, VP& vp, int depth) {
-  using R = Reply<std::vector<util::STerm>>;
-  util::Seq seq(s);
-  {
-    const State before = s;
-    auto open = character(s, U'(');
-    if (!open.ok()) return R::emptyOk({}, std::move(open.error));
-    if (depth >= kMaxTermDepth) stopTooDeep(before);
-    seq.step(std::move(open));
-  }
-  if (!seq(skip)) return seq.fail();
+// A function-rooted term whose "(" has been read, while one of its arguments
+// is being read: its argument list's sequence so far.
+struct OpenTerm {
+  OpenTerm(State& s, std::string f) : symbol(std::move(f)), list(s), itemStart(s) {}
+  std::string symbol;
   std::vector<util::STerm> args;
-  auto first = termAt(s, fp, vp, depth + 1);
-  if (first.ok()) {
-    args.push_back(std::move(*first.value));
-    first.value.reset();
-    seq.step(std::move(first));
-    auto more = util::many(s, [&](State& st) -> Reply<util::STerm> {
-      util::Seq item(st);
-      if (!item(character, U',')) return item.fail();
-      if (!item(skip)) return item.fail();
-      auto t = item.step(termAt(st, fp, vp, depth + 1));
-      if (!t) return item.fail();
-      return item.ok(std::move(*t));
-    });
-    auto rest = seq.step(std::move(more));
-    if (!rest) return seq.fail();
-    for (auto& t : *rest) args.push_back(std::move(t));
-  } else if (first.consumed) {
-    seq.step(std::move(first));
-    return seq.fail();
-  } else {
-    seq.step(Reply<Unit>::emptyOk(Unit{}, std::move(first.error)));
-  }
-  if (!seq(character, U')')) return seq.fail();
-  if (!seq(skip)) return seq.fail();
-  return seq.ok(std::move(args));
-}
+  util::Seq list;                 // "(", white space, the arguments, ")", white space
+  std::optional<util::Seq> item;  // the current ", term" after the first argument
+  State itemStart;                // where the current item began
+  bool anyItem = false;           // some ", term" has been read
+};
 
-// A variable where vp accepts the name (tried with backtracking), otherwise a
-// symbol read by fp with its optional argument list.
+// A term: a variable where vp accepts the name (tried with backtracking),
+// otherwise a symbol read by fp with its optional argument list: nothing
+// unless "(" follows; then terms separated by ",", and ")", each parenthesis
+// and comma followed by white space. The outcome and error are those of
+//   term = choice(attempt(vp), fp args)
+//   args = option("(" ws (term many("," ws term))? ")" ws)
+// under the layer's rules. The terms that are open around the one being
+// read are kept in a list, not on the call stack, so the depth of a term
+// costs no stack.
 template <class FP, class VP>
-Reply<util::STerm> termAt(State& s, FP& fp, VP& vp, int depth) {
-  auto asVariable = [&](State& st) -> Reply<util::STerm> {
-    auto r = util::attempt(st, vp);
-    if (!r.ok()) return std::move(r).failure();
-    auto v = util::STerm::Var(std::move(*r.value));
-    return r.consumed ? Reply<util::STerm>::consumedOk(std::move(v), std::move(r.error))
-                      : Reply<util::STerm>::emptyOk(std::move(v), std::move(r.error));
-  };
-  auto asFunction = [&](State& st) -> Reply<util::STerm> {
-    util::Seq seq(st);
-    auto f = seq(fp);
-    if (!f) return seq.fail();
-    auto args = seq.step(argumentList(st, fp, vp, depth));
-    if (!args) return seq.fail();
-    return seq.ok(util::STerm::Fun(std::move(*f), std::move(*args)));
-  };
-  return util::choice(s, asVariable, asFunction);
+Reply<util::STerm> termAt(State& s, FP& fp, VP& vp) {
+  using R = Reply<util::STerm>;
+  std::deque<OpenTerm> open;  // the innermost last
+  R done;                     // the outcome of the term read last
+  for (;;) {
+    // Read a term nested in open.size() argument lists, up to its "(".
+    {
+      const State saved = s;
+      auto v = util::attempt(s, vp);
+      if (v.ok() || v.consumed) {
+        if (v.ok()) {
+          auto var = util::STerm::Var(std::move(*v.value));
+          done = v.consumed ? R::consumedOk(std::move(var), std::move(v.error))
+                            : R::emptyOk(std::move(var), std::move(v.error));
+        } else {
+          done = std::move(v).failure();
+        }
+      } else {
+        s = saved;
+        util::Seq fn(s);
+        auto f = fn(fp);
+        bool opened = false;
+        if (!f) {
+          done = fn.fail();
+        } else {
+          const State before = s;
+          auto paren = character(s, U'(');
+          if (paren.ok()) {
+            if (open.size() >= static_cast<std::size_t>(kMaxTermDepth)) stopTooDeep(before);
+            OpenTerm& t = open.emplace_back(s, std::move(*f));
+            t.list.step(std::move(paren));
+            opened = true;
+            if (!t.list(skip)) {
+              done = t.list.fail();
+              open.pop_back();
+            } else {
+              continue;  // its first argument
+            }
+          } else {
+            // No argument list: an empty success of the list.
+            fn.step(Reply<Unit>::emptyOk(Unit{}, std::move(paren.error)));
+            done = fn.ok(util::STerm::Fun(std::move(*f), {}));
+          }
+        }
+        // A term that read nothing gets the error of the variable attempt
+        // in front; if it failed, nothing of it stays read.
+        if (!opened && !done.consumed) {
+          done.error = util::merge(std::move(v.error), std::move(done.error));
+          if (!done.ok()) s = saved;
+        }
+      }
+    }
+    // Hand the outcome to the open terms from the innermost outwards, until
+    // one of them needs another argument.
+    for (;;) {
+      if (open.empty()) return done;
+      OpenTerm& t = open.back();
+      bool close = false;
+      if (!t.item) {
+        // The first argument.
+        if (done.ok()) {
+          t.args.push_back(std::move(*done.value));
+          done.value.reset();
+          t.list.step(std::move(done));
+        } else if (done.consumed) {
+          t.list.step(std::move(done));
+          done = t.list.fail();
+          open.pop_back();
+          continue;
+        } else {
+          t.list.step(Reply<Unit>::emptyOk(Unit{}, std::move(done.error)));
+          close = true;
+        }
+      } else {
+        // The term of an item.
+        auto term = t.item->step(std::move(done));
+        if (!term) {
+          // A failed item consumed its ",": the list fails with it.
+          t.list.step(Reply<Unit>(t.item->fail()));
+          done = t.list.fail();
+          open.pop_back();
+          continue;
+        }
+        t.args.push_back(std::move(*term));
+        t.anyItem = true;
+      }
+      if (!close) {
+        // The next item, or the end of the items.
+        t.itemStart = s;
+        t.item.emplace(s);
+        if (t.item->operator()(character, U',')) {
+          if (t.item->operator()(skip)) break;  // read its term
+          t.list.step(Reply<Unit>(t.item->fail()));
+          done = t.list.fail();
+          open.pop_back();
+          continue;
+        }
+        R end = t.item->fail();
+        s = t.itemStart;
+        t.list.step(t.anyItem ? Reply<Unit>::consumedOk(Unit{}, std::move(end.error))
+                              : Reply<Unit>::emptyOk(Unit{}, std::move(end.error)));
+      }
+      if (!t.list(character, U')') || !t.list(skip)) {
+        done = t.list.fail();
+      } else {
+        done = t.list.ok(util::STerm::Fun(std::move(t.symbol), std::move(t.args)));
+      }
+      open.pop_back();
+    }
+  }
 }
 }  // namespace detail
 
 // One term, labelled "term"; the terms inside argument lists carry no label.
 template <class FP, class VP>
 Reply<util::STerm> termParser(State& s, FP&& symbolParser, VP&& variableParser) {
-  return util::label(s, "term", [&](State& st) { return detail::termAt(st, symbolParser, variableParser, 0); });
+  return util::label(s, "term", [&](State& st) { return detail::termAt(st, symbolParser, variableParser); });
 }
 
 // A term, "->", a term.
@@ -308,18 +393,21 @@ Reply<std::vector<SProblem>> problemFile(State& s);
 
 // ------------------------------------------------------------- the reader
 
-// Decodes and parses a whole file's bytes with sourceName in positions:
-// problemFile, then the end of the text. Stops the run (FatalError) when the
-// grammar reaches an undecodable byte sequence.
+// Parses a text: problemFile, then the end of the text. Stops the run
+// (FatalError) when the grammar reaches an undecodable byte sequence.
+std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input);
+// The same for a whole file's bytes, with sourceName in positions.
 std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
                                                                    const std::string& sourceName);
 
 // Ends the run with the rendered error and the location of the failing check.
 [[noreturn]] void stopOnParseError(const ParseError& e);
 
-// Reads the file at path: the records it holds, in file order. Stops the run
-// (FatalError) when the file cannot be opened or decoded, does not parse, or
-// holds a system outside the class the decision handles (Problem/Check.hpp).
+// Reads the file at path: the records it holds, in file order. The file is
+// read as the grammar consumes it, so an endless or huge input that goes
+// wrong early stops there. Stops the run (FatalError) when the file cannot be
+// opened, read or decoded, does not parse, or holds a system outside the
+// class the decision handles (Problem/Check.hpp).
 std::vector<SProblem> readProblemFile(const std::string& path);
 
 }  // namespace tarn::problem

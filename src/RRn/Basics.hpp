@@ -19,6 +19,7 @@
 // renumbers unless that is its purpose.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -51,13 +52,14 @@ struct SymbolDeclLess {
   [[no_unique_address]] CmpF cmpF{};
   [[no_unique_address]] CmpS cmpS{};
   template <class F, class S>
+  std::weak_ordering compare(const util::SymbolDecl<F, S>& a, const util::SymbolDecl<F, S>& b) const {
+    if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c;
+    if (auto c = util::ListLess<CmpS>{cmpS}.compare(a.argSorts, b.argSorts); c != 0) return c;
+    return util::compareUnder(cmpS, a.resultSort, b.resultSort);
+  }
+  template <class F, class S>
   bool operator()(const util::SymbolDecl<F, S>& a, const util::SymbolDecl<F, S>& b) const {
-    if (cmpF(a.symbol, b.symbol)) return true;
-    if (cmpF(b.symbol, a.symbol)) return false;
-    const util::ListLess<CmpS> listLess{cmpS};
-    if (listLess(a.argSorts, b.argSorts)) return true;
-    if (listLess(b.argSorts, a.argSorts)) return false;
-    return cmpS(a.resultSort, b.resultSort);
+    return compare(a, b) < 0;
   }
 };
 

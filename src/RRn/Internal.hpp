@@ -18,6 +18,7 @@
 #include <boost/container_hash/hash.hpp>
 
 #include "TA/Type.hpp"
+#include "Util/Order.hpp"
 #include "Util/Set.hpp"
 
 namespace tarn::rrn {
@@ -57,19 +58,21 @@ struct PaddedPairLess {
   [[no_unique_address]] CmpP cmpP{};
   [[no_unique_address]] CmpQ cmpQ{};
   template <class P, class Q>
+  std::weak_ordering compare(const PaddedPairState<P, Q>& a, const PaddedPairState<P, Q>& b) const {
+    if (auto c = cmpOpt(cmpP, a.left, b.left); c != 0) return c;
+    return cmpOpt(cmpQ, a.right, b.right);
+  }
+  template <class P, class Q>
   bool operator()(const PaddedPairState<P, Q>& a, const PaddedPairState<P, Q>& b) const {
-    if (int c = cmpOpt(cmpP, a.left, b.left); c != 0) return c < 0;
-    return cmpOpt(cmpQ, a.right, b.right) < 0;
+    return compare(a, b) < 0;
   }
 
  private:
   template <class Cmp, class T>
-  static int cmpOpt(const Cmp& cmp, const std::optional<T>& x, const std::optional<T>& y) {
-    if (!x) return y ? -1 : 0;
-    if (!y) return 1;
-    if (cmp(*x, *y)) return -1;
-    if (cmp(*y, *x)) return 1;
-    return 0;
+  static std::weak_ordering cmpOpt(const Cmp& cmp, const std::optional<T>& x, const std::optional<T>& y) {
+    if (!x) return y ? std::weak_ordering::less : std::weak_ordering::equivalent;
+    if (!y) return std::weak_ordering::greater;
+    return util::compareUnder(cmp, *x, *y);
   }
 };
 

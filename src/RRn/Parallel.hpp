@@ -82,10 +82,14 @@ template <class CmpQ = std::less<>>
 struct LiftedLess {
   [[no_unique_address]] CmpQ cmpQ{};
   template <class Q>
+  std::weak_ordering compare(const LiftedState<Q>& a, const LiftedState<Q>& b) const {
+    if (a.isFlags() != b.isFlags()) return a.isFlags() ? std::weak_ordering::less : std::weak_ordering::greater;
+    if (a.isFlags()) return util::weakCompare(a.flags(), b.flags());
+    return util::compareUnder(cmpQ, a.inner(), b.inner());
+  }
+  template <class Q>
   bool operator()(const LiftedState<Q>& a, const LiftedState<Q>& b) const {
-    if (a.isFlags() != b.isFlags()) return a.isFlags();
-    if (a.isFlags()) return a.flags() < b.flags();
-    return cmpQ(a.inner(), b.inner());
+    return compare(a, b) < 0;
   }
 };
 

@@ -7,6 +7,7 @@
 // type parameters: symbols, sorts, states.
 #pragma once
 
+#include <compare>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "TA/Type.hpp"
+#include "Util/Order.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::rrn {
@@ -33,20 +35,23 @@ template <class CmpF = std::less<>>
 struct TupleLess {
   [[no_unique_address]] CmpF cmp{};
   template <class F>
-  bool operator()(const TupleSymbol<F>& a, const TupleSymbol<F>& b) const {
+  std::weak_ordering compare(const TupleSymbol<F>& a, const TupleSymbol<F>& b) const {
     const std::size_t n = a.size() < b.size() ? a.size() : b.size();
     for (std::size_t i = 0; i < n; ++i) {
       const auto& x = a[i];
       const auto& y = b[i];
       if (!x) {
-        if (y) return true;
+        if (y) return std::weak_ordering::less;
         continue;
       }
-      if (!y) return false;
-      if (cmp(*x, *y)) return true;
-      if (cmp(*y, *x)) return false;
+      if (!y) return std::weak_ordering::greater;
+      if (auto c = ::tarn::util::compareUnder(cmp, *x, *y); c != 0) return c;
     }
-    return a.size() < b.size();
+    return a.size() <=> b.size();
+  }
+  template <class F>
+  bool operator()(const TupleSymbol<F>& a, const TupleSymbol<F>& b) const {
+    return compare(a, b) < 0;
   }
 };
 
@@ -54,7 +59,7 @@ struct TupleLess {
 template <class CmpF, class F>
 bool sameEntry(const CmpF& cmp, const std::optional<F>& x, const std::optional<F>& y) {
   if (!x || !y) return !x && !y;
-  return !cmp(*x, *y) && !cmp(*y, *x);
+  return ::tarn::util::equalUnder(cmp, *x, *y);
 }
 
 template <class F, class S, class Q>

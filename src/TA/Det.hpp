@@ -30,6 +30,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "TA/Type.hpp"
+#include "Util/Order.hpp"
 #include "Util/Saturate.hpp"
 #include "Util/Trancl.hpp"
 
@@ -90,8 +91,7 @@ class SubsetStep {
 
  private:
   bool keyLess(const F& f, std::size_t n, const F& g, std::size_t m) const {
-    if (cmp_(f, g)) return true;
-    if (cmp_(g, f)) return false;
+    if (auto c = util::compareUnder(cmp_, f, g); c != 0) return c < 0;
     return n < m;
   }
 

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,6 +34,7 @@
 #include "TA/Normalize.hpp"
 #include "TA/Type.hpp"
 #include "Util/Error.hpp"
+#include "Util/Order.hpp"
 #include "Util/Trancl.hpp"
 
 namespace tarn::ta {
@@ -57,11 +59,14 @@ template <class CmpF>
 struct ArgContextLess {
   [[no_unique_address]] CmpF cmpF{};
   template <class F>
+  std::weak_ordering compare(const ArgContext<F>& a, const ArgContext<F>& b) const {
+    if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c;
+    if (auto c = util::weakCompareLists(a.left, b.left); c != 0) return c;
+    return util::weakCompareLists(a.right, b.right);
+  }
+  template <class F>
   bool operator()(const ArgContext<F>& a, const ArgContext<F>& b) const {
-    if (cmpF(a.symbol, b.symbol)) return true;
-    if (cmpF(b.symbol, a.symbol)) return false;
-    if (a.left != b.left) return a.left < b.left;
-    return a.right < b.right;
+    return compare(a, b) < 0;
   }
 };
 
@@ -71,8 +76,7 @@ struct ArgEntryLess {
   template <class F>
   bool operator()(const ArgEntry<F>& a, const ArgEntry<F>& b) const {
     if (a.arg != b.arg) return a.arg < b.arg;
-    if (ctx(a.context, b.context)) return true;
-    if (ctx(b.context, a.context)) return false;
+    if (auto c = ctx.compare(a.context, b.context); c != 0) return c < 0;
     return a.target < b.target;
   }
 };

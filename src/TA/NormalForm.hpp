@@ -22,6 +22,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -32,6 +33,7 @@
 
 #include "TA/Type.hpp"
 #include "Util/Error.hpp"
+#include "Util/Order.hpp"
 #include "Util/Saturate.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
@@ -46,12 +48,16 @@ struct PatternLess {
   [[no_unique_address]] CmpF cmpF{};
   [[no_unique_address]] CmpS cmpS{};
   template <class F, class S>
+  std::weak_ordering compare(const util::Term<F, S>& a, const util::Term<F, S>& b) const {
+    return util::compareTerms(a, b, [this](const util::Term<F, S>& x, const util::Term<F, S>& y) {
+      if (x.isVar() != y.isVar()) return x.isVar() ? std::weak_ordering::less : std::weak_ordering::greater;
+      if (x.isVar()) return util::compareUnder(cmpS, x.var(), y.var());
+      return util::compareUnder(cmpF, x.symbol(), y.symbol());
+    });
+  }
+  template <class F, class S>
   bool operator()(const util::Term<F, S>& a, const util::Term<F, S>& b) const {
-    if (a.isVar() != b.isVar()) return a.isVar();
-    if (a.isVar()) return cmpS(a.var(), b.var());
-    if (cmpF(a.symbol(), b.symbol())) return true;
-    if (cmpF(b.symbol(), a.symbol())) return false;
-    return std::lexicographical_compare(a.args().begin(), a.args().end(), b.args().begin(), b.args().end(), *this);
+    return compare(a, b) < 0;
   }
 };
 
@@ -204,16 +210,15 @@ class NormalFormPatterns {
   struct KeyLess {
     [[no_unique_address]] CmpF cmpF{};
     bool operator()(const Key& a, const Key& b) const {
-      if (cmpF(a.symbol, b.symbol)) return true;
-      if (cmpF(b.symbol, a.symbol)) return false;
+      if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c < 0;
       return a.arity < b.arity;
     }
   };
 
   [[noreturn]] static void missingKey() { util::fatal("normalFormTA: symbol not declared in the signature"); }
 
-  bool symEq(const F& a, const F& b) const { return !cmpF_(a, b) && !cmpF_(b, a); }
-  bool sortEq(const S& a, const S& b) const { return !cmpS_(a, b) && !cmpS_(b, a); }
+  bool symEq(const F& a, const F& b) const { return util::equalUnder(cmpF_, a, b); }
+  bool sortEq(const S& a, const S& b) const { return util::equalUnder(cmpS_, a, b); }
 
   bool argsInstances(const std::vector<Pattern>& ts, const std::vector<Pattern>& ps) const {
     const std::size_t n = std::min(ts.size(), ps.size());
@@ -260,7 +265,7 @@ TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig, con
   std::vector<char> instanceOf(k * k);
   for (std::size_t y = 0; y < k; ++y)
     for (std::size_t x = 0; x < k; ++x) instanceOf[y * k + x] = nf.isInstance(states[y], states[x]);
-  const auto sortEq = [&](const S& a, const S& b) { return !cmpS(a, b) && !cmpS(b, a); };
+  const auto sortEq = [&](const S& a, const S& b) { return util::equalUnder(cmpS, a, b); };
 
   // Per declaration, only the tuples whose states have the declared argument
   // sorts are formed, position by position in tuple order.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "TA/Type.hpp"
+#include "Util/Order.hpp"
 
 namespace tarn::ta {
 
@@ -26,7 +27,7 @@ void sortedUnique(std::vector<T>& xs, const Less& less) {
   if (i >= xs.size()) return;
   std::sort(xs.begin(), xs.end(), less);
   xs.erase(std::unique(xs.begin(), xs.end(),
-                       [&](const T& a, const T& b) { return !less(a, b) && !less(b, a); }),
+                       [&](const T& a, const T& b) { return util::equalUnder(less, a, b); }),
            xs.end());
 }
 

@@ -48,10 +48,13 @@ struct PairStateLess {
   [[no_unique_address]] CmpP cmpP{};
   [[no_unique_address]] CmpQ cmpQ{};
   template <class P, class Q>
+  std::weak_ordering compare(const PairState<P, Q>& a, const PairState<P, Q>& b) const {
+    if (auto c = util::compareUnder(cmpP, a.first, b.first); c != 0) return c;
+    return util::compareUnder(cmpQ, a.second, b.second);
+  }
+  template <class P, class Q>
   bool operator()(const PairState<P, Q>& a, const PairState<P, Q>& b) const {
-    if (cmpP(a.first, b.first)) return true;
-    if (cmpP(b.first, a.first)) return false;
-    return cmpQ(a.second, b.second);
+    return compare(a, b) < 0;
   }
 };
 
@@ -73,8 +76,7 @@ TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF
     index.reserve(b.trans.size());
     for (auto it = b.trans.rbegin(); it != b.trans.rend(); ++it) index.push_back(&*it);
     const auto keyLess = [&](const F& f, std::size_t n, const F& g, std::size_t m) {
-      if (cmpF(f, g)) return true;
-      if (cmpF(g, f)) return false;
+      if (auto c = util::compareUnder(cmpF, f, g); c != 0) return c < 0;
       return n < m;
     };
     std::stable_sort(index.begin(), index.end(), [&](const Transition<F, Q>* x, const Transition<F, Q>* y) {
@@ -100,7 +102,7 @@ TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF
     const auto distinct = [](auto xs, const auto& cmp) {
       using T = typename decltype(xs)::value_type;
       std::sort(xs.begin(), xs.end(), cmp);
-      xs.erase(std::unique(xs.begin(), xs.end(), [&](const T& x, const T& y) { return !cmp(x, y) && !cmp(y, x); }),
+      xs.erase(std::unique(xs.begin(), xs.end(), [&](const T& x, const T& y) { return util::equalUnder(cmp, x, y); }),
                xs.end());
       return xs;
     };

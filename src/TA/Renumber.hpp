@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TA/Type.hpp"
+#include "Util/Order.hpp"
 
 namespace tarn::ta {
 
@@ -20,7 +21,7 @@ TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp = {}) {
   std::vector<Q> numbering = states(ta);
   std::sort(numbering.begin(), numbering.end(), cmp);
   numbering.erase(std::unique(numbering.begin(), numbering.end(),
-                              [&](const Q& a, const Q& b) { return !cmp(a, b) && !cmp(b, a); }),
+                              [&](const Q& a, const Q& b) { return util::equalUnder(cmp, a, b); }),
                   numbering.end());
   const auto number = [&](const Q& q) -> StateId {
     return std::lower_bound(numbering.begin(), numbering.end(), q, cmp) - numbering.begin();

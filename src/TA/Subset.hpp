@@ -21,6 +21,7 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstddef>
 #include <functional>
 #include <limits>
@@ -30,6 +31,7 @@
 
 #include "TA/Det.hpp"
 #include "TA/Type.hpp"
+#include "Util/Order.hpp"
 #include "Util/Saturate.hpp"
 
 namespace tarn::ta {
@@ -41,10 +43,13 @@ template <class CmpQ = std::less<>>
 struct SubsetPairLess {
   [[no_unique_address]] CmpQ cmpQ{};
   template <class Q>
+  std::weak_ordering compare(const SubsetPair<Q>& a, const SubsetPair<Q>& b) const {
+    if (auto c = util::compareUnder(cmpQ, a.first, b.first); c != 0) return c;
+    return util::weakCompareLists(a.second, b.second);
+  }
+  template <class Q>
   bool operator()(const SubsetPair<Q>& a, const SubsetPair<Q>& b) const {
-    if (cmpQ(a.first, b.first)) return true;
-    if (cmpQ(b.first, a.first)) return false;
-    return a.second < b.second;
+    return compare(a, b) < 0;
   }
 };
 

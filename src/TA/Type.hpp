@@ -90,13 +90,14 @@ struct TransitionLess {
   [[no_unique_address]] CmpF cmpF{};
   [[no_unique_address]] CmpQ cmpQ{};
   template <class F, class Q>
+  std::weak_ordering compare(const Transition<F, Q>& a, const Transition<F, Q>& b) const {
+    if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c;
+    if (auto c = util::ListLess<CmpQ>{cmpQ}.compare(a.args, b.args); c != 0) return c;
+    return util::compareUnder(cmpQ, a.target, b.target);
+  }
+  template <class F, class Q>
   bool operator()(const Transition<F, Q>& a, const Transition<F, Q>& b) const {
-    if (cmpF(a.symbol, b.symbol)) return true;
-    if (cmpF(b.symbol, a.symbol)) return false;
-    const util::ListLess<CmpQ> listLess{cmpQ};
-    if (listLess(a.args, b.args)) return true;
-    if (listLess(b.args, a.args)) return false;
-    return cmpQ(a.target, b.target);
+    return compare(a, b) < 0;
   }
 };
 
@@ -104,10 +105,13 @@ template <class CmpQ = std::less<>>
 struct EpsilonLess {
   [[no_unique_address]] CmpQ cmpQ{};
   template <class Q>
+  std::weak_ordering compare(const EpsilonTransition<Q>& a, const EpsilonTransition<Q>& b) const {
+    if (auto c = util::compareUnder(cmpQ, a.source, b.source); c != 0) return c;
+    return util::compareUnder(cmpQ, a.target, b.target);
+  }
+  template <class Q>
   bool operator()(const EpsilonTransition<Q>& a, const EpsilonTransition<Q>& b) const {
-    if (cmpQ(a.source, b.source)) return true;
-    if (cmpQ(b.source, a.source)) return false;
-    return cmpQ(a.target, b.target);
+    return compare(a, b) < 0;
   }
 };
 

@@ -66,9 +66,13 @@ struct TaggedStateLess {
   [[no_unique_address]] CmpP cmpP{};
   [[no_unique_address]] CmpQ cmpQ{};
   template <class P, class Q>
+  std::weak_ordering compare(const TaggedState<P, Q>& a, const TaggedState<P, Q>& b) const {
+    if (a.isLeft() != b.isLeft()) return a.isLeft() ? std::weak_ordering::less : std::weak_ordering::greater;
+    return a.isLeft() ? util::compareUnder(cmpP, a.left(), b.left()) : util::compareUnder(cmpQ, a.right(), b.right());
+  }
+  template <class P, class Q>
   bool operator()(const TaggedState<P, Q>& a, const TaggedState<P, Q>& b) const {
-    if (a.isLeft() != b.isLeft()) return a.isLeft();
-    return a.isLeft() ? cmpP(a.left(), b.left()) : cmpQ(a.right(), b.right());
+    return compare(a, b) < 0;
   }
 };
 

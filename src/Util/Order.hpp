@@ -5,9 +5,19 @@
 // to boost::hash<T>, and std::equal_to<>). The helpers here derive equality and
 // three-way results from a less-than, and lexicographic orders on lists.
 //
+// An order functor may also offer compare(a, b) -> std::weak_ordering. The
+// orders built from other orders (lists, pairs, tagged states, patterns) all
+// do, and decide each component with one compare instead of two less-than
+// calls: asking a<b and then b<a of every component doubles the work per
+// level of nesting, which is exponential in the depth of nested values.
+//
 //   weakCompare(a, b)                 natural three-way order, via <=> or <
 //   weakCompareWith(cmp, a, b)        three-way order from a less-than functor
-//   equalUnder(cmp, a, b)             !(a<b) && !(b<a)
+//   compareUnder(cmp, a, b)           three-way order under an order functor:
+//                                     its compare where it has one, the
+//                                     natural order for std::less, otherwise
+//                                     two less-than calls
+//   equalUnder(cmp, a, b)             neither a<b nor b<a
 //   ListLess<Cmp>                     lexicographic, a proper prefix first
 #pragma once
 
@@ -50,8 +60,24 @@ std::weak_ordering weakCompare(const T& a, const T& b) {
 }
 
 template <class Cmp, class T>
+concept ThreeWayOrder = requires(const Cmp& cmp, const T& a) {
+  { cmp.compare(a, a) } -> std::convertible_to<std::weak_ordering>;
+};
+
+template <class Cmp, class T>
+std::weak_ordering compareUnder(const Cmp& cmp, const T& a, const T& b) {
+  if constexpr (ThreeWayOrder<Cmp, T>) {
+    return cmp.compare(a, b);
+  } else if constexpr (std::same_as<Cmp, std::less<>> || std::same_as<Cmp, std::less<T>>) {
+    return weakCompare(a, b);
+  } else {
+    return weakCompareWith(cmp, a, b);
+  }
+}
+
+template <class Cmp, class T>
 bool equalUnder(const Cmp& cmp, const T& a, const T& b) {
-  return !cmp(a, b) && !cmp(b, a);
+  return compareUnder(cmp, a, b) == 0;
 }
 
 // Element by element; the first difference decides; a proper prefix first.
@@ -67,8 +93,15 @@ template <class Cmp = std::less<>>
 struct ListLess {
   [[no_unique_address]] Cmp cmp{};
   template <class T>
+  std::weak_ordering compare(const std::vector<T>& a, const std::vector<T>& b) const {
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i)
+      if (auto c = compareUnder(cmp, a[i], b[i]); c != 0) return c;
+    return a.size() <=> b.size();
+  }
+  template <class T>
   bool operator()(const std::vector<T>& a, const std::vector<T>& b) const {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), cmp);
+    return compare(a, b) < 0;
   }
 };
 

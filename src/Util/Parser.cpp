@@ -1,5 +1,6 @@
 #include "Util/Parser.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace tarn::util {
@@ -238,6 +239,21 @@ std::string encodeUtf8(std::u32string_view text) {
   return out;
 }
 
+// --------------------------------------------------------------- the input
+
+bool Input::extend(std::size_t i) const {
+  while (feed_ && i >= text_.size()) {
+    if (!feed_->more(text_)) feed_.reset();
+  }
+  return i < text_.size();
+}
+
+std::u32string_view Input::from(std::size_t i) const {
+  while (extend(text_.size())) {
+  }
+  return std::u32string_view(text_).substr(std::min(i, text_.size()));
+}
+
 // -------------------------------------------------------------- combinators
 
 void fatalEmptyRepetition() {
@@ -258,10 +274,10 @@ Reply<std::u32string_view> exactStringShown(State& s, std::u32string_view w, std
   const auto failAt = [&](const State& start, std::string found) {
     return ParseError{start.pos(), {expectMsg(std::string(shown)), sysUnExpect(std::move(found))}};
   };
-  const std::u32string_view rest = s.rest();
+  // Looks no further than the first character that differs.
   const std::size_t n = w.size();
   std::size_t i = 0;
-  while (i < n && i < rest.size() && rest[i] == w[i]) ++i;
+  while (i < n && s.has(i) && s.at(i) == w[i]) ++i;
   if (i == n) {
     for (char32_t c : w) {
       (void)c;
@@ -269,7 +285,11 @@ Reply<std::u32string_view> exactStringShown(State& s, std::u32string_view w, std
     }
     return R::consumedOk(w, ParseError{s.pos(), {}});
   }
-  std::string found = i < rest.size() ? stringForm(rest.substr(i, 1)) : std::string();
+  std::string found;
+  if (s.has(i)) {
+    const char32_t c = s.at(i);
+    found = stringForm({&c, 1});
+  }
   if (i == 0) return R::emptyError(failAt(s, std::move(found)));
   return R::consumedError(failAt(s, std::move(found)));
 }

@@ -2,8 +2,9 @@
 // reader and the option-value parsers.
 //
 // Input and positions
-//   The text is decoded from UTF-8 to code points once (`Input`); a `State` is a
-//   cheap cursor into it. Columns count code points. A line feed starts the
+//   The text is decoded from UTF-8 to code points once (`Input`), whole or
+//   piece by piece as the parsers look at it; a `State` is a cheap cursor
+//   into it. Columns count code points. A line feed starts the
 //   next line at column 1, a tab moves to the next of the columns 1, 9, 17, ...,
 //   every other character (carriage return included) adds one column.
 //
@@ -69,7 +70,9 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -144,44 +147,77 @@ std::u32string decodeUtf8(std::string_view utf8);  // malformed bytes become U+F
 std::string encodeUtf8(std::u32string_view text);
 void appendUtf8(std::string& out, char32_t c);
 
+// Supplies the characters of a text piece by piece, so that a text can be
+// parsed while it is read: the input asks for more only when a parser looks
+// past what it holds.
+class CharFeed {
+ public:
+  virtual ~CharFeed() = default;
+  // Appends at least one character to out, or returns false at the end of
+  // the text (then out is unchanged).
+  virtual bool more(std::u32string& out) = 0;
+};
+
+class Input;
+
 struct State {
-  const char32_t* cur = nullptr;
-  const char32_t* end = nullptr;
+  const Input* input = nullptr;
+  std::size_t index = 0;  // of the next character in the input's text
   const std::string* source = nullptr;
   std::int64_t line = 1;
   std::int64_t column = 1;
   std::int64_t depth = 0;  // nesting level of recursive grammars (see nested)
 
-  bool atEnd() const { return cur == end; }
-  char32_t peek() const { return *cur; }  // not at the end
-  std::u32string_view rest() const { return {cur, static_cast<std::size_t>(end - cur)}; }
+  // These read from the feed as far as they look, and no further.
+  bool atEnd() const { return !has(0); }
+  // The k-th character from here exists.
+  bool has(std::size_t k) const;
+  char32_t peek() const { return at(0); }  // not at the end
+  char32_t at(std::size_t k) const;        // has(k)
+  // Everything from here on: reads the text to its end.
+  std::u32string_view rest() const;
   SourcePos pos() const { return SourcePos{source ? *source : std::string(), line, column}; }
   // Consumes the next character (not at the end).
   void advance() {
-    advancePosition(line, column, *cur);
-    ++cur;
+    advancePosition(line, column, peek());
+    ++index;
   }
 };
 
-// Owns the decoded text and the source name; states point into it, so it must
-// outlive every state made from it.
+// Owns the text and the source name; states point into it, so it must
+// outlive every state made from it. The text is given whole or comes from a
+// feed; what a feed delivered stays, since a parser may return to it.
 class Input {
  public:
   Input(std::string_view utf8, std::string sourceName)
       : text_(decodeUtf8(utf8)), name_(std::move(sourceName)) {}
   Input(std::u32string text, std::string sourceName) : text_(std::move(text)), name_(std::move(sourceName)) {}
+  Input(std::unique_ptr<CharFeed> feed, std::string sourceName)
+      : name_(std::move(sourceName)), feed_(std::move(feed)) {}
   Input(const Input&) = delete;
   Input& operator=(const Input&) = delete;
 
   // Line 1, column 1.
-  State start() const { return State{text_.data(), text_.data() + text_.size(), &name_, 1, 1, 0}; }
-  const std::u32string& text() const { return text_; }
+  State start() const { return State{this, 0, &name_, 1, 1, 0}; }
   const std::string& sourceName() const { return name_; }
 
+  // Character i exists; reads from the feed until it does or the text ends.
+  bool has(std::size_t i) const { return i < text_.size() || extend(i); }
+  char32_t at(std::size_t i) const { return text_[i]; }
+  std::u32string_view from(std::size_t i) const;
+
  private:
-  std::u32string text_;
+  bool extend(std::size_t i) const;
+
+  // Reading more does not change the text, only how much of it is known.
+  mutable std::u32string text_;
   std::string name_;
+  mutable std::unique_ptr<CharFeed> feed_;
 };
+
+inline bool State::has(std::size_t k) const { return input->has(index + k); }
+inline char32_t State::at(std::size_t k) const { return input->at(index + k); }
+inline std::u32string_view State::rest() const { return input->from(index); }
 
 // ------------------------------------------------------------------ replies
 

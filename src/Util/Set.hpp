@@ -20,6 +20,8 @@
 
 #include <boost/container/flat_set.hpp>
 
+#include "Util/Order.hpp"
+
 namespace tarn::util {
 
 template <class T, class Cmp = std::less<>>
@@ -30,7 +32,7 @@ template <class Cmp = std::less<>, class T>
 std::vector<T> nubSorted(std::vector<T> xs, Cmp cmp = {}) {
   std::sort(xs.begin(), xs.end(), cmp);
   xs.erase(std::unique(xs.begin(), xs.end(),
-                       [&](const T& a, const T& b) { return !cmp(a, b) && !cmp(b, a); }),
+                       [&](const T& a, const T& b) { return equalUnder(cmp, a, b); }),
            xs.end());
   return xs;
 }

@@ -2,8 +2,13 @@
 // variable type V. Values are plain immutable data; the order is structural:
 // every Var before every Fun, two Vars by their contents, two Funs by symbol
 // and then by argument list (a proper prefix first).
+//
+//   compareTerms(a, b, head)   that order with the roots of two nodes compared
+//                              by head (a three-way result), in one walk over
+//                              both terms without recursion
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <map>
@@ -12,7 +17,47 @@
 #include <variant>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace tarn::util {
+
+// Walks a and b side by side in pre-order. head(x, y) compares two nodes by
+// their roots alone (tag, variable or symbol); the first pair of nodes it
+// tells apart decides, and then the first argument list that is a proper
+// prefix of the other (after its common part compared equal). Each node is
+// visited once, so the cost is linear in the smaller term. The pending
+// argument lists live in a local stack; the last argument of a list is
+// entered without keeping its list, so a chain of unary symbols takes no stack.
+template <class T, class Head>
+std::weak_ordering compareTerms(const T& a, const T& b, const Head& head) {
+  struct Pending {
+    const std::vector<T>* xs;
+    const std::vector<T>* ys;
+    std::size_t next;
+  };
+  boost::container::small_vector<Pending, 16> stack;
+  const T* x = &a;
+  const T* y = &b;
+  for (;;) {
+    if (std::weak_ordering c = head(*x, *y); c != 0) return c;
+    if (x->isFun()) stack.push_back(Pending{&x->args(), &y->args(), 0});
+    for (;;) {
+      if (stack.empty()) return std::weak_ordering::equivalent;
+      Pending& p = stack.back();
+      const std::size_t nx = p.xs->size();
+      const std::size_t ny = p.ys->size();
+      const std::size_t n = std::min(nx, ny);
+      if (p.next < n) {
+        x = &(*p.xs)[p.next];
+        y = &(*p.ys)[p.next];
+        if (++p.next == n && nx == ny) stack.pop_back();
+        break;
+      }
+      if (nx != ny) return nx <=> ny;
+      stack.pop_back();
+    }
+  }
+}
 
 template <class F, class V>
 class Term {
@@ -45,19 +90,19 @@ class Term {
   const std::vector<Term>& args() const { return args_; }
 
   friend bool operator==(const Term& a, const Term& b) {
-    if (a.isVar_ != b.isVar_) return false;
-    if (a.isVar_) return a.var_ == b.var_;
-    return a.symbol_ == b.symbol_ && a.args_ == b.args_;
+    // Any nonzero result means "different"; which one does not matter here.
+    return compareTerms(a, b, [](const Term& x, const Term& y) {
+             if (x.isVar_ != y.isVar_) return std::weak_ordering::less;
+             const bool same = x.isVar_ ? x.var_ == y.var_ : x.symbol_ == y.symbol_;
+             return same ? std::weak_ordering::equivalent : std::weak_ordering::less;
+           }) == 0;
   }
   friend std::weak_ordering operator<=>(const Term& a, const Term& b) {
-    if (a.isVar_ != b.isVar_) return a.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
-    if (a.isVar_) return toWeak(a.var_, b.var_);
-    if (auto c = toWeak(a.symbol_, b.symbol_); c != 0) return c;
-    const std::size_t n = std::min(a.args_.size(), b.args_.size());
-    for (std::size_t i = 0; i < n; ++i) {
-      if (auto c = a.args_[i] <=> b.args_[i]; c != 0) return c;
-    }
-    return a.args_.size() <=> b.args_.size();
+    return compareTerms(a, b, [](const Term& x, const Term& y) {
+      if (x.isVar_ != y.isVar_) return x.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
+      if (x.isVar_) return toWeak(x.var_, y.var_);
+      return toWeak(x.symbol_, y.symbol_);
+    });
   }
 
  private:
@@ -89,14 +134,28 @@ struct Rule {
 using STerm = Term<std::string, std::string>;
 using SRule = Rule<std::string, std::string>;
 
+// Visits the nodes of t in pre-order, arguments left to right, while visit
+// returns true; false when a visit stopped it. The pending nodes live in a
+// local stack, so deep terms take no call stack.
+template <class F, class V, class Visit>
+bool visitPreOrder(const Term<F, V>& t, Visit&& visit) {
+  boost::container::small_vector<const Term<F, V>*, 32> stack{&t};
+  while (!stack.empty()) {
+    const Term<F, V>* u = stack.back();
+    stack.pop_back();
+    if (!visit(*u)) return false;
+    for (auto it = u->args().rbegin(); it != u->args().rend(); ++it) stack.push_back(&*it);
+  }
+  return true;
+}
+
 // Variables of a term, left to right, every occurrence.
 template <class F, class V>
 void appendVars(const Term<F, V>& t, std::vector<V>& out) {
-  if (t.isVar()) {
-    out.push_back(t.var());
-    return;
-  }
-  for (const auto& a : t.args()) appendVars(a, out);
+  visitPreOrder(t, [&](const Term<F, V>& u) {
+    if (u.isVar()) out.push_back(u.var());
+    return true;
+  });
 }
 template <class F, class V>
 std::vector<V> termVars(const Term<F, V>& t) {
@@ -108,9 +167,10 @@ std::vector<V> termVars(const Term<F, V>& t) {
 // Function symbols of a term in pre-order, every occurrence.
 template <class F, class V>
 void appendFuns(const Term<F, V>& t, std::vector<F>& out) {
-  if (t.isVar()) return;
-  out.push_back(t.symbol());
-  for (const auto& a : t.args()) appendFuns(a, out);
+  visitPreOrder(t, [&](const Term<F, V>& u) {
+    if (u.isFun()) out.push_back(u.symbol());
+    return true;
+  });
 }
 template <class F, class V>
 std::vector<F> termFuns(const Term<F, V>& t) {
@@ -122,9 +182,10 @@ std::vector<F> termFuns(const Term<F, V>& t) {
 // Function symbol occurrences with their numbers of arguments, pre-order.
 template <class F, class V>
 void appendFunArities(const Term<F, V>& t, std::vector<std::pair<F, std::size_t>>& out) {
-  if (t.isVar()) return;
-  out.emplace_back(t.symbol(), t.args().size());
-  for (const auto& a : t.args()) appendFunArities(a, out);
+  visitPreOrder(t, [&](const Term<F, V>& u) {
+    if (u.isFun()) out.emplace_back(u.symbol(), u.args().size());
+    return true;
+  });
 }
 template <class F, class V>
 std::vector<std::pair<F, std::size_t>> termFunArities(const Term<F, V>& t) {
@@ -135,10 +196,7 @@ std::vector<std::pair<F, std::size_t>> termFunArities(const Term<F, V>& t) {
 
 template <class F, class V>
 bool isGround(const Term<F, V>& t) {
-  if (t.isVar()) return false;
-  for (const auto& a : t.args())
-    if (!isGround(a)) return false;
-  return true;
+  return visitPreOrder(t, [](const Term<F, V>& u) { return u.isFun(); });
 }
 
 // A term is linear when no variable occurs in it twice.

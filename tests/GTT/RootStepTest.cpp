@@ -7,6 +7,7 @@
 
 #include "Fixtures.hpp"
 #include "GTT/Basics.hpp"
+#include "TA/CountingOrder.hpp"
 #include "Util/Error.hpp"
 
 namespace tarn::gtt::test {
@@ -179,6 +180,40 @@ TEST(GTTLinkedRootStep, SameRootPairsAsTheRootStepTransducer) {
       for (const auto& t : terms)
         EXPECT_EQ(isRootPair(direct, s, t), isRootPair(linked, s, t)) << showTerm(s) << " -> " << showTerm(t);
   }
+}
+
+// Interface states first, then left terms, then right terms; each state is
+// compared in one walk, whatever the depth of its term.
+TEST(GTTRootStepStateOrder, InterfaceStatesThenLeftThenRightTermsInOneWalk) {
+  using W = std::weak_ordering;
+  using Term = SortedTerm<Sym, std::string>;
+  using Inner = ta::TaggedState<Term, Term>;
+  const auto deep = [](int depth) {
+    Term t = Term::Var("A");
+    for (int i = 0; i < depth; ++i) {
+      std::vector<Term> args;
+      args.push_back(std::move(t));
+      args.push_back(Term::Fun("a"));
+      t = Term::Fun("h", std::move(args));
+    }
+    return t;
+  };
+  const RS interface = RS::Left({1, "B"});
+  const RS left = RS::Right(Inner::Left(deep(50)));
+  const RS right = RS::Right(Inner::Right(deep(50)));
+  counting::OrderCounts c;
+  const counting::CountingOrder leaf{&c};
+  const auto order = rootStepStateLess(leaf, leaf);
+  // The sort is the counted leaf of an interface state (rule numbers are
+  // compared by std::less); a term of depth 50 has 101 nodes.
+  counting::expectComparison(order, c, interface, interface, W::equivalent, 1);
+  counting::expectComparison(order, c, interface, RS::Left({0, "C"}), W::greater, 0);
+  counting::expectComparison(order, c, interface, RS::Left({1, "C"}), W::less, 1);
+  counting::expectComparison(order, c, interface, left, W::less, 0);
+  counting::expectComparison(order, c, left, left, W::equivalent, 101);
+  counting::expectComparison(order, c, left, right, W::less, 0);
+  counting::expectComparison(order, c, right, RS::Right(Inner::Right(deep(51))), W::less, 50);
+  counting::expectComparison(order, c, right, right, W::equivalent, 101);
 }
 
 }  // namespace

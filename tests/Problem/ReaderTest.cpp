@@ -2,13 +2,17 @@
 // cannot be opened, decoded or parsed, and the stops for systems outside the
 // class the decision handles.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "PipeWriter.hpp"
 #include "Problem/Check.hpp"
 #include "Support.hpp"
 
@@ -86,6 +90,91 @@ TEST_F(Reader, AFileThatDoesNotParseStopsWithThePositionedText) {
 TEST_F(Reader, AnUndecodableFileStopsWithTheDecodingError) {
   const std::string path = write("bad.trs", "(RULES a -> b)\n\xff\n");
   EXPECT_EQ(stopOf(path), path + ": hGetContents: invalid argument (invalid byte sequence)");
+}
+
+TEST_F(Reader, AnEndlessFileStopsAtItsFirstCharacter) {
+  EXPECT_EQ(stopOf("/dev/zero"),
+            "\"/dev/zero\" (line 1, column 1):\nunexpected \"\\NUL\"\nexpecting white space or \"(\"\n"
+            "CallStack (from HasCallStack):\n"
+            "  error, called at src/Problem/Parse:38:17 in tarnlib-1.1-inplace:Problem.Parse");
+}
+
+TEST_F(Reader, APipeIsReadAsFarAsTheGrammarGoes) {
+  {
+    // A bad first character is reported while the writer keeps the pipe open.
+    const std::string path = (dir_ / "bad.fifo").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    problem_test::PipeWriter writer(path, {"x"});
+    EXPECT_EQ(stopOf(path), "\"" + path +
+                                "\" (line 1, column 1):\nunexpected \"x\"\nexpecting white space or \"(\"\n"
+                                "CallStack (from HasCallStack):\n"
+                                "  error, called at src/Problem/Parse:38:17 in tarnlib-1.1-inplace:Problem.Parse");
+    writer.release();
+    EXPECT_TRUE(writer.heldOpenThroughout());
+  }
+  {
+    // A character split between two writes, and a file that ends when the
+    // writer closes.
+    const std::string path = (dir_ / "good.fifo").string();
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    problem_test::PipeWriter writer(path, {"(RULES \xCE", "\xB1 -> b)"});
+    std::thread closer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      writer.release();
+    });
+    const auto ps = pr::readProblemFile(path);
+    closer.join();
+    ASSERT_EQ(ps.size(), 1u);
+    EXPECT_EQ(ps[0].rules, (std::vector<tarn::util::SRule>{{F("\xCE\xB1"), F("b")}}));
+  }
+}
+
+TEST(StrictUtf8Decoder, PiecesDecodeAsTheWholeText) {
+  constexpr char32_t bad = pr::kUndecodable;
+  struct Case {
+    std::string bytes;
+    std::u32string chars;
+  };
+  const std::vector<Case> cases = {
+      {"a\xC2\x80\xDF\xBF", U"a\u0080\u07FF"},
+      {"\xE0\xA0\x80\xED\x9F\xBF\xEF\xBF\xBF", U"\u0800\uD7FF\uFFFF"},
+      {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBFz", U"\U00010000\U0010FFFFz"},
+      // Overlong forms, surrogates, beyond U+10FFFF, stray bytes: the text
+      // ends with the marker, and nothing after it is decoded.
+      {"a\xC0\x80b", {U'a', bad}},
+      {"\xC1\xBF", {bad}},
+      {"ab\xE0\x9F\xBF", {U'a', U'b', bad}},
+      {"\xED\xA0\x80", {bad}},
+      {"\xF0\x8F\xBF\xBF", {bad}},
+      {"\xF4\x90\x80\x80", {bad}},
+      {"\xF5\x80\x80\x80", {bad}},
+      {"x\x80", {U'x', bad}},
+      {"\xE2\x82x\xAC", {bad}},
+      {"\xFF\xC2\x80", {bad}},
+      // Cut off by the end of the text.
+      {"ok\xE2\x82", {U'o', U'k', bad}},
+      {"\xF0\x9F\x98", {bad}},
+      {"\xC3", {bad}},
+      {"", U""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.bytes));
+    EXPECT_EQ(pr::decodeProblemText(c.bytes), c.chars);
+    // Every split into two pieces, and one byte at a time.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      pr::StrictUtf8Decoder d;
+      std::u32string out;
+      d.decode(std::string_view(c.bytes).substr(0, cut), out, false);
+      d.decode(std::string_view(c.bytes).substr(cut), out, true);
+      EXPECT_EQ(out, c.chars) << cut;
+      EXPECT_EQ(d.failed(), !c.chars.empty() && c.chars.back() == bad);
+    }
+    pr::StrictUtf8Decoder d;
+    std::u32string out;
+    for (char b : c.bytes) d.decode(std::string_view(&b, 1), out, false);
+    d.decode({}, out, true);
+    EXPECT_EQ(out, c.chars);
+  }
 }
 
 struct ClassCase {

@@ -1,9 +1,11 @@
 // Tokens, declarations, terms, comments and arity signatures on their own.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "Formula/SmallStack.hpp"
 #include "Support.hpp"
 
 namespace {
@@ -141,6 +143,128 @@ TEST(Terms, NestingBeyondTheLimitStopsTheRun) {
   } catch (const tarn::util::FatalError& e) {
     EXPECT_STREQ(e.what(), "\"f.trs\" (line 1, column 2002): terms nested more than 1000 deep are not supported");
   }
+}
+
+namespace {
+
+// The term grammar written directly with the layer's combinators, one call
+// level per nesting level: the reference for the outcomes of the reader.
+template <class FP, class VP>
+tarn::util::Reply<STerm> referenceTerm(State& s, FP& fp, VP& vp);
+
+template <class FP, class VP>
+tarn::util::Reply<std::vector<STerm>> referenceArguments(State& s, FP& fp, VP& vp) {
+  using R = tarn::util::Reply<std::vector<STerm>>;
+  using tarn::util::Reply;
+  using tarn::util::Unit;
+  tarn::util::Seq seq(s);
+  auto open = pr::detail::character(s, U'(');
+  if (!open.ok()) return R::emptyOk({}, std::move(open.error));
+  seq.step(std::move(open));
+  if (!seq(pr::detail::skip)) return seq.fail();
+  std::vector<STerm> args;
+  auto first = referenceTerm(s, fp, vp);
+  if (first.ok()) {
+    args.push_back(std::move(*first.value));
+    first.value.reset();
+    seq.step(std::move(first));
+    auto more = tarn::util::many(s, [&](State& st) -> Reply<STerm> {
+      tarn::util::Seq item(st);
+      if (!item(pr::detail::character, U',')) return item.fail();
+      if (!item(pr::detail::skip)) return item.fail();
+      auto t = item.step(referenceTerm(st, fp, vp));
+      if (!t) return item.fail();
+      return item.ok(std::move(*t));
+    });
+    auto rest = seq.step(std::move(more));
+    if (!rest) return seq.fail();
+    for (auto& t : *rest) args.push_back(std::move(t));
+  } else if (first.consumed) {
+    seq.step(std::move(first));
+    return seq.fail();
+  } else {
+    seq.step(Reply<Unit>::emptyOk(Unit{}, std::move(first.error)));
+  }
+  if (!seq(pr::detail::character, U')')) return seq.fail();
+  if (!seq(pr::detail::skip)) return seq.fail();
+  return seq.ok(std::move(args));
+}
+
+template <class FP, class VP>
+tarn::util::Reply<STerm> referenceTerm(State& s, FP& fp, VP& vp) {
+  using R = tarn::util::Reply<STerm>;
+  auto asVariable = [&](State& st) -> R {
+    auto r = tarn::util::attempt(st, vp);
+    if (!r.ok()) return std::move(r).failure();
+    auto v = STerm::Var(std::move(*r.value));
+    return r.consumed ? R::consumedOk(std::move(v), std::move(r.error)) : R::emptyOk(std::move(v), std::move(r.error));
+  };
+  auto asFunction = [&](State& st) -> R {
+    tarn::util::Seq seq(st);
+    auto f = seq(fp);
+    if (!f) return seq.fail();
+    auto args = seq.step(referenceArguments(st, fp, vp));
+    if (!args) return seq.fail();
+    return seq.ok(STerm::Fun(std::move(*f), std::move(*args)));
+  };
+  return tarn::util::choice(s, asVariable, asFunction);
+}
+
+}  // namespace
+
+// Random texts near the term syntax: the reader and the reference agree on
+// outcome, value, rendered error and where they stop.
+TEST(Terms, AgreeWithTheGrammarOnRandomTexts) {
+  const std::vector<std::string> pieces = {"f", "g", "x", "y", "(", "(", ")", ")", ",", ",", " ", "\t", "\n", "->", "a"};
+  std::mt19937 rng(11);
+  auto isXY = [](const std::string& n) { return n == "x" || n == "y"; };
+  auto vp = [&](State& v) { return pr::variableToken(v, isXY); };
+  auto fp = [](State& st) { return pr::identifierToken(st); };
+  int accepted = 0;
+  for (int i = 0; i < 30000; ++i) {
+    std::string text;
+    const int n = 1 + static_cast<int>(rng() % 14);
+    for (int k = 0; k < n; ++k) text += pieces[rng() % pieces.size()];
+    const auto got = term(text);
+    const auto want = run(
+        [&](State& s) { return tarn::util::label(s, "term", [&](State& st) { return referenceTerm(st, fp, vp); }); },
+        text);
+    ASSERT_EQ(got.ok, want.ok) << text;
+    ASSERT_EQ(got.consumed, want.consumed) << text;
+    ASSERT_EQ(got.value, want.value) << text;
+    ASSERT_EQ(got.error, want.error) << text;
+    ASSERT_EQ(got.rest, want.rest) << text;
+    accepted += got.ok;
+  }
+  EXPECT_GT(accepted, 3000);
+}
+
+namespace {
+std::string nestedTerm(int depth, const std::string& inner) {
+  std::string t;
+  for (int i = 0; i < depth; ++i) t += i % 2 ? "g(a, " : "f(";
+  t += inner;
+  for (int i = 0; i < depth; ++i) t += ")";
+  return t;
+}
+}  // namespace
+
+// The deepest terms the reader accepts need little stack: read on a thread
+// with 256 KiB of it.
+TEST(Terms, TheDeepestTermsAreReadOnASmallStack) {
+  onSmallStack([] {
+    const auto ok = term(nestedTerm(pr::kMaxTermDepth, "x"));
+    EXPECT_TRUE(ok.ok);
+    EXPECT_EQ(ok.rest, "");
+    const auto file = parseFile("(VAR x)(RULES " + nestedTerm(pr::kMaxTermDepth, "x") + " -> " +
+                                nestedTerm(pr::kMaxTermDepth, "a") + ")");
+    ASSERT_EQ(file.index(), 0u);
+    // A failure at the bottom unwinds every level.
+    const auto bad = term(nestedTerm(pr::kMaxTermDepth, "x,"));
+    EXPECT_FALSE(bad.ok);
+    EXPECT_TRUE(bad.consumed);
+    EXPECT_EQ(bad.error, "\"f.trs\" (line 1, column 3503):\nunexpected \")\"\nexpecting white space");
+  });
 }
 
 TEST(RulesBlock, ReadsRulesInFileOrder) {

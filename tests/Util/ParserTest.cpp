@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -444,6 +446,64 @@ TEST(Triple, Selectors) {
   EXPECT_EQ(tarn::util::fst3(t), 1);
   EXPECT_EQ(tarn::util::snd3(t), "two");
   EXPECT_EQ(tarn::util::thd3(t), 3.0);
+}
+
+}  // namespace
+
+namespace {
+
+// Hands out one character per request: the text, then the filler without end
+// when there is one; counts what it handed out.
+class TrickleFeed : public CharFeed {
+ public:
+  TrickleFeed(std::u32string text, std::optional<char32_t> filler, std::size_t* handedOut)
+      : text_(std::move(text)), filler_(filler), handedOut_(handedOut) {}
+  bool more(std::u32string& out) override {
+    if (next_ < text_.size()) {
+      out.push_back(text_[next_++]);
+    } else if (filler_) {
+      out.push_back(*filler_);
+    } else {
+      return false;
+    }
+    ++*handedOut_;
+    return true;
+  }
+
+ private:
+  std::u32string text_;
+  std::optional<char32_t> filler_;
+  std::size_t next_ = 0;
+  std::size_t* handedOut_;
+};
+
+TEST(ParserLayer, AFedTextIsReadOnlyAsFarAsTheParsersLook) {
+  struct Case {
+    std::u32string text;
+    std::optional<char32_t> filler;  // none: the text ends
+    std::size_t looked;  // characters handed out when the parse ends
+  };
+  const std::vector<Case> cases = {
+      {U"(PROBLEM COMMUTATION)", std::nullopt, 21},
+      // The same texts followed by endless input: the parse stops where it
+      // fails, with the text that the whole input gives.
+      {U"(PROBLEM COMMUTATION)", U'x', 22},
+      {U"(PROBLEM COMMUTATI", U'0', 19},
+      {U"(PROBLEX", U' ', 8},
+      {U"(", U'X', 2},
+      {U"", U'\0', 1},
+  };
+  for (const auto& c : cases) {
+    std::size_t handedOut = 0;
+    Input fed(std::make_unique<TrickleFeed>(c.text, c.filler, &handedOut), "f.trs");
+    State s = fed.start();
+    Seq q(s);
+    const std::string shown = !q(header) || !q(eof) ? showParseError(q.fail().error) : "ok";
+    const std::u32string whole = c.filler ? c.text + *c.filler : c.text;
+    SCOPED_TRACE(encodeUtf8(whole));
+    EXPECT_EQ(shown, runHeader(encodeUtf8(whole)));
+    EXPECT_EQ(handedOut, c.looked);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Formula/SmallStack.hpp"
+
 using tarn::util::SRule;
 using tarn::util::STerm;
 
@@ -36,4 +43,102 @@ TEST(Term, MapRenamesSymbolsAndVariables) {
   EXPECT_EQ(m.lhs.symbol(), 1u);
   EXPECT_EQ(m.lhs.args()[0].var(), "x'");
   EXPECT_EQ(m.rhs.var(), "x'");
+}
+
+namespace {
+
+// The order as it is defined, recursively.
+std::weak_ordering definedOrder(const STerm& a, const STerm& b) {
+  if (a.isVar() != b.isVar()) return a.isVar() ? std::weak_ordering::less : std::weak_ordering::greater;
+  if (a.isVar()) return std::weak_ordering(a.var() <=> b.var());
+  if (a.symbol() != b.symbol()) return std::weak_ordering(a.symbol() <=> b.symbol());
+  for (std::size_t i = 0; i < a.args().size() && i < b.args().size(); ++i)
+    if (auto c = definedOrder(a.args()[i], b.args()[i]); c != 0) return c;
+  return a.args().size() <=> b.args().size();
+}
+
+STerm randomTerm(std::mt19937& rng, int depth) {
+  const char* vars[] = {"x", "y"};
+  const char* funs[] = {"a", "f", "g"};
+  if (depth == 0 || rng() % 4 == 0) return rng() % 2 ? V(vars[rng() % 2]) : F(funs[rng() % 3]);
+  std::vector<STerm> args(rng() % 3);
+  for (auto& a : args) a = randomTerm(rng, depth - 1);
+  return F(funs[rng() % 3], std::move(args));
+}
+
+// A copy of t with one node replaced, so that pairs share long prefixes.
+STerm mutate(std::mt19937& rng, const STerm& t) {
+  if (t.isVar() || t.args().empty() || rng() % 3 == 0) return randomTerm(rng, 2);
+  std::vector<STerm> args = t.args();
+  auto& a = args[rng() % args.size()];
+  a = mutate(rng, a);
+  return F(t.symbol().c_str(), std::move(args));
+}
+
+}  // namespace
+
+TEST(Term, OrderAndEqualityAgreeWithTheDefinitionOnRandomPairs) {
+  std::mt19937 rng(7);
+  int equal = 0;
+  for (int i = 0; i < 20000; ++i) {
+    const STerm a = randomTerm(rng, 5);
+    const STerm b = i % 4 == 0 ? a : mutate(rng, a);
+    const auto want = definedOrder(a, b);
+    ASSERT_EQ(a <=> b, want) << i;
+    ASSERT_EQ(a == b, want == 0) << i;
+    equal += want == 0;
+  }
+  EXPECT_GT(equal, 5000);
+}
+
+namespace {
+
+// Deep terms built on the main thread and compared on a 256 KiB stack: a
+// recursive walk would need a frame per level.
+struct DeepTerms {
+  STerm chain, chainCopy, chainOtherLeaf, comb, combCopy, combLonger;
+};
+const DeepTerms* deep = nullptr;
+
+// The argument lists are moved in, not copied from an initializer list, so
+// that building them stays linear.
+STerm chainOf(int depth, STerm leaf) {
+  for (int i = 0; i < depth; ++i) {
+    std::vector<STerm> args;
+    args.push_back(std::move(leaf));
+    leaf = F("f", std::move(args));
+  }
+  return leaf;
+}
+STerm combOf(int depth, const char* last) {
+  STerm t = V("x");
+  for (int i = 0; i < depth; ++i) {
+    std::vector<STerm> args;
+    args.push_back(std::move(t));
+    args.push_back(F(i == 0 ? last : "a"));
+    t = F("g", std::move(args));
+  }
+  return t;
+}
+
+}  // namespace
+
+TEST(Term, DeepTermsCompareOnASmallStack) {
+  constexpr int depth = 20000;
+  const DeepTerms terms{chainOf(depth, V("x")), chainOf(depth, V("x")), chainOf(depth, V("y")),
+                        combOf(depth, "a"),     combOf(depth, "a"),     combOf(depth, "b")};
+  deep = &terms;
+  onSmallStack([] {
+    const DeepTerms& t = *deep;
+    EXPECT_TRUE(t.chain == t.chainCopy);
+    EXPECT_EQ(t.chain <=> t.chainCopy, std::weak_ordering::equivalent);
+    EXPECT_FALSE(t.chain == t.chainOtherLeaf);
+    EXPECT_EQ(t.chain <=> t.chainOtherLeaf, std::weak_ordering::less);
+    EXPECT_TRUE(t.comb == t.combCopy);
+    EXPECT_EQ(t.comb <=> t.combCopy, std::weak_ordering::equivalent);
+    // The difference sits in the innermost second argument.
+    EXPECT_FALSE(t.comb == t.combLonger);
+    EXPECT_EQ(t.combLonger <=> t.comb, std::weak_ordering::greater);
+  });
+  deep = nullptr;
 }

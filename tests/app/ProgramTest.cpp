@@ -3,16 +3,20 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "Problem/PipeWriter.hpp"
 #include "app/ExpectedTexts.hpp"
 
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -39,8 +43,9 @@ enum class Streams { Separate, Merged };
 // standard error into the standard output pipe, which shows the order of the
 // writes. A run that takes longer than timeout is killed and reported as
 // timed out.
+// A stackBytes above 0 limits the stack of the run to that size.
 Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
-                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir()) {
+                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir(), rlim_t stackBytes = 0) {
   Outcome result;
   int outPipe[2];
   int errPipe[2];
@@ -62,6 +67,12 @@ Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds ti
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on.
     if (chdir(dir.c_str()) != 0) _exit(126);
+    if (stackBytes > 0) {
+      struct rlimit stack {};
+      if (getrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+      stack.rlim_cur = stackBytes;
+      if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
+    }
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
     const int devNull = open("/dev/null", O_RDONLY);
@@ -600,6 +611,102 @@ TEST(ProgramProblemFiles, FixedSystemsTakePartInTheFormula) {
             "Internal representation: ¬ [0,1]((∀(¬ 0 ->+[0,1] 0) ∧ ∀(¬ 0 ∈ Inf(->*[0,1]))))\n"
             "\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0) (f, 1)\n",
             "", 0);
+}
+
+// ------------------------------------------------------------------ hostile inputs
+
+// A fresh directory for files a test writes, removed with everything in it.
+struct ScratchDir {
+  fs::path path;
+  explicit ScratchDir(const std::string& name)
+      : path(fs::temp_directory_path() / ("tarngen-program-" + std::to_string(getpid()) + "-" + name)) {
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~ScratchDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  void write(const std::string& file, const std::string& text) const {
+    std::ofstream(path / file, std::ios::binary) << text;
+  }
+};
+
+// f(f(...f(x)...)) -> a: the normal-form states are the patterns f^k(x), and
+// comparing two of them must not cost more than their size.
+TEST(ProgramHostileInputs, DeeplyNestedLeftHandSideIsDecidedPromptly) {
+  const ScratchDir dir("deep-lhs");
+  std::string lhs = "x";
+  for (int i = 0; i < 35; ++i) lhs = "f(" + lhs + ")";
+  dir.write("deep.trs", "(VAR x)(RULES " + lhs + " -> a)\n");
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-R", "0", "[1] CR", "deep.trs"}, std::chrono::seconds(30),
+                               Streams::Separate, dir.path);
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out,
+            "Property: [1] CR\n\nInternal representation: [1](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n" +
+                kNoResult);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(ProgramHostileInputs, AnEndlessFileFailsAtItsFirstCharacter) {
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "/dev/zero"}, std::chrono::seconds(10));
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out, kCrOverTwoSystems);
+  EXPECT_EQ(r.err,
+            "tarngen: \"/dev/zero\" (line 1, column 1):\nunexpected \"\\NUL\"\nexpecting white space or \"(\"" +
+                kParseStop);
+  EXPECT_EQ(r.status, 1);
+}
+
+TEST(ProgramHostileInputs, APipeFailsAtItsFirstBadCharacterWhileTheWriterHoldsIt) {
+  const ScratchDir dir("fifo");
+  ASSERT_EQ(::mkfifo((dir.path / "bad.fifo").c_str(), 0600), 0);
+  problem_test::PipeWriter writer((dir.path / "bad.fifo").string(), {"x"});
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "bad.fifo"}, std::chrono::seconds(10),
+                               Streams::Separate, dir.path);
+  writer.release();
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out, kCrOverTwoSystems);
+  EXPECT_EQ(r.err,
+            "tarngen: \"bad.fifo\" (line 1, column 1):\nunexpected \"x\"\nexpecting white space or \"(\"" +
+                kParseStop);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(writer.heldOpenThroughout());
+}
+
+// Terms as deep as problem files may nest them, read by a run whose stack is
+// limited to 1 MiB; one level more stops the run with its message.
+TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
+  const ScratchDir dir("deep-term");
+  const auto nested = [](int depth, const std::string& inner) {
+    std::string t;
+    for (int i = 0; i < depth; ++i) t += "f(";
+    return t + inner + std::string(static_cast<std::size_t>(depth), ')');
+  };
+  dir.write("deepest.trs", "(VAR x)(RULES " + nested(1000, "x") + " -> x)");
+  dir.write("too-deep.trs", "(VAR x)\n(RULES " + nested(1001, "x") + " -> x)");
+  constexpr rlim_t oneMebibyte = 1 << 20;
+  {
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "deepest.trs"}, std::chrono::seconds(30),
+                                 Streams::Separate, dir.path, oneMebibyte);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, kCrOverTwoSystems);
+    std::string shown;
+    for (int i = 0; i < 1000; ++i) shown += "f(";
+    shown += "x" + std::string(1000, ')');
+    EXPECT_EQ(r.err, "tarngen: deepest.trs: rule " + shown +
+                         " -> x is not variable-separated: variable x occurs on both sides\n");
+    EXPECT_EQ(r.status, 1);
+  }
+  {
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "too-deep.trs"}, std::chrono::seconds(30),
+                                 Streams::Separate, dir.path, oneMebibyte);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, kCrOverTwoSystems);
+    EXPECT_EQ(r.err, "tarngen: \"too-deep.trs\" (line 2, column 2009): terms nested more than 1000 deep are not supported\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 }  // namespace
