@@ -94,8 +94,7 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
       rules.push_back(t.isFwd() ? r : util::Rule<F, V>{r.rhs, r.lhs});
   const ta::PatternLess<CmpF, CmpV> termLess{cmpF, cmpV};
   const auto ruleLess = [&](const util::Rule<F, V>& a, const util::Rule<F, V>& b) {
-    if (termLess(a.lhs, b.lhs)) return true;
-    if (termLess(b.lhs, a.lhs)) return false;
+    if (const auto c = termLess.compare(a.lhs, b.lhs); c != 0) return c < 0;
     return termLess(a.rhs, b.rhs);
   };
   ta::sortedUnique(rules, ruleLess);
