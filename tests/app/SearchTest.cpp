@@ -69,8 +69,10 @@ TEST(TermEnumeration, DegenerateSignatures) {
   for (const auto& d : termDepths({{"f", 1}}, 0, 2)) EXPECT_TRUE(d.empty());
   auto eleven = termDepths({}, 11, 0)[0];
   EXPECT_EQ(show(eleven.back()), "x10");
-  // f(x1) never appears.
-  for (const auto& t : termDepths({{"f", 1}, {"g", 2}}, 2, 2)[2]) EXPECT_NE(show(t), "g(x0,f(x1))");
+  // f(x1) is never formed, so g(x0,f(x1)) is not either; g(f(x0),x1) is.
+  const auto binary = termDepths({{"f", 1}, {"g", 2}}, 2, 2);
+  EXPECT_EQ(shown(binary[1]), (std::vector<std::string>{"f(x0)", "g(x0,x1)"}));
+  EXPECT_EQ(shown(binary[2]), (std::vector<std::string>{"f(f(x0))", "f(g(x0,x1))", "g(f(x0),x1)"}));
 }
 
 TEST(RuleEnumeration, BothModesOnAConstantAndAUnarySymbol) {
