@@ -10,6 +10,7 @@
 #include "Formula/Basics.hpp"
 #include "Formula/Data.hpp"
 #include "Formula/Simplify.hpp"
+#include "StandardOutput.hpp"
 #include "TA/Basics.hpp"
 
 namespace tarn::app {
@@ -175,7 +176,8 @@ void synthesize(const Options& options, std::int64_t jobs, const Signature& work
                 std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                 const std::vector<System>& fixedSystems) {
   auto factory = makeDeciderFactory(formula, fixedSystems);
-  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms), std::cout);
+  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
+            standardOutput());
 }
 
 }  // namespace tarn::app

@@ -778,13 +778,16 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
     if (!decider) decider = deciders.forSignature(working);
     return decider;
   };
-  auto writeLine = [&](const std::string& line) { out << line << "\n"; };
+  // Each line goes out when written, so that an interrupted run keeps it.
+  auto writeLine = [&](const std::string& line) {
+    out << line << "\n";
+    out.flush();
+  };
   // Ends the sweep: true when the run is over, otherwise the signature has
   // grown and the next sweep begins at depth 0.
   auto endOfSweep = [&] {
     if (!options.signature.empty()) {
       writeLine(noTrsFoundMessage());
-      out.flush();
       return true;
     }
     working = defaultSignature(options, working, k);
@@ -860,7 +863,6 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
         writeLine(historyFoundLine(recorded()));
       }
       writeLine(renderResults(toCandidate(*found), working));
-      out.flush();
       return;
     }
     if (options.history) {

@@ -726,4 +726,66 @@ TEST(ProgramHugeValues, DepthsWithoutTermsStillWriteTheirHistoryLines) {
             "", 0);
 }
 
+// ------------------------------------------------------------------ write errors
+
+struct WriteErrorCase {
+  std::vector<std::string> args;
+  ChildSetup::Stdout stdoutTo;
+  std::string err;
+};
+
+TEST(ProgramWriteErrors, AFailedWriteStopsTheRunWithTheReason) {
+  const std::string full = "tarngen: error writing standard output: No space left on device\n";
+  const std::string closed = "tarngen: error writing standard output: Bad file descriptor\n";
+  const std::vector<WriteErrorCase> cases = {
+      {{"-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Full, full},
+      {{"--history", "-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Full, full},
+      {{"-j", "8", "-S", "a 0 b 0", "-R", "2", "-D", "0", "~CR"}, ChildSetup::Stdout::Full, full},
+      // The property block goes out before any problem file is read.
+      {{"-S", "a 0", "-D", "0", "CR", "missing.trs"}, ChildSetup::Stdout::Full, full},
+      {{"-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Closed, closed},
+      {{"--history", "-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Closed, closed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(c.args) + (c.stdoutTo == ChildSetup::Stdout::Full ? " >/dev/full" : " >&-"));
+    const Outcome r =
+        runTarngen(c.args, std::chrono::seconds(30), Streams::Separate, dataDir(), ChildSetup{c.stdoutTo, 0});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
+  // Without a candidate and without a signature option the run goes on
+  // until it is killed; the property block is out by then.
+  {
+    const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.out,
+              "Property: CR\n\nInternal representation:\n"
+              "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n");
+  }
+  // Depth 2 of this search takes minutes. Killed during it, the run has
+  // written the history lines of depths 0 and 1: what the same run to
+  // depth 1 writes before its last message.
+  const std::vector<std::string> base = {"--history", "-S", "a 0 f 1 g 2", "-R", "3", "exists x (~ x = x)"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.end(), base.begin(), base.end());
+    return more;
+  };
+  const Outcome shallow = runTarngen(with({"-D", "1"}));
+  ASSERT_FALSE(shallow.timedOut);
+  ASSERT_TRUE(shallow.out.ends_with(kNoResult));
+  const std::string expected = shallow.out.substr(0, shallow.out.size() - kNoResult.size());
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const Outcome r = runTarngen(with({"-j", jobs, "-D", "3"}), std::chrono::seconds(3));
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
 }  // namespace
