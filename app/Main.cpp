@@ -16,6 +16,7 @@
 #include "Satisfiability.hpp"
 #include "Search.hpp"
 #include "StandardOutput.hpp"
+#include "Stop.hpp"
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
 
@@ -125,9 +126,7 @@ int main(int argc, char** argv) {
     const int status = run(args);
     standardOutput().flush();
     finish(status);
-  } catch (const tarn::util::FatalError& e) {
-    stop(name, e.what());
-  } catch (const std::exception& e) {
-    stop(name, e.what());
+  } catch (...) {
+    stop(name, failureDescription(std::current_exception()));
   }
 }

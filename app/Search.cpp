@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
 #include "TermList.hpp"
@@ -672,12 +675,21 @@ class WorkerPool {
     return *pool;
   }
 
+  // Starts workers until there are count of them and returns once each has
+  // made its first allocation: the allocator sets up its per-thread state
+  // then, while memory is still there, since running out of memory in that
+  // step would be fatal to the process rather than a failed allocation.
   void ensureWorkers(std::size_t count) {
-    std::lock_guard<std::mutex> lock(m_);
+    std::unique_lock<std::mutex> lock(m_);
     while (threads_ < count) {
-      std::thread([this] { loop(); }).detach();
+      try {
+        std::thread([this] { loop(); }).detach();
+      } catch (const std::system_error& e) {
+        util::fatal(std::string("cannot start a worker thread: ") + std::strerror(e.code().value()));
+      }
       ++threads_;
     }
+    started_.wait(lock, [&] { return ready_ == threads_; });
   }
 
   void submit(Job job) {
@@ -690,6 +702,13 @@ class WorkerPool {
 
  private:
   void loop() {
+    {
+      void* volatile first = std::malloc(1);
+      std::free(first);
+      std::lock_guard<std::mutex> lock(m_);
+      ++ready_;
+    }
+    started_.notify_all();
     while (true) {
       Job job;
       {
@@ -705,7 +724,9 @@ class WorkerPool {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<Job> queue_;
+  std::condition_variable started_;
   std::size_t threads_ = 0;
+  std::size_t ready_ = 0;  // workers past their first allocation
 };
 
 constexpr std::size_t kLookAhead = 128;

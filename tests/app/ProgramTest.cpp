@@ -788,4 +788,30 @@ TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
   }
 }
 
+// ------------------------------------------------------------------ out of memory
+
+TEST(ProgramOutOfMemory, OneClearMessageAlsoFromAWorkerThread) {
+  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizer's allocator stops the run itself";
+  // Every decision draws a hundred million fresh constants, far beyond the limit.
+  const std::string block =
+      "Property: {+100000000} CR\n\nInternal representation:\n"
+      "    Σ+[100000000](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-j", "1", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
+      {{"-j", "8", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
+      // A size beyond any allocation.
+      {{"-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
+      {{"-j", "8", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
+  };
+  for (const auto& [args, out] : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    const Outcome r = runTarngen(args, std::chrono::seconds(30), Streams::Separate, dataDir(),
+                                 ChildSetup{ChildSetup::Stdout::Pipe, rlim_t{1} << 30});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, "tarngen: out of memory\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 }  // namespace
