@@ -495,8 +495,9 @@ TEST(ProgramKnownResults, FoundSystemsHaveTheirProperties) {
 }
 
 TEST(ProgramKnownResults, OutputDoesNotDependOnTheNumberOfJobs) {
-  // 4694 candidates are decided up to the first success.
-  const std::vector<std::string> base = {"-S", "a 0 b 0 c 0 d 0 e 0", "-D", "0", "-R", "4", "WCR & ~CR"};
+  // 1167 candidates are decided up to the first success, far more than the
+  // workers are handed ahead of the one being consumed.
+  const std::vector<std::string> base = {"-S", "a 0 b 0 c 0 d 0", "-D", "0", "-R", "4", "WCR & ~CR"};
   const std::string expected =
       "Property: WCR & ~CR\n\n"
       "Internal representation:\n"
@@ -504,7 +505,7 @@ TEST(ProgramKnownResults, OutputDoesNotDependOnTheNumberOfJobs) {
       "    ∧ ¬ Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n"
       "\nSuccessfully found TRSs:\n"
       "    a -> b\n    a -> c\n    b -> a\n    b -> d\n"
-      "\nUsed Signature: (a, 0) (b, 0) (c, 0) (d, 0) (e, 0)\n";
+      "\nUsed Signature: (a, 0) (b, 0) (c, 0) (d, 0)\n";
   for (const char* jobs : {"1", "8"}) {
     std::vector<std::string> args = {"-j", jobs};
     args.insert(args.end(), base.begin(), base.end());
