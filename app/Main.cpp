@@ -15,6 +15,8 @@
 #include "Problem/Parse.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
+#include "StandardOutput.hpp"
+#include "Stop.hpp"
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
 
@@ -71,7 +73,10 @@ int run(const std::vector<std::string>& args) {
     return 1;
   }
   const formula::Formula& property = std::get<formula::Formula>(parsed);
-  std::cout << renderFormulaInfo(formulaText, property) << "\n";
+  // Out before the search starts, so that an interrupted run keeps it.
+  std::ostream& out = standardOutput();
+  out << renderFormulaInfo(formulaText, property) << "\n";
+  out.flush();
 
   std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
   for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
@@ -95,30 +100,33 @@ int run(const std::vector<std::string>& args) {
   return 0;
 }
 
-}  // namespace
-
 // Ends the process without running static destructors: worker threads may
 // still be deciding abandoned candidates, and they must neither delay the
 // exit nor meet destroyed shared data.
-[[noreturn]] static void finish(int status) {
-  std::cout.flush();
+[[noreturn]] void finish(int status) {
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);
 }
 
+// A fatal stop: standard output goes out first; when that fails, the write
+// error is reported too.
+[[noreturn]] void stop(const std::string& name, const std::string& description) {
+  if (const auto failure = flushBeforeStop()) std::cerr << name << ": " << *failure << "\n";
+  std::cerr << name << ": " << description << "\n";
+  finish(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    finish(run(args));
-  } catch (const tarn::util::FatalError& e) {
-    std::cout.flush();
-    std::cerr << name << ": " << e.what() << "\n";
-    finish(1);
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << name << ": " << e.what() << "\n";
-    finish(1);
+    const int status = run(args);
+    standardOutput().flush();
+    finish(status);
+  } catch (...) {
+    stop(name, failureDescription(std::current_exception()));
   }
 }

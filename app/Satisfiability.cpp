@@ -8,6 +8,7 @@
 
 #include "Formula/Automata.hpp"
 #include "Formula/Decision.hpp"
+#include "StandardOutput.hpp"
 
 namespace tarn::app {
 
@@ -151,7 +152,8 @@ void synthesize(const Options& options, std::int64_t jobs, const Signature& work
                 std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                 const std::vector<System>& fixedSystems) {
   auto factory = makeDeciderFactory(formula, fixedSystems);
-  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms), std::cout);
+  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
+            standardOutput());
 }
 
 }  // namespace tarn::app

@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <ostream>
+#include <system_error>
 #include <thread>
 
+#include "TermList.hpp"
 #include "Util/Error.hpp"
 
 namespace tarn::app {
@@ -16,20 +20,23 @@ namespace tarn::app {
 // ------------------------------------------------------------ signatures
 
 std::int64_t arityOfSymbol(const Options& o, std::int64_t k) {
-  auto floorDiv = [](std::int64_t a, std::int64_t b) {
+  // In 128 bits neither the quotient of INT64_MIN by -1 nor maxArity + 1
+  // overflows, and the remainder, bounded by the divisor, fits 64 bits again.
+  using Wide = __int128;
+  auto floorDiv = [](Wide a, Wide b) {
     if (b == 0) util::fatal("divide by zero");
-    std::int64_t q = a / b;
+    Wide q = a / b;
     if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
     return q;
   };
-  auto floorMod = [](std::int64_t a, std::int64_t b) {
+  auto floorMod = [](Wide a, Wide b) {
     if (b == 0) util::fatal("divide by zero");
-    std::int64_t r = a % b;
+    Wide r = a % b;
     if (r != 0 && ((r < 0) != (b < 0))) r += b;
     return r;
   };
-  const std::int64_t q = floorDiv(k, o.sigStep);
-  return floorMod(q, o.maxArity + 1);
+  const Wide q = floorDiv(k, o.sigStep);
+  return static_cast<std::int64_t>(floorMod(q, Wide{o.maxArity} + 1));
 }
 
 Signature defaultSignature(const Options& options, const Signature& signature, std::int64_t k) {
@@ -85,15 +92,42 @@ VarShape shapeOf(const Term& t) {
 
 bool fitsAt(const VarShape& s, std::int64_t offset) { return s.count == 0 || (s.consecutive && s.first == offset); }
 
+// The shapes of the terms of a list; a generated variable's is its index.
+class Shapes {
+ public:
+  explicit Shapes(const TermList& terms) : terms_(&terms) {
+    stored_.reserve(terms.storedCount());
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+      if (terms.isVariable(i)) i = terms.variablesEnd();
+      if (i < terms.size()) stored_.push_back(shapeOf(terms.stored(i)));
+    }
+  }
+  VarShape operator[](std::size_t i) const {
+    if (terms_->isVariable(i)) return VarShape{1, static_cast<std::int64_t>(i - terms_->variablesBegin()), true};
+    return stored_[terms_->storedIndex(i)];
+  }
+  // The first position from i on that may fit at offset as far as the
+  // generated variables tell: of them only x<offset> does.
+  std::size_t skipVariables(std::size_t i, std::int64_t offset) const {
+    if (!terms_->isVariable(i)) return i;
+    const std::size_t j = i - terms_->variablesBegin(), o = static_cast<std::size_t>(offset);
+    if (j <= o && o < terms_->variableCount()) return terms_->variablesBegin() + o;
+    return terms_->variablesEnd();
+  }
+
+ private:
+  const TermList* terms_;
+  std::vector<VarShape> stored_;
+};
+
 // Argument tuples of one symbol of arity n >= 2 over all earlier terms that
 // hold a term of the previous depth and have canonical variables, in
-// lexicographic order; prefixes that cannot be completed are skipped.
+// lexicographic order; prefixes that cannot be completed are skipped. The
+// positions are kept only as deep as a prefix has reached.
 class TupleOdometer {
  public:
-  TupleOdometer(std::size_t n, const std::vector<Term>* terms, const std::vector<VarShape>* shapes,
-                std::size_t stretchStart)
-      : n_(n), terms_(terms), shapes_(shapes), stretch_(stretchStart), idx_(n, 0), offset_(n + 1, 0),
-        hasNew_(n + 1, false) {}
+  TupleOdometer(std::size_t n, const TermList* terms, const Shapes* shapes, std::size_t stretchStart)
+      : n_(n), terms_(terms), shapes_(shapes), stretch_(stretchStart), idx_(1, 0), offset_(1, 0), hasNew_(1, false) {}
 
   std::optional<std::vector<Term>> next() {
     const std::size_t m = terms_->size();
@@ -113,7 +147,11 @@ class TupleOdometer {
         idx_[p_] = stretch_;
         continue;
       }
-      const VarShape& s = (*shapes_)[idx_[p_]];
+      if (const std::size_t i = shapes_->skipVariables(idx_[p_], offset_[p_]); i != idx_[p_]) {
+        idx_[p_] = i;
+        continue;
+      }
+      const VarShape s = (*shapes_)[idx_[p_]];
       if (!fitsAt(s, offset_[p_])) {
         ++idx_[p_];
         continue;
@@ -121,9 +159,14 @@ class TupleOdometer {
       if (last) {
         std::vector<Term> args;
         args.reserve(n_);
-        for (auto i : idx_) args.push_back((*terms_)[i]);
+        for (std::size_t q = 0; q <= p_; ++q) args.push_back(terms_->at(idx_[q]));
         ++idx_[p_];
         return args;
+      }
+      if (idx_.size() == p_ + 1) {
+        idx_.push_back(0);
+        offset_.push_back(0);
+        hasNew_.push_back(false);
       }
       offset_[p_ + 1] = offset_[p_] + static_cast<std::int64_t>(s.count);
       hasNew_[p_ + 1] = hasNew_[p_] || idx_[p_] >= stretch_;
@@ -134,8 +177,8 @@ class TupleOdometer {
 
  private:
   std::size_t n_;
-  const std::vector<Term>* terms_;
-  const std::vector<VarShape>* shapes_;
+  const TermList* terms_;
+  const Shapes* shapes_;
   std::size_t stretch_;
   std::vector<std::size_t> idx_;
   std::vector<std::int64_t> offset_;
@@ -146,9 +189,9 @@ class TupleOdometer {
 
 struct TermGenerator {
   Signature signature;
-  std::shared_ptr<const std::vector<Term>> all;
+  std::shared_ptr<const TermList> all;
   std::size_t stretch = 0;  // first index of the previous depth's terms
-  std::shared_ptr<std::vector<VarShape>> shapes;
+  std::shared_ptr<const Shapes> shapes;
   std::size_t entry = 0;
   std::size_t unaryPos = 0;
   std::optional<TupleOdometer> tuples;
@@ -162,8 +205,10 @@ struct TermGenerator {
       }
       if (n == 1) {
         while (unaryPos + stretch < all->size()) {
-          const std::size_t i = stretch + unaryPos++;
-          if (fitsAt((*shapes)[i], 0)) return Term::Fun(f, {(*all)[i]});
+          const std::size_t i = shapes->skipVariables(stretch + unaryPos, 0);
+          if (i >= all->size()) break;
+          unaryPos = i - stretch + 1;
+          if (fitsAt((*shapes)[i], 0)) return Term::Fun(f, {all->at(i)});
         }
         unaryPos = 0;
         ++entry;
@@ -180,33 +225,28 @@ struct TermGenerator {
 
 }  // namespace
 
-std::shared_ptr<LazyList<Term>> newTermStream(const Signature& signature, std::int64_t vars,
-                                              std::shared_ptr<const std::vector<Term>> allTerms,
-                                              std::size_t prevNewCount) {
-  if (prevNewCount == 0 && allTerms->empty()) {
-    std::vector<Term> out;
+std::shared_ptr<TermStream> newTermStream(const Signature& signature, std::int64_t vars,
+                                          std::shared_ptr<const TermList> allTerms, std::size_t prevNewCount) {
+  if (prevNewCount == 0 && allTerms->size() == 0) {
+    std::vector<Term> constants;
     for (const auto& [c, n] : signature)
-      if (n == 0) out.push_back(Term::Fun(c));
-    for (auto& v : variableTerms(vars)) out.push_back(std::move(v));
-    return std::make_shared<LazyList<Term>>(std::move(out));
+      if (n == 0) constants.push_back(Term::Fun(c));
+    return std::make_shared<TermStream>(TermList(std::move(constants), vars > 0 ? static_cast<std::size_t>(vars) : 0));
   }
-  if (prevNewCount == 0) return std::make_shared<LazyList<Term>>(std::vector<Term>{});
-  TermGenerator g;
-  g.signature = signature;
-  g.all = allTerms;
-  g.stretch = allTerms->size() - prevNewCount;
-  g.shapes = std::make_shared<std::vector<VarShape>>();
-  g.shapes->reserve(allTerms->size());
-  for (const auto& t : *allTerms) g.shapes->push_back(shapeOf(t));
-  return std::make_shared<LazyList<Term>>(std::move(g));
+  if (prevNewCount == 0) return std::make_shared<TermStream>(TermList());
+  auto g = std::make_shared<TermGenerator>();
+  g->signature = signature;
+  g->all = allTerms;
+  g->stretch = allTerms->size() - prevNewCount;
+  g->shapes = std::make_shared<const Shapes>(*allTerms);
+  return std::make_shared<TermStream>([g] { return (*g)(); });
 }
 
 std::vector<Term> newTerms(const Signature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
                            const std::vector<Term>& previousNewTerms) {
   // The previous new terms are the last entries of allTerms.
-  auto stream = newTermStream(signature, vars, std::make_shared<const std::vector<Term>>(allTerms),
-                              previousNewTerms.size());
-  return stream->all();
+  auto stream = newTermStream(signature, vars, std::make_shared<const TermList>(allTerms), previousNewTerms.size());
+  return stream->all().toVector();
 }
 
 // ------------------------------------------------------------------ rules
@@ -241,28 +281,52 @@ bool disjoint(const SideInfo& a, const SideInfo& b) {
   return true;
 }
 
+// The side information of a term list, kept for its stored terms; a
+// generated variable's is made when asked for, in the caller's slot.
+class SideInfos {
+ public:
+  // Extends the information up to position i of terms (which must exist).
+  const SideInfo& at(const TermList& terms, std::size_t i, SideInfo& slot) {
+    if (terms.isVariable(i)) {
+      slot = SideInfo{true, false, true, {"x" + std::to_string(i - terms.variablesBegin())}};
+      return slot;
+    }
+    const std::size_t k = terms.storedIndex(i);
+    while (stored_.size() <= k) stored_.push_back(infoOf(terms.stored(nthStored(terms, stored_.size()))));
+    return stored_[k];
+  }
+
+ private:
+  static std::size_t nthStored(const TermList& terms, std::size_t k) {
+    return k < terms.variablesBegin() ? k : k + terms.variableCount();
+  }
+  std::vector<SideInfo> stored_;
+};
+
 // Walks the two blocks: new left sides against new then old right sides, then
-// old left sides against new right sides.
+// old left sides against new right sides. Without lv a generated variable is
+// neither side of a rule, so the walk steps over all of them at once.
 struct RuleGenerator {
   bool lv = false;
-  std::shared_ptr<LazyList<Term>> fresh;
-  std::shared_ptr<const std::vector<Term>> old;
-  std::vector<SideInfo> freshInfo;  // grows with fresh
-  std::vector<SideInfo> oldInfo;
+  std::shared_ptr<TermStream> fresh;
+  std::shared_ptr<const TermList> old;
+  SideInfos freshInfo, oldInfo;
+  SideInfo leftSlot, rightSlot;
   int block = 1;
   std::size_t l = 0;
   int phase = 0;  // 0: right sides from the new terms, 1: from the old ones
   std::size_t r = 0;
 
-  // Extends the side information of the new terms up to position i (which
-  // must exist); references into it are not held across calls.
-  void ensure(std::size_t i) {
-    while (freshInfo.size() <= i) freshInfo.push_back(infoOf((*fresh)[freshInfo.size()]));
-  }
   bool leftOk(const SideInfo& s) const { return s.linear && (lv || !s.isVar); }
   bool rightOk(const SideInfo& left, const SideInfo& right) const {
     if (!right.linear) return false;
     return lv ? disjoint(left, right) : right.ground;
+  }
+  // Steps over the generated variables at position i when they cannot take part.
+  bool skipped(const TermList& terms, std::size_t& i) const {
+    if (lv || !terms.isVariable(i)) return false;
+    i = terms.variablesEnd();
+    return true;
   }
 
   std::optional<Rule> operator()() {
@@ -273,37 +337,46 @@ struct RuleGenerator {
         r = 0;
         break;
       }
-      ensure(l);
-      if (!leftOk(freshInfo[l])) {
+      const TermList& n = fresh->produced();
+      if (skipped(n, l)) continue;
+      const SideInfo& left = freshInfo.at(n, l, leftSlot);
+      if (!leftOk(left)) {
         ++l;
         continue;
       }
       if (phase == 0) {
         while (fresh->has(r)) {
+          const TermList& nr = fresh->produced();
+          if (skipped(nr, r)) continue;
           const std::size_t i = r++;
-          ensure(i);
-          if (rightOk(freshInfo[l], freshInfo[i])) return Rule{(*fresh)[l], (*fresh)[i]};
+          // The right side first: extending the information moves it, and
+          // the left side's is there already.
+          const SideInfo& right = freshInfo.at(nr, i, rightSlot);
+          if (rightOk(freshInfo.at(nr, l, leftSlot), right)) return Rule{nr.at(l), nr.at(i)};
         }
         phase = 1;
         r = 0;
       }
       while (r < old->size()) {
+        if (skipped(*old, r)) continue;
         const std::size_t i = r++;
-        if (rightOk(freshInfo[l], oldInfo[i])) return Rule{(*fresh)[l], (*old)[i]};
+        if (rightOk(freshInfo.at(n, l, leftSlot), oldInfo.at(*old, i, rightSlot))) return Rule{n.at(l), old->at(i)};
       }
       ++l;
       phase = 0;
       r = 0;
     }
     while (l < old->size()) {
-      if (!leftOk(oldInfo[l])) {
+      if (skipped(*old, l)) continue;
+      if (!leftOk(oldInfo.at(*old, l, leftSlot))) {
         ++l;
         continue;
       }
       while (fresh->has(r)) {
+        const TermList& n = fresh->produced();
+        if (skipped(n, r)) continue;
         const std::size_t i = r++;
-        ensure(i);
-        if (rightOk(oldInfo[l], freshInfo[i])) return Rule{(*old)[l], (*fresh)[i]};
+        if (rightOk(oldInfo.at(*old, l, leftSlot), freshInfo.at(n, i, rightSlot))) return Rule{old->at(l), n.at(i)};
       }
       ++l;
       r = 0;
@@ -314,19 +387,18 @@ struct RuleGenerator {
 
 }  // namespace
 
-std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<LazyList<Term>> newTerms,
-                                              std::shared_ptr<const std::vector<Term>> oldTerms) {
+std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<TermStream> newTerms,
+                                              std::shared_ptr<const TermList> oldTerms) {
   auto g = std::make_shared<RuleGenerator>();
   g->lv = lv;
   g->fresh = std::move(newTerms);
   g->old = std::move(oldTerms);
-  for (const auto& t : *g->old) g->oldInfo.push_back(infoOf(t));
   return std::make_shared<LazyList<Rule>>([g] { return (*g)(); });
 }
 
 std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std::vector<Term>& oldTerms) {
-  return newRuleStream(lv, std::make_shared<LazyList<Term>>(newTerms),
-                       std::make_shared<const std::vector<Term>>(oldTerms))
+  return newRuleStream(lv, std::make_shared<TermStream>(TermList(newTerms)),
+                       std::make_shared<const TermList>(oldTerms))
       ->all();
 }
 
@@ -354,6 +426,7 @@ struct SystemGenerator {
   std::int64_t depth = 0;
   std::int64_t k = 0;
   bool started = false;  // idx holds the last emitted combination of size k
+  bool done = false;
   std::vector<std::size_t> idx;
   std::vector<char> reach;  // per pool position
 
@@ -388,13 +461,22 @@ struct SystemGenerator {
   }
 
   std::optional<SystemPtr> operator()() {
-    while (k <= maxNumRules) {
+    while (!done) {
       if (!started) {
+        // A size beyond the pool is empty, and so is every larger one; the
+        // pool is asked before anything of that size is made.
+        if (k > maxNumRules || (k > 0 && !has(static_cast<std::size_t>(k) - 1))) {
+          done = true;
+          break;
+        }
         started = true;
         idx.resize(static_cast<std::size_t>(k));
         for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-        if (k > 0 && !has(idx.back())) return std::nullopt;  // larger sizes are empty too
       } else if (!advance()) {
+        if (k == maxNumRules) {
+          done = true;
+          break;
+        }
         ++k;
         started = false;
         continue;
@@ -593,12 +675,21 @@ class WorkerPool {
     return *pool;
   }
 
+  // Starts workers until there are count of them and returns once each has
+  // made its first allocation: the allocator sets up its per-thread state
+  // then, while memory is still there, since running out of memory in that
+  // step would be fatal to the process rather than a failed allocation.
   void ensureWorkers(std::size_t count) {
-    std::lock_guard<std::mutex> lock(m_);
+    std::unique_lock<std::mutex> lock(m_);
     while (threads_ < count) {
-      std::thread([this] { loop(); }).detach();
+      try {
+        std::thread([this] { loop(); }).detach();
+      } catch (const std::system_error& e) {
+        util::fatal(std::string("cannot start a worker thread: ") + std::strerror(e.code().value()));
+      }
       ++threads_;
     }
+    started_.wait(lock, [&] { return ready_ == threads_; });
   }
 
   void submit(Job job) {
@@ -611,6 +702,13 @@ class WorkerPool {
 
  private:
   void loop() {
+    {
+      void* volatile first = std::malloc(1);
+      std::free(first);
+      std::lock_guard<std::mutex> lock(m_);
+      ++ready_;
+    }
+    started_.notify_all();
     while (true) {
       Job job;
       {
@@ -626,29 +724,34 @@ class WorkerPool {
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<Job> queue_;
+  std::condition_variable started_;
   std::size_t threads_ = 0;
+  std::size_t ready_ = 0;  // workers past their first allocation
 };
 
 constexpr std::size_t kLookAhead = 128;
 
 // Walks the candidates of a depth in order with answers computed ahead;
 // returns the first candidate whose answer is true, if any. A failure is
-// raised when its element is reached. With a record, every candidate taken
-// from the generator is kept there (the history prints the whole list).
-std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next, std::shared_ptr<const Decider> decider,
+// raised when its element is reached. The decider is asked for when the
+// first candidate is taken. With a record, every candidate taken from the
+// generator is kept there (the history prints the whole list).
+std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
+                                           const std::function<std::shared_ptr<const Decider>()>& deciderOf,
                                            std::int64_t jobs, std::vector<CandidateRef>* record) {
   auto take = [&]() -> std::optional<CandidateRef> {
     auto c = next();
     if (c && record) record->push_back(*c);
     return c;
   };
+  std::shared_ptr<const Decider> decider;
   if (jobs <= 1) {
-    while (auto c = take())
+    while (auto c = take()) {
+      if (!decider) decider = deciderOf();
       if (decider->decide(*c)) return c;
+    }
     return std::nullopt;
   }
-  WorkerPool& pool = WorkerPool::instance();
-  pool.ensureWorkers(std::min<std::size_t>(static_cast<std::size_t>(jobs - 1), kLookAhead));
   std::deque<std::shared_ptr<Element>> window;  // handed over, not yet consumed
   bool exhausted = false;
   auto refill = [&] {
@@ -658,10 +761,14 @@ std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next, 
         exhausted = true;
         break;
       }
+      if (!decider) {
+        decider = deciderOf();
+        WorkerPool::instance().ensureWorkers(std::min<std::size_t>(static_cast<std::size_t>(jobs - 1), kLookAhead));
+      }
       auto e = std::make_shared<Element>();
       e->candidate = std::move(*c);
       window.push_back(e);
-      pool.submit(Job{e, decider});
+      WorkerPool::instance().submit(Job{e, decider});
     }
   };
   while (true) {
@@ -682,26 +789,60 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                std::ostream& out) {
   // The state as shared lists; systems are shared by every candidate holding them.
-  auto allTerms = std::make_shared<std::vector<Term>>(std::move(state.allTerms));
+  auto allTerms = std::make_shared<const TermList>(std::move(state.allTerms));
   auto allRules = std::make_shared<std::vector<Rule>>(std::move(state.allRules));
   auto allSystems = std::make_shared<std::vector<SystemPtr>>(share(state.allSystems));
   std::size_t prevNew = previousNewTerms.size();
-  std::shared_ptr<const Decider> decider(deciders.forSignature(working));
+  // Made when the first candidate of a sweep is decided.
+  std::shared_ptr<const Decider> decider;
+  auto deciderOf = [&] {
+    if (!decider) decider = deciders.forSignature(working);
+    return decider;
+  };
+  // Each line goes out when written, so that an interrupted run keeps it.
+  auto writeLine = [&](const std::string& line) {
+    out << line << "\n";
+    out.flush();
+  };
+  // Ends the sweep: true when the run is over, otherwise the signature has
+  // grown and the next sweep begins at depth 0.
+  auto endOfSweep = [&] {
+    if (!options.signature.empty()) {
+      writeLine(noTrsFoundMessage());
+      return true;
+    }
+    working = defaultSignature(options, working, k);
+    ++k;
+    d = 0;
+    allTerms = std::make_shared<const TermList>();
+    allRules = std::make_shared<std::vector<Rule>>();
+    allSystems = std::make_shared<std::vector<SystemPtr>>();
+    prevNew = 0;
+    decider.reset();
+    return false;
+  };
+  // The depths d to maxDepth when none of them has a candidate: only their
+  // history lines remain.
+  auto emptyDepths = [&] {
+    if (!options.history) return;
+    const std::string none = historyCandidatesLine({}), signature = historySignatureLine(working);
+    for (std::int64_t e = d;; ++e) {
+      writeLine(none);
+      writeLine(signature);
+      if (e >= options.maxDepth) break;
+    }
+  };
+  // No system count in range, or no system per candidate: no depth has a
+  // candidate.
+  const bool noCandidates = num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules;
   while (true) {
     if (d > options.maxDepth) {
-      if (!options.signature.empty()) {
-        out << noTrsFoundMessage() << "\n";
-        out.flush();
-        return;
-      }
-      working = defaultSignature(options, working, k);
-      ++k;
-      d = 0;
-      allTerms = std::make_shared<std::vector<Term>>();
-      allRules = std::make_shared<std::vector<Rule>>();
-      allSystems = std::make_shared<std::vector<SystemPtr>>();
-      prevNew = 0;
-      decider = deciders.forSignature(working);
+      if (endOfSweep()) return;
+      continue;
+    }
+    if (noCandidates) {
+      emptyDepths();
+      if (endOfSweep()) return;
       continue;
     }
     auto terms = newTermStream(working, options.vars, allTerms, prevNew);
@@ -709,23 +850,28 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
     // Earlier systems take part in candidates only when a candidate holds
     // several systems; otherwise the systems need not be kept.
     const bool keepSystems = num >= 2;
-    auto systemsGen = newSystemGenerator(rules, allRules, options.minNumRules, options.maxNumRules, d);
+    auto systemCount = std::make_shared<std::size_t>(0);
+    Generator<SystemPtr> systemsGen = [next = newSystemGenerator(rules, allRules, options.minNumRules,
+                                                                 options.maxNumRules, d),
+                                       systemCount]() {
+      auto s = next();
+      if (s) ++*systemCount;
+      return s;
+    };
     std::shared_ptr<LazyList<SystemPtr>> systems;
     Generator<CandidateRef> candidates;
     if (keepSystems) {
       systems = std::make_shared<LazyList<SystemPtr>>(systemsGen);
       candidates = candidateGenerator(num, systems, allSystems);
-    } else if (num == 1) {
+    } else {
       candidates = [systemsGen]() -> std::optional<CandidateRef> {
         if (auto s = systemsGen()) return CandidateRef{std::move(*s)};
         return std::nullopt;
       };
-    } else {
-      candidates = [] { return std::optional<CandidateRef>(); };
     }
 
     std::vector<CandidateRef> record;
-    auto found = firstSatisfied(candidates, decider, jobs, options.history ? &record : nullptr);
+    auto found = firstSatisfied(candidates, deciderOf, jobs, options.history ? &record : nullptr);
     auto recorded = [&] {
       std::vector<Candidate> list;
       list.reserve(record.size());
@@ -735,23 +881,39 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
     if (found) {
       if (options.history) {
         while (auto c = candidates()) record.push_back(std::move(*c));
-        out << historyFoundLine(recorded()) << "\n";
+        writeLine(historyFoundLine(recorded()));
       }
-      out << renderResults(toCandidate(*found), working) << "\n";
-      out.flush();
+      writeLine(renderResults(toCandidate(*found), working));
       return;
     }
     if (options.history) {
-      out << historyCandidatesLine(recorded()) << "\n";
-      out << historySignatureLine(working) << "\n";
+      writeLine(historyCandidatesLine(recorded()));
+      writeLine(historySignatureLine(working));
     }
-    // The depth is exhausted, so its lists are complete.
-    auto nextTerms = std::make_shared<std::vector<Term>>(*allTerms);
-    const auto& fresh = terms->all();
-    nextTerms->insert(nextTerms->end(), fresh.begin(), fresh.end());
-    auto nextRules = std::make_shared<std::vector<Rule>>(*allRules);
-    const auto& freshRules = rules->all();
-    nextRules->insert(nextRules->end(), freshRules.begin(), freshRules.end());
+    // Nothing of the last depth of a sweep is used again.
+    if (d >= options.maxDepth) {
+      if (endOfSweep()) return;
+      continue;
+    }
+    // A depth without new terms and systems leaves the state as it was, so
+    // every later depth of the sweep is the same: without a candidate.
+    if (!terms->has(0) && *systemCount == 0) {
+      ++d;
+      emptyDepths();
+      if (endOfSweep()) return;
+      continue;
+    }
+    // The depth is exhausted, so its lists are complete. The rules are read
+    // again only by systems of one rule or more.
+    auto nextTerms = std::make_shared<TermList>(*allTerms);
+    const TermList& fresh = terms->all();
+    nextTerms->append(fresh);
+    if (options.maxNumRules >= 1) {
+      auto nextRules = std::make_shared<std::vector<Rule>>(*allRules);
+      const auto& freshRules = rules->all();
+      nextRules->insert(nextRules->end(), freshRules.begin(), freshRules.end());
+      allRules = std::move(nextRules);
+    }
     if (keepSystems) {
       auto nextSystems = std::make_shared<std::vector<SystemPtr>>(*allSystems);
       const auto& freshSystems = systems->all();
@@ -759,7 +921,6 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
       allSystems = std::move(nextSystems);
     }
     allTerms = std::move(nextTerms);
-    allRules = std::move(nextRules);
     prevNew = fresh.size();
     ++d;
   }

@@ -18,6 +18,7 @@
 #include "Formula/Type.hpp"
 #include "Lazy.hpp"
 #include "Output.hpp"
+#include "TermList.hpp"
 
 namespace tarn::app {
 
@@ -43,17 +44,16 @@ bool isFunctionSymbol(const std::pair<std::string, std::int64_t>& entry);
 
 // The terms new at the current depth, given every earlier term (the terms
 // new at the previous depth being its last prevNewCount entries).
-std::shared_ptr<LazyList<Term>> newTermStream(const Signature& signature, std::int64_t vars,
-                                              std::shared_ptr<const std::vector<Term>> allTerms,
-                                              std::size_t prevNewCount);
+std::shared_ptr<TermStream> newTermStream(const Signature& signature, std::int64_t vars,
+                                          std::shared_ptr<const TermList> allTerms, std::size_t prevNewCount);
 std::vector<Term> newTerms(const Signature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
                            const std::vector<Term>& previousNewTerms);
 
 // ------------------------------------------------------------------ rules
 
 bool isLinearTerm(const Term& t);
-std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<LazyList<Term>> newTerms,
-                                              std::shared_ptr<const std::vector<Term>> oldTerms);
+std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<TermStream> newTerms,
+                                              std::shared_ptr<const TermList> oldTerms);
 std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std::vector<Term>& oldTerms);
 
 // ---------------------------------------------------------------- systems

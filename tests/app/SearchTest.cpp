@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 #include <sstream>
 
@@ -69,8 +70,10 @@ TEST(TermEnumeration, DegenerateSignatures) {
   for (const auto& d : termDepths({{"f", 1}}, 0, 2)) EXPECT_TRUE(d.empty());
   auto eleven = termDepths({}, 11, 0)[0];
   EXPECT_EQ(show(eleven.back()), "x10");
-  // f(x1) never appears.
-  for (const auto& t : termDepths({{"f", 1}, {"g", 2}}, 2, 2)[2]) EXPECT_NE(show(t), "g(x0,f(x1))");
+  // f(x1) is never formed, so g(x0,f(x1)) is not either; g(f(x0),x1) is.
+  const auto binary = termDepths({{"f", 1}, {"g", 2}}, 2, 2);
+  EXPECT_EQ(shown(binary[1]), (std::vector<std::string>{"f(x0)", "g(x0,x1)"}));
+  EXPECT_EQ(shown(binary[2]), (std::vector<std::string>{"f(f(x0))", "f(g(x0,x1))", "g(f(x0),x1)"}));
 }
 
 TEST(RuleEnumeration, BothModesOnAConstantAndAUnarySymbol) {
@@ -273,4 +276,53 @@ TEST(SearchLoop, SignatureGrowsWithoutASignatureOption) {
   });
   EXPECT_EQ(search(o, 1, {{"s0", 0}}, f),
             "\nSuccessfully found TRSs:\n    s2(s0) -> s2(s0)\n\nUsed Signature: (s0, 0) (s1, 0) (s2, 1)\n");
+}
+
+TEST(GeneratedSymbols, ExtremeBoundsDoNotOverflow) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t sigStep, maxArity, k, arity;
+  };
+  const std::vector<Case> cases = {
+      {1, kMax, 1, 1},
+      {1, kMax, 4, 4},
+      {1, kMax, kMax, kMax},
+      {kMax, kMax, kMax, 1},
+      {2, kMax, kMax, kMax / 2},
+      // Floored: the quotient 2^63 exceeds 64 bits, its remainder does not.
+      {-1, 3, kMin, 0},
+      {-1, kMax, kMin, 0},
+      {1, -2, 5, 0},
+      {1, -3, 5, -1},
+      {1, kMin, 5, kMin + 6},
+  };
+  for (const auto& c : cases) {
+    Options o;
+    o.sigStep = c.sigStep;
+    o.maxArity = c.maxArity;
+    EXPECT_EQ(arityOfSymbol(o, c.k), c.arity) << c.sigStep << " " << c.maxArity << " " << c.k;
+  }
+}
+
+TEST(TermEnumeration, AnyNumberOfVariablesCostsNothingUntilUsed) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const Signature sig = {{"a", 0}, {"f", 1}, {"g", 2}};
+  auto depth0 = newTermStream(sig, kMax, std::make_shared<const TermList>(), 0);
+  const TermList& first = depth0->all();
+  ASSERT_EQ(first.size(), static_cast<std::size_t>(kMax) + 1);
+  EXPECT_EQ(show(first.at(0)), "a");
+  EXPECT_EQ(show(first.at(1)), "x0");
+  EXPECT_EQ(show(first.at(static_cast<std::size_t>(kMax))), "x9223372036854775806");
+  // Depth 1 uses x0 and x1 only, as with two variables.
+  auto all = std::make_shared<const TermList>(first);
+  const auto second = newTermStream(sig, kMax, all, all->size())->all().toVector();
+  EXPECT_EQ(shown(second), shown(termDepths(sig, 2, 1)[1]));
+  // Without lv no variable is a side; with lv they come in order.
+  EXPECT_EQ(shown(newRuleStream(false, depth0, std::make_shared<const TermList>())->all()),
+            (std::vector<std::string>{"a -> a"}));
+  auto lvRules = newRuleStream(true, depth0, std::make_shared<const TermList>());
+  ASSERT_TRUE(lvRules->has(3));
+  EXPECT_EQ(shown(std::vector<Rule>{lvRules->at(0), lvRules->at(1), lvRules->at(2), lvRules->at(3)}),
+            (std::vector<std::string>{"a -> a", "a -> x0", "a -> x1", "a -> x2"}));
 }
