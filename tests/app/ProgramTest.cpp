@@ -726,6 +726,9 @@ TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.out, kCrOverTwoSystems);
     EXPECT_EQ(r.err, "tarngen: \"too-deep.trs\" (line 2, column 2009): terms nested more than 1000 deep are not supported\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
 
 // ------------------------------------------------------------------ huge option values
 
