@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
+#include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
@@ -73,6 +74,13 @@ int run(const std::vector<std::string>& args) {
     return 1;
   }
   const formula::Formula& property = std::get<formula::Formula>(parsed);
+  // Chains of equivalences share their operands, so a short text can stand
+  // for a tree that no output could hold; the decision itself is unaffected,
+  // but the property block prints the tree.
+  constexpr formula::Int kMaxWrittenNodes = 1000000;
+  if (formula::writtenSize(property, kMaxWrittenNodes) > kMaxWrittenNodes)
+    util::fatal("the formula is too large to print: written out, it has more than " +
+                std::to_string(kMaxWrittenNodes) + " nodes");
   // Out before the search starts, so that an interrupted run keeps it.
   std::ostream& out = standardOutput();
   out << renderFormulaInfo(formulaText, property) << "\n";

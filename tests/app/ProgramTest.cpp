@@ -1003,3 +1003,17 @@ TEST(ProgramMeaning, DeepFormulasAreDecided) {
     }
   }
 }
+
+// A chain of equivalences doubles its written-out tree with every link: the
+// run stops at once instead of printing it.
+TEST(ProgramMeaning, AFormulaTooLargeToPrintStopsTheRun) {
+  for (const int links : {40, 5000}) {
+    std::string chain = "CR";
+    for (int i = 0; i < links; ++i) chain += " <=> CR";
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", chain}, std::chrono::seconds(10));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarngen: the formula is too large to print: written out, it has more than 1000000 nodes\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
