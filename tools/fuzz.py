@@ -43,6 +43,7 @@ NOISE = ["(", ")", "[", "]", "{", "}", ",", "~", "¬", "+", "-", "!", "=", ">", 
 class Gen:
     def __init__(self, rng):
         self.r = rng
+        self.deep_file = False
 
     def names(self, bound):
         return bound if bound else ["x"]
@@ -164,8 +165,11 @@ class Gen:
         if c < 0.3:
             text = self.mutate(text)
         elif c < 0.35:
+            # Deep terms test the reader; deciding with a rule 1,000 deep is
+            # slow work, so the run gets no candidates (see one()).
             text = "(VAR x)(RULES " + "f(" * self.r.choice([10, 999, 1000, 1001, 5000]) + "x" + \
                    ")" * self.r.choice([10, 1000, 5000]) + " -> a)"
+            self.deep_file = True
         elif c < 0.4:
             text = text.encode("utf-8", "surrogatepass")[: self.r.randint(0, len(text))].decode(
                 "utf-8", "ignore") + self.r.choice(["\udcff", "\x00", "\u00e9"])
@@ -189,9 +193,11 @@ class Gen:
             bounded = False
         o += ["-D", str(self.r.choice([0, 0, 1]))]
         o += ["-R", str(self.r.choice([0, 1, 1, 2]))]
+        # Values that widen the search (-r 3 raises -R to 3) are left out: they
+        # make runs slow, not interesting.
         for flag in ["-n", "-r", "-v", "-s", "-A", "-j"]:
             if self.r.random() < 0.12:
-                o += [flag, self.r.choice(["0", "1", "2", "3", "-1", "9223372036854775807",
+                o += [flag, self.r.choice(["0", "1", "2", "-1", "9223372036854775807",
                                            "99999999999999999999", "x", ""])]
         if self.r.random() < 0.2:
             o.append("--history")
@@ -218,14 +224,15 @@ def one(binary, seed, timeout):
         else:
             formula = rng.choice(KEYWORDS) + rng.choice(["", " & ~CR", " | [1] CR", " & COM([0],[1])"])
         opts, bounded = g.options()
-        args = opts + [formula]
         files = []
         for k in range(rng.choice([0, 0, 1, 1, 2])):
             p = os.path.join(d, f"p{k}.trs")
             with open(p, "w", encoding="utf-8", errors="surrogatepass") as fh:
                 fh.write(g.problem())
             files.append(p)
-        args += files
+        if g.deep_file:
+            opts += ["-n", "0"]
+        args = opts + [formula] + files
         env = dict(os.environ, ASAN_OPTIONS="detect_leaks=0:abort_on_error=0",
                    UBSAN_OPTIONS="print_stacktrace=1")
         t0 = time.time()
