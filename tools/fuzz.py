@@ -103,7 +103,9 @@ class Gen:
         if c < 0.5:
             return "~" * n + "CR"
         if c < 0.7:
-            return " => ".join(["CR"] * min(n, 5000))
+            # Each link of a long chain over unions of truth values costs in
+            # proportion to the links before it: past a thousand, runs are slow.
+            return " => ".join(["CR"] * min(n, 1000))
         if c < 0.8:
             return " <=> ".join(["CR"] * self.r.randint(2, 30))
         if c < 0.9:
