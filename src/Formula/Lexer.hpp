@@ -32,12 +32,6 @@
 
 namespace tarn::formula {
 
-using util::ParseError;
-using util::Reply;
-using util::Seq;
-using util::State;
-using util::Unit;
-
 // ---------------------------------------------------------------- nesting
 
 // Atoms and parenthesised relations nested deeper than this, counted together,
@@ -154,41 +148,41 @@ inline constexpr std::string_view relationLabel = "relation";
 
 // The first spelling of the list that the input begins with, and the white
 // space after it. Never fails after consuming input.
-Reply<std::u32string_view> keyword(State& s, const SpellingList& list);
-Reply<Unit> symbol(State& s, const SpellingList& list);
+util::Reply<std::u32string_view> keyword(util::State& s, const SpellingList& list);
+util::Reply<util::Unit> symbol(util::State& s, const SpellingList& list);
 
-Reply<char32_t> letter(State& s);         // label "letter"
-Reply<char32_t> letterOrDigit(State& s);  // label "letter or digit"
-Reply<char32_t> digit(State& s);          // 0 to 9 only, label "digit"
-Reply<char32_t> space(State& s);          // label "space"
-Reply<Unit> whiteSpace(State& s);         // label "white space"; never fails
-Reply<std::u32string> identifierBody(State& s);
-Reply<Unit> endOfInput(State& s);
+util::Reply<char32_t> letter(util::State& s);         // label "letter"
+util::Reply<char32_t> letterOrDigit(util::State& s);  // label "letter or digit"
+util::Reply<char32_t> digit(util::State& s);          // 0 to 9 only, label "digit"
+util::Reply<char32_t> space(util::State& s);          // label "space"
+util::Reply<util::Unit> whiteSpace(util::State& s);   // label "white space"; never fails
+util::Reply<std::u32string> identifierBody(util::State& s);
+util::Reply<util::Unit> endOfInput(util::State& s);
 
 // ---------------------------------------------------------------- tokens
 
-Reply<Unit> openBracket(State& s);
-Reply<Unit> closeBracket(State& s);
-Reply<Unit> andSymbol(State& s);
-Reply<Unit> orSymbol(State& s);
-Reply<Unit> impliesSymbol(State& s);
-Reply<Unit> iffSymbol(State& s);
-Reply<Unit> notSymbol(State& s);
-Reply<Unit> openExtension(State& s);
-Reply<Unit> closeBrace(State& s);
-Reply<Unit> openParen(State& s);
-Reply<Unit> closeParen(State& s);
-Reply<Unit> comma(State& s);
+util::Reply<util::Unit> openBracket(util::State& s);
+util::Reply<util::Unit> closeBracket(util::State& s);
+util::Reply<util::Unit> andSymbol(util::State& s);
+util::Reply<util::Unit> orSymbol(util::State& s);
+util::Reply<util::Unit> impliesSymbol(util::State& s);
+util::Reply<util::Unit> iffSymbol(util::State& s);
+util::Reply<util::Unit> notSymbol(util::State& s);
+util::Reply<util::Unit> openExtension(util::State& s);
+util::Reply<util::Unit> closeBrace(util::State& s);
+util::Reply<util::Unit> openParen(util::State& s);
+util::Reply<util::Unit> closeParen(util::State& s);
+util::Reply<util::Unit> comma(util::State& s);
 
 // ---------------------------------------------------------------- names
 
 // A letter, then letters and numbers, then white space.
-Reply<std::u32string> identifier(State& s);
+util::Reply<std::u32string> identifier(util::State& s);
 // The head of a quantifier's name list; the caller puts it in front of what
 // commaIdentifiers reads.
-inline Reply<std::u32string> consIdentifier(State& s) { return identifier(s); }
+inline util::Reply<std::u32string> consIdentifier(util::State& s) { return identifier(s); }
 // Zero or more "," name.
-Reply<std::vector<std::u32string>> commaIdentifiers(State& s);
+util::Reply<std::vector<std::u32string>> commaIdentifiers(util::State& s);
 
 // The names bound around a position, innermost binder first, as a list whose
 // nodes live in the frames of the enclosing quantifiers.
@@ -196,27 +190,27 @@ struct BoundName {
   std::u32string_view name;
   const BoundName* outer = nullptr;
 };
-using Env = const BoundName*;
+using BoundNames = const BoundName*;
 
 // The de Bruijn index of a bound name. An unbound name fails after consuming,
 // at the start of the name, with "variable `NAME': closed formula expected".
-Reply<Int> variable(State& s, Env env);
+util::Reply<Int> variable(util::State& s, BoundNames env);
 
 // ---------------------------------------------------------------- numbers
 
 // Decimal digits modulo 2^64 as a signed value, then white space.
-Reply<Int> natural(State& s);
-Reply<std::vector<Int>> naturalList(State& s);   // natural {"," natural}
-Reply<std::vector<Int>> numberList(State& s);    // "[" naturalList "]"
-Reply<std::vector<Int>> firstSystemsArgument(State& s);   // "(" numberList
-Reply<std::vector<Int>> secondSystemsArgument(State& s);  // "," numberList ")"
+util::Reply<Int> natural(util::State& s);
+util::Reply<std::vector<Int>> naturalList(util::State& s);            // natural {"," natural}
+util::Reply<std::vector<Int>> numberList(util::State& s);             // "[" naturalList "]"
+util::Reply<std::vector<Int>> firstSystemsArgument(util::State& s);   // "(" numberList
+util::Reply<std::vector<Int>> secondSystemsArgument(util::State& s);  // "," numberList ")"
 
 // "{+" n "}": wraps the following atom in FExtendSig _ n.
 struct SignatureExtension {
   Int count = 0;
   Formula operator()(Formula f) const { return FExtendSig(std::move(f), count); }
 };
-Reply<SignatureExtension> signatureExtension(State& s);
+util::Reply<SignatureExtension> signatureExtension(util::State& s);
 
 // [Fwd i1, Bwd i1, Fwd i2, Bwd i2, ...]
 std::vector<Trs> bothDirections(const std::vector<Int>& ns);
@@ -227,14 +221,14 @@ std::vector<Trs> bothDirections(const std::vector<Int>& ns);
 // operator fails after consuming; the failed operator attempt that ends the
 // chain stays on record in the success's error.
 template <class Operand, class Op>
-auto operandChain(State& s, Operand&& operand, Op&& op) -> Reply<std::vector<util::ValueOf<Operand>>> {
+auto operandChain(util::State& s, Operand&& operand, Op&& op) -> util::Reply<std::vector<util::ValueOf<Operand>>> {
   using T = util::ValueOf<Operand>;
-  Seq q(s);
+  util::Seq q(s);
   auto first = q(operand);
   if (!first) return q.fail();
-  auto rest = q([&](State& st) {
-    return util::many(st, [&](State& st2) -> Reply<T> {
-      Seq q2(st2);
+  auto rest = q([&](util::State& st) {
+    return util::many(st, [&](util::State& st2) -> util::Reply<T> {
+      util::Seq q2(st2);
       if (!q2(op)) return q2.fail();
       auto x = q2(operand);
       if (!x) return q2.fail();

@@ -4,6 +4,10 @@
 
 namespace tarn::formula {
 
+using util::Reply;
+using util::Seq;
+using util::State;
+
 // ---------------------------------------------------------------- builders
 
 namespace {
@@ -116,7 +120,7 @@ Reply<Formula> groundTwoSystemAtom(State& s) {
   return q.ok((*partial)(*second));
 }
 
-std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, Env env) {
+std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, BoundNames env) {
   std::vector<BoundName> nodes(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) nodes[i] = BoundName{names[i], i == 0 ? env : &nodes[i - 1]};
   return nodes;

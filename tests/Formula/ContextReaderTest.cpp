@@ -18,8 +18,11 @@ namespace {
 
 using namespace tarn::formula;
 using tarn::util::Input;
+using tarn::util::ParseError;
 using tarn::util::Property;
+using tarn::util::Reply;
 using tarn::util::SourcePos;
+using tarn::util::State;
 
 // ---------------------------------------------------------------- archetype
 
@@ -59,15 +62,15 @@ static_assert(!ContextReader<ParseContext>);
 
 // The whole grammar, instantiated on the archetype.
 template class tarn::formula::FormulaGrammar<ArchetypeReader>;
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::topFormulaGeneric(State&, ArchetypeReader&);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::formulaGeneric(State&, ArchetypeReader&, Env);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::atomGeneric(State&, ArchetypeReader&, Env);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::atomChoiceGeneric(State&, ArchetypeReader&, Env);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::restrictFormulaGeneric(State&, ArchetypeReader&,
-                                                                                              Env, std::vector<Int>);
-template tarn::formula::Reply<tarn::formula::RR2_rel> tarn::formula::relationNameGeneric(State&, ArchetypeReader&);
-template tarn::formula::Reply<tarn::formula::RR2_rel> tarn::formula::relationExprGeneric(State&, ArchetypeReader&);
-template tarn::formula::Reply<tarn::formula::PropertyMacro> tarn::formula::property(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::topFormulaGeneric(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::formulaGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomChoiceGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::restrictFormulaGeneric(State&, ArchetypeReader&,
+                                                                                              BoundNames, std::vector<Int>);
+template tarn::util::Reply<tarn::formula::RR2_rel> tarn::formula::relationNameGeneric(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::RR2_rel> tarn::formula::relationExprGeneric(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::PropertyMacro> tarn::formula::property(State&, ArchetypeReader&);
 
 namespace {
 

@@ -11,8 +11,10 @@ namespace {
 
 using namespace tarn::formula;
 using tarn::util::expectMsg;
+using tarn::util::ParseError;
 using tarn::util::Property;
 using tarn::util::SourcePos;
+using tarn::util::State;
 using tarn::util::sysUnExpect;
 using tarn::util::unExpect;
 
