@@ -217,30 +217,39 @@ std::vector<Trs> bothDirections(const std::vector<Int>& ns);
 
 // ---------------------------------------------------------------- chains
 
-// operand {op operand}: the operands in text order. A missing operand after an
-// operator fails after consuming; the failed operator attempt that ends the
-// chain stays on record in the success's error.
-template <class Operand, class Op>
-auto operandChain(util::State& s, Operand&& operand, Op&& op) -> util::Reply<std::vector<util::ValueOf<Operand>>> {
-  using T = util::ValueOf<Operand>;
-  util::Seq q(s);
-  auto first = q(operand);
-  if (!first) return q.fail();
+// operand {op operand}: one operand as it is, more given to combine as a
+// vector in text order. A missing operand after an operator fails after
+// consuming; the failed operator attempt that ends the chain stays on record in
+// the success's error.
+//
+// The nesting of a text recurses through the first operand of every chain, so
+// that call keeps a small frame: the rest of the chain is read out of line.
+template <class T, class Operand, class Op, class Combine>
+[[gnu::noinline]] util::Reply<T> operandChainRest(util::Seq& q, T first, Operand& operand, Op& op, Combine& combine) {
   auto rest = q([&](util::State& st) {
     return util::many(st, [&](util::State& st2) -> util::Reply<T> {
       util::Seq q2(st2);
       if (!q2(op)) return q2.fail();
-      auto x = q2(operand);
+      auto x = q2.step(operand(st2));
       if (!x) return q2.fail();
       return q2.ok(std::move(*x));
     });
   });
   if (!rest) return q.fail();
+  if (rest->empty()) return q.ok(std::move(first));
   std::vector<T> all;
   all.reserve(rest->size() + 1);
-  all.push_back(std::move(*first));
+  all.push_back(std::move(first));
   for (auto& x : *rest) all.push_back(std::move(x));
-  return q.ok(std::move(all));
+  return q.ok(combine(std::move(all)));
+}
+
+template <class Operand, class Op, class Combine>
+auto operandChain(util::State& s, Operand&& operand, Op&& op, Combine&& combine) -> util::ReplyOf<Operand> {
+  util::Seq q(s);
+  auto first = q.step(operand(s));
+  if (!first) return q.fail();
+  return operandChainRest(q, std::move(*first), operand, op, combine);
 }
 
 // ---------------------------------------------------------------- folds

@@ -85,15 +85,6 @@ util::Reply<RR2_rel> relationExprGeneric(util::State& s, R& reader);
 
 namespace relation_parse_detail {
 
-// One level: operand {op operand}, folded.
-template <class Operand, class Op, class Fold>
-util::Reply<RR2_rel> level(util::State& s, Operand&& operand, Op&& op, Fold&& fold) {
-  auto r = operandChain(s, operand, op);
-  if (!r.ok()) return std::move(r).failure();
-  RR2_rel v = r.value->size() == 1 ? std::move(r.value->front()) : fold(*r.value);
-  return util::withValue(std::move(r), std::move(v));
-}
-
 template <ContextReader R>
 util::Reply<RR2_rel> relationAtom(util::State& s, R& reader) {
   // Complements are counted first so that a long run of them does not recurse.
@@ -128,10 +119,10 @@ template <ContextReader R>
 util::Reply<RR2_rel> relationExprGeneric(util::State& s, R& reader) {
   using namespace relation_parse_detail;
   auto atom = [&](util::State& st) { return relationAtom(st, reader); };
-  auto conj = [&](util::State& st) { return level(st, atom, andSymbol, relIntersectionChain); };
-  auto disj = [&](util::State& st) { return level(st, conj, orSymbol, relUnionChain); };
-  auto impl = [&](util::State& st) { return level(st, disj, impliesSymbol, relImplicationChain); };
-  return level(s, impl, iffSymbol, relEquivalenceChain);
+  auto conj = [&](util::State& st) { return operandChain(st, atom, andSymbol, relIntersectionChain); };
+  auto disj = [&](util::State& st) { return operandChain(st, conj, orSymbol, relUnionChain); };
+  auto impl = [&](util::State& st) { return operandChain(st, disj, impliesSymbol, relImplicationChain); };
+  return operandChain(s, impl, iffSymbol, relEquivalenceChain);
 }
 
 inline util::Reply<RR2_rel> relationName(util::State& s, PlainReader& reader) { return relationNameGeneric(s, reader); }

@@ -120,6 +120,25 @@ Reply<Formula> groundTwoSystemAtom(State& s) {
   return q.ok((*partial)(*second));
 }
 
+std::size_t signs(Seq& q) {
+  std::size_t n = 0;
+  while (q(notSymbol)) ++n;
+  return n;
+}
+
+Reply<std::vector<std::u32string>> quantifiedNames(State& s) {
+  Seq q(s);
+  auto head = q(consIdentifier);
+  if (!head) return q.fail();
+  auto tail = q(commaIdentifiers);
+  if (!tail) return q.fail();
+  std::vector<std::u32string> names;
+  names.reserve(tail->size() + 1);
+  names.push_back(std::move(*head));
+  for (auto& n : *tail) names.push_back(std::move(n));
+  return q.ok(std::move(names));
+}
+
 std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, BoundNames env) {
   std::vector<BoundName> nodes(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) nodes[i] = BoundName{names[i], i == 0 ? env : &nodes[i - 1]};

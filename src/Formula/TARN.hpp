@@ -56,6 +56,10 @@ util::Reply<TermPredicate> termPredicateKeywords(util::State& s);
 util::Reply<SystemKeyword> systemKeywords(util::State& s);
 util::Reply<Formula> groundTwoSystemAtom(util::State& s);
 
+// Reads the run of "~" in front of an atom as steps of q; their number.
+std::size_t signs(util::Seq& q);
+// name {"," name}: the names a quantifier binds.
+util::Reply<std::vector<std::u32string>> quantifiedNames(util::State& s);
 // The binder nodes of a quantifier's names: the last name innermost.
 std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, BoundNames env);
 
@@ -130,7 +134,7 @@ class FormulaGrammar {
   // The equivalence level for the names bound in env.
   util::Reply<Formula> formula(util::State& s, BoundNames env) {
     auto impl = [&](util::State& st) { return implication(st, env); };
-    return level(s, impl, iffSymbol, [](std::vector<Formula>&& fs) { return equivalenceChain(fs); });
+    return operandChain(s, impl, iffSymbol, [](std::vector<Formula>&& fs) { return equivalenceChain(fs); });
   }
 
   // "(" formula ")", else the alternatives of atomChoice.
@@ -141,7 +145,7 @@ class FormulaGrammar {
           [&](util::State& st2) -> util::Reply<Formula> {
             util::Seq q(st2);
             if (!q(openParen)) return q.fail();
-            auto f = q([&](util::State& st3) { return formula(st3, env); });
+            auto f = q.step(formula(st2, env));
             if (!f) return q.fail();
             if (!q(closeParen)) return q.fail();
             return q.ok(std::move(*f));
@@ -181,36 +185,27 @@ class FormulaGrammar {
   }
 
  private:
-  template <class Operand, class Op, class Combine>
-  static util::Reply<Formula> level(util::State& s, Operand&& operand, Op&& op, Combine&& combine) {
-    auto r = operandChain(s, operand, op);
-    if (!r.ok()) return std::move(r).failure();
-    Formula f = r.value->size() == 1 ? std::move(r.value->front()) : combine(std::move(*r.value));
-    return util::withValue(std::move(r), std::move(f));
-  }
-
   util::Reply<Formula> implication(util::State& s, BoundNames env) {
     auto disj = [&](util::State& st) { return disjunction(st, env); };
-    return level(s, disj, impliesSymbol, [](std::vector<Formula>&& fs) { return implicationChain(fs); });
+    return operandChain(s, disj, impliesSymbol, [](std::vector<Formula>&& fs) { return implicationChain(fs); });
   }
 
   util::Reply<Formula> disjunction(util::State& s, BoundNames env) {
     auto conj = [&](util::State& st) { return conjunction(st, env); };
-    return level(s, conj, orSymbol, [](std::vector<Formula>&& fs) { return mkOr(std::move(fs)); });
+    return operandChain(s, conj, orSymbol, [](std::vector<Formula>&& fs) { return mkOr(std::move(fs)); });
   }
 
   util::Reply<Formula> conjunction(util::State& s, BoundNames env) {
     auto neg = [&](util::State& st) { return negation(st, env); };
-    return level(s, neg, andSymbol, [](std::vector<Formula>&& fs) { return mkAnd(std::move(fs)); });
+    return operandChain(s, neg, andSymbol, [](std::vector<Formula>&& fs) { return mkAnd(std::move(fs)); });
   }
 
   // The signs are counted first so that a long run of them does not recurse;
   // the errors combine as for the nested reading.
   util::Reply<Formula> negation(util::State& s, BoundNames env) {
     util::Seq q(s);
-    std::size_t signs = 0;
-    while (q(notSymbol)) ++signs;
-    auto a = q([&](util::State& st) { return atom(st, env); });
+    const std::size_t signs = grammar_detail::signs(q);
+    auto a = q.step(atom(s, env));
     if (!a) return q.fail();
     Formula f = std::move(*a);
     for (std::size_t i = 0; i < signs; ++i) f = FNot(std::move(f));
@@ -293,7 +288,7 @@ class FormulaGrammar {
   util::Reply<Formula> quantifierAtom(util::State& s, BoundNames env, const SpellingList& spellings, Con con) {
     util::Seq q(s);
     if (!q(keyword, spellings)) return q.fail();
-    auto f = q([&](util::State& st) { return quantifierBody(st, env, con); });
+    auto f = q.step(quantifierBody(s, env, con));
     if (!f) return q.fail();
     return q.ok(std::move(*f));
   }
@@ -303,21 +298,15 @@ class FormulaGrammar {
   template <class Con>
   util::Reply<Formula> quantifierBody(util::State& s, BoundNames env, Con con) {
     util::Seq q(s);
-    auto head = q(consIdentifier);
-    if (!head) return q.fail();
-    auto tail = q(commaIdentifiers);
-    if (!tail) return q.fail();
-    std::vector<std::u32string> names;
-    names.reserve(tail->size() + 1);
-    names.push_back(std::move(*head));
-    for (auto& n : *tail) names.push_back(std::move(n));
-    const std::vector<BoundName> bound = grammar_detail::bindNames(names, env);
+    auto names = q(grammar_detail::quantifiedNames);
+    if (!names) return q.fail();
+    const std::vector<BoundName> bound = grammar_detail::bindNames(*names, env);
     if (!q(openParen)) return q.fail();
-    auto body = q([&](util::State& st) { return formula(st, &bound.back()); });
+    auto body = q.step(formula(s, &bound.back()));
     if (!body) return q.fail();
     if (!q(closeParen)) return q.fail();
     Formula f = std::move(*body);
-    for (std::size_t i = 0; i < names.size(); ++i) f = con(std::move(f));
+    for (std::size_t i = 0; i < names->size(); ++i) f = con(std::move(f));
     return q.ok(std::move(f));
   }
 
@@ -325,7 +314,7 @@ class FormulaGrammar {
     util::Seq q(s);
     auto ns = q(numberList);
     if (!ns) return q.fail();
-    auto f = q([&](util::State& st) { return restrictFormula(st, env, std::move(*ns)); });
+    auto f = q.step(restrictFormula(s, env, std::move(*ns)));
     if (!f) return q.fail();
     return q.ok(std::move(*f));
   }
@@ -334,7 +323,7 @@ class FormulaGrammar {
     util::Seq q(s);
     auto ext = q(signatureExtension);
     if (!ext) return q.fail();
-    auto a = q([&](util::State& st) { return atom(st, env); });
+    auto a = q.step(atom(s, env));
     if (!a) return q.fail();
     return q.ok((*ext)(std::move(*a)));
   }

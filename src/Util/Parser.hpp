@@ -306,19 +306,23 @@ ReplyOf<P> attempt(State& s, P&& p) {
 }
 
 namespace detail {
-template <class R, class P, class... Ps>
-R choiceRest(State& s, const State& saved, ParseError&& carried, P&& p, Ps&&... ps) {
+// The outcome of one more alternative after empty failures of all earlier
+// ones, whose merged error r carries; true when it decides.
+template <class R>
+[[gnu::noinline]] bool choiceDecides(State& s, const State& saved, R& r, R&& next) {
+  if (!next.consumed) next.error = merge(std::move(r.error), std::move(next.error));
+  r = std::move(next);
+  if (r.consumed || r.ok()) return true;
   s = saved;
-  R r = std::forward<P>(p)(s);
-  if (r.consumed) return r;
-  r.error = merge(std::move(carried), std::move(r.error));
-  if (r.ok()) return r;
-  if constexpr (sizeof...(Ps) == 0) {
-    s = saved;
-    return r;
-  } else {
-    return choiceRest<R>(s, saved, std::move(r.error), std::forward<Ps>(ps)...);
-  }
+  return false;
+}
+
+// A recursive grammar nests choices as deeply as its text: each alternative
+// runs in a small frame of its own, the merging out of line.
+template <class R, class P>
+[[gnu::noinline]] bool choiceStep(State& s, const State& saved, R& r, P&& p) {
+  s = saved;
+  return choiceDecides(s, saved, r, std::forward<P>(p)(s));
 }
 }  // namespace detail
 
@@ -327,12 +331,11 @@ ReplyOf<P> choice(State& s, P&& p, Ps&&... ps) {
   using R = ReplyOf<P>;
   const State saved = s;
   R r = std::forward<P>(p)(s);
-  if constexpr (sizeof...(Ps) == 0) {
-    return r;
-  } else {
+  if constexpr (sizeof...(Ps) > 0) {
     if (r.consumed || r.ok()) return r;
-    return detail::choiceRest<R>(s, saved, std::move(r.error), std::forward<Ps>(ps)...);
+    (detail::choiceStep(s, saved, r, std::forward<Ps>(ps)) || ...);
   }
+  return r;
 }
 
 template <class P>
