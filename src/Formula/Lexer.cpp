@@ -11,6 +11,12 @@ using util::Seq;
 using util::State;
 using util::Unit;
 
+// ---------------------------------------------------------------- context
+
+PropertyConstants::PropertyConstants(Count count) : count_(count) {
+  if (count == nullptr) util::fatal("Formula.Lexer.PropertyConstants: the fresh-constant function is null");
+}
+
 // ---------------------------------------------------------------- spellings
 
 SpellingList makeSpellings(std::initializer_list<std::u32string_view> texts) {

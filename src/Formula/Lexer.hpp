@@ -9,7 +9,11 @@
 //
 // The grammar parsers that read the context are templates over ContextReader,
 // the one way they reach it; their steps are ordinary calls in statement order:
-//   r.currentContext()       the ParseContext in force
+//   r.currentContext()       the ParseContext in force: a reference, a copy,
+//                            or a proxy that converts to a reference valid
+//                            while the proxy lives; the grammar keeps the
+//                            result (HeldContext) while it reads from it,
+//                            with no withContext in between
 //   r.withContext(f, m)      runs m() under the context f makes of the current
 //                            one, restoring the current one on every exit
 //   r.fromContext(g)         g applied to the context in force
@@ -19,6 +23,7 @@
 
 #include <array>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -42,12 +47,26 @@ inline constexpr std::int64_t kMaxNesting = 10000;
 // ---------------------------------------------------------------- context
 
 // Number of fresh constants per property tag (freshConstantCount or
-// freshConstantCountLV).
-using PropertyConstants = std::int64_t (*)(util::Property);
+// freshConstantCountLV). Always a function: there is no default, nullptr does
+// not compile and a null pointer is refused when the value is made.
+class PropertyConstants {
+ public:
+  using Count = std::int64_t (*)(util::Property);
+
+  PropertyConstants(Count count);  // NOLINT: implicit, a function is the value
+  PropertyConstants(std::nullptr_t) = delete;
+
+  std::int64_t operator()(util::Property p) const { return count_(p); }
+  // The same function.
+  friend bool operator==(const PropertyConstants&, const PropertyConstants&) = default;
+
+ private:
+  Count count_;
+};
 
 struct ParseContext {
   std::vector<Int> trsIndices;
-  PropertyConstants propertyConstants = nullptr;
+  PropertyConstants propertyConstants;
 };
 
 template <class R>
@@ -56,6 +75,24 @@ concept ContextReader = requires(R& r, const R& cr, ParseContext (*f)(const Pars
   { cr.currentContext() } -> std::convertible_to<const ParseContext&>;
   { r.withContext(f, m) } -> std::same_as<int>;
   { cr.fromContext(g) } -> std::same_as<int>;
+};
+
+// One reading of the context: what currentContext() returned, kept for as
+// long as the context is read from it. A reader may return a reference, a copy
+// or a proxy whose reference lives no longer than the proxy; none is copied.
+template <ContextReader R>
+class HeldContext {
+ public:
+  explicit HeldContext(const R& reader)
+      : held_(reader.currentContext()), context_(static_cast<const ParseContext&>(std::move(held_))) {}
+  HeldContext(const HeldContext&) = delete;
+  HeldContext& operator=(const HeldContext&) = delete;
+
+  const ParseContext& get() const { return context_; }
+
+ private:
+  decltype(std::declval<const R&>().currentContext()) held_;
+  const ParseContext& context_;
 };
 
 class PlainReader {

@@ -109,13 +109,13 @@ util::Reply<PropertyMacro> twoSystemMacro(util::State& s);
 template <ContextReader R>
 util::Reply<PropertyMacro> property(util::State& s, R& reader) {
   using namespace property_detail;
-  const ParseContext& context = reader.currentContext();
+  const HeldContext<R> context(reader);
   return util::choice(
       s,
       [&](util::State& st) -> util::Reply<PropertyMacro> {
         auto k = oneSystemKeywords(st);
         if (!k.ok()) return std::move(k).failure();
-        return util::withValue(std::move(k), oneSystemMacro(*k.value, context.trsIndices));
+        return util::withValue(std::move(k), oneSystemMacro(*k.value, context.get().trsIndices));
       },
       twoSystemMacro);
 }

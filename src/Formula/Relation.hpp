@@ -56,7 +56,8 @@ template <ContextReader R>
 util::Reply<RR2_rel> relationNameGeneric(util::State& s, R& reader) {
   using Rep = util::Reply<RR2_rel>;
   // Read once, before any input; only the matching family builds its list.
-  const ParseContext& context = reader.currentContext();
+  const HeldContext<R> context(reader);
+  const std::vector<Int>& ts = context.get().trsIndices;
   const util::ParseError startError{s.pos(), {}};
   const auto& lists = relationOperatorSpellings();
   util::ParseError carried;
@@ -64,15 +65,14 @@ util::Reply<RR2_rel> relationNameGeneric(util::State& s, R& reader) {
     auto m = keyword(s, lists[k]);
     if (m.ok() && m.consumed) {
       // Earlier errors are dropped.
-      return Rep::consumedOk(
-          relation_parse_detail::familyValue(relation_parse_detail::families()[k], context.trsIndices),
-          std::move(m.error));
+      return Rep::consumedOk(relation_parse_detail::familyValue(relation_parse_detail::families()[k], ts),
+                             std::move(m.error));
     }
     if (m.consumed) return std::move(m).failure();
     util::ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
     if (m.ok()) {
       if (!e.isUnknown()) e = util::expect(std::move(e), relationLabel);
-      return Rep::emptyOk(relation_parse_detail::familyValue(relation_parse_detail::families()[k], context.trsIndices),
+      return Rep::emptyOk(relation_parse_detail::familyValue(relation_parse_detail::families()[k], ts),
                           util::merge(startError, std::move(e)));
     }
     carried = std::move(e);

@@ -158,8 +158,15 @@ class FormulaGrammar {
   // the alternatives up to the next one; none of them replaces it.
   util::Reply<Formula> atomChoice(util::State& s, BoundNames env) {
     return util::choice(
-        s, [&](util::State& st) { return termPredicateGroup(st, env, r_.currentContext()); },
-        [&](util::State& st) { return systemKeywordAtom(st, r_.currentContext()); },
+        s,
+        [&](util::State& st) {
+          const HeldContext<R> context(r_);
+          return termPredicateGroup(st, env, context.get());
+        },
+        [&](util::State& st) {
+          const HeldContext<R> context(r_);
+          return systemKeywordAtom(st, context.get());
+        },
         grammar_detail::groundTwoSystemAtom, [&](util::State& st) { return propertyAtom(st); },
         [&](util::State& st) { return quantifierAtom(st, env, forallSpellings(), FForall); },
         [&](util::State& st) { return quantifierAtom(st, env, existsSpellings(), FExists); },
@@ -279,8 +286,8 @@ class FormulaGrammar {
   util::Reply<Formula> propertyAtom(util::State& s) {
     auto p = property(s, r_);
     if (!p.ok()) return std::move(p).failure();
-    const ParseContext& context = r_.currentContext();
-    const Int n = context.propertyConstants(p.value->tag);
+    const HeldContext<R> context(r_);
+    const Int n = context.get().propertyConstants(p.value->tag);
     return util::withValue(std::move(p), FExtendSig(p.value->formula, n));
   }
 

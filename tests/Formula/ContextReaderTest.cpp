@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -139,16 +140,19 @@ std::vector<Trs> fwd(const std::vector<Int>& ts) { return forwardRefs(ts); }
 Formula crProperty(const std::vector<Int>& ts, Int n = 1) { return FExtendSig(FForall(crFormula(ts)), n); }
 Formula crTerm(const std::vector<Int>& ts, Int x) { return termPredicateFormula(TermPredicate::CR, ts, x); }
 
-TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
-  struct Case {
-    std::string text;
-    std::vector<Int> ts;
-    std::variant<Int, Formula> expected;  // the column of the failure, or the formula
-    bool lv = false;
-  };
+struct GrammarCase {
+  std::string text;
+  std::vector<Int> ts;
+  std::variant<Int, Formula> expected;  // the column of the failure, or the formula
+  bool lv = false;
+};
+
+// Texts that take a parse through every part of the grammar, with their results.
+const std::vector<GrammarCase>& grammarCases() {
+  using Case = GrammarCase;
   const RR2_rel step01 = R2Step(fwd(T01));
   const RR2_rel step0123 = R2Step(fwd(T0123));
-  const std::vector<Case> cases = {
+  static const std::vector<Case> cases = {
       // The road of one parse through the grammar.
       {"forall x (CR(x))", T0, FForall(crTerm(T0, 0))},
       {"forall x, y (CR(x))", T0, FForall(FForall(crTerm(T0, 1)))},
@@ -234,7 +238,11 @@ TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
       {"CR )", T0, Int{4}},
       {"WN", {}, wnFormula({})},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
+  for (const auto& c : grammarCases()) {
     std::size_t depth = 0;
     const FormulaParse generic = genericParse(c.text, c.ts, c.lv, &depth);
     const FormulaParse plain = parseFormula(constants(c.lv), c.ts, c.text);
@@ -262,6 +270,89 @@ TEST(GenericFormulaParser, NestingUpToTheBoundOnTheCallersThread) {
   EXPECT_EQ(tooDeep,
             FormulaParse(ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
   EXPECT_EQ(depth, 1u);
+}
+
+// ---------------------------------------------------------------- proxies
+
+template <class Reader>
+FormulaParse readerParse(Reader& reader, const std::string& text) {
+  Input input(text, "<formula>");
+  State s = input.start();
+  auto r = topFormulaGeneric(s, reader);
+  if (!r.ok()) return r.error;
+  return *r.value;
+}
+
+std::int64_t staleCount(Property) { return 99; }
+
+// Hands the context out through a proxy that owns a copy of it, in a slot of
+// the reader's. The proxy's end overwrites the slot with other systems and
+// another fresh-constant count: a reference kept past the proxy reads those.
+class ProxyReader {
+ public:
+  explicit ProxyReader(ParseContext c) { stack_.push_back(std::move(c)); }
+
+  class View {
+   public:
+    View(ParseContext& slot, const ParseContext& context) : slot_(slot) { slot_ = context; }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View() { slot_ = ParseContext{{97, 98, 99}, staleCount}; }
+    operator const ParseContext&() const { return slot_; }  // NOLINT: the one conversion
+
+   private:
+    ParseContext& slot_;
+  };
+
+  View currentContext() const {
+    slots_.push_back(ParseContext{{}, staleCount});
+    return View(slots_.back(), stack_.back());
+  }
+
+  template <class F, class M>
+  auto withContext(F&& f, M&& m) -> decltype(m()) {
+    stack_.push_back(f(stack_.back()));
+    struct Pop {
+      std::deque<ParseContext>& s;
+      ~Pop() { s.pop_back(); }
+    } pop{stack_};
+    return m();
+  }
+
+  template <class G>
+  auto fromContext(G&& g) const {
+    return g(stack_.back());
+  }
+
+ private:
+  std::deque<ParseContext> stack_;
+  mutable std::deque<ParseContext> slots_;  // never shrinks: a stale reference stays readable
+};
+static_assert(ContextReader<ProxyReader>);
+
+TEST(GenericFormulaParser, AProxyContextIsReadWhileTheProxyLives) {
+  for (const auto& c : grammarCases()) {
+    ProxyReader reader(ParseContext{c.ts, constants(c.lv)});
+    const FormulaParse proxy = readerParse(reader, c.text);
+    const FormulaParse plain = parseFormula(constants(c.lv), c.ts, c.text);
+    EXPECT_EQ(proxy, plain) << c.text << ": " << describe(proxy) << " / " << describe(plain);
+  }
+  // The relation and property entries on their own.
+  for (const std::u32string text : {U"->* x", U"<->", U"~(-> | <-) x"}) {
+    ProxyReader proxy(ParseContext{{0, 2}, tarn::util::freshConstantCount});
+    PlainReader plain(ParseContext{{0, 2}, tarn::util::freshConstantCount});
+    Input in1(text, "<formula>");
+    Input in2(text, "<formula>");
+    State s1 = in1.start();
+    State s2 = in2.start();
+    EXPECT_EQ(relationExprGeneric(s1, proxy).value, relationExpr(s2, plain).value) << tarn::util::encodeUtf8(text);
+  }
+  ProxyReader proxy(ParseContext{{0, 2}, tarn::util::freshConstantCount});
+  Input in(std::u32string(U"WCR"), "<formula>");
+  State s = in.start();
+  const auto p = property(s, proxy);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.value->formula, FForall(wcrFormula({0, 2})));
 }
 
 // The levels for a caller's own position, names and reader.

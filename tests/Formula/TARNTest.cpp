@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Formula/Show.hpp"
@@ -178,6 +179,27 @@ TEST(FormulaGrammar, RestrictionAndExtensionPrefixes) {
 }
 
 Int seven(Property p) { return p == Property::CR ? 7 : 3; }
+
+// A context always has its fresh-constant function: none cannot be written,
+// and a null one is refused where the context is made, not where CR needs it.
+static_assert(!std::is_default_constructible_v<PropertyConstants>);
+static_assert(!std::is_constructible_v<PropertyConstants, std::nullptr_t>);
+static_assert(!std::is_constructible_v<ParseContext, std::vector<Int>>);
+
+TEST(FormulaGrammar, ANullFreshConstantFunctionIsRefused) {
+  PropertyConstants::Count none = nullptr;
+  try {
+    ParseContext context{{0}, none};
+    ADD_FAILURE() << "a context without its function was made";
+  } catch (const tarn::util::FatalError& e) {
+    EXPECT_STREQ(e.what(), "Formula.Lexer.PropertyConstants: the fresh-constant function is null");
+  }
+  EXPECT_THROW(parseFormula(none, {0}, "CR"), tarn::util::FatalError);
+  const PropertyConstants lv = tarn::util::freshConstantCountLV;
+  EXPECT_EQ(lv(Property::CR), 2);
+  EXPECT_EQ(lv, PropertyConstants(tarn::util::freshConstantCountLV));
+  EXPECT_FALSE(lv == PropertyConstants(tarn::util::freshConstantCount));
+}
 
 TEST(FormulaGrammar, RestrictionKeepsTheFreshConstantFunction) {
   const auto r = parseFormula(seven, {4}, "[1] CR & WCR");
