@@ -40,8 +40,10 @@ namespace tarn::formula {
 // ---------------------------------------------------------------- nesting
 
 // Atoms and parenthesised relations nested deeper than this, counted together,
-// are rejected ("formula nested too deeply", "relation nested too deeply"):
-// parsing recurses with the nesting, and the parse's stack is sized for it.
+// are rejected ("formula nested too deeply", "relation nested too deeply").
+// Parsing recurses with the nesting, on the caller's stack: a level that the
+// stack left to the caller would not hold is rejected the same way, at the
+// position where it begins (Util/Parser.hpp, nested).
 inline constexpr std::int64_t kMaxNesting = 10000;
 
 // ---------------------------------------------------------------- context

@@ -21,15 +21,13 @@
 // parsers of one reader). Each atom reads the context in force when it gets
 // to the term predicates, to the system keywords and to the properties; a
 // restriction runs its operand atom, and nothing else, under withContext.
-// Parsing recurses with the nesting of the text: the top-level entries run on
-// a thread with a large stack, and nesting deeper than kMaxNesting is rejected
-// (Formula/Lexer.hpp).
+// Every entry parses on the caller's thread and stack. Parsing recurses with
+// the nesting of the text: nesting deeper than kMaxNesting, or deeper than the
+// caller's stack holds, is rejected (Formula/Lexer.hpp); a caller that must
+// read every nesting up to kMaxNesting gives the parse a stack that holds it.
 #pragma once
 
-#include <exception>
-#include <optional>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -63,31 +61,6 @@ util::Reply<std::vector<std::u32string>> quantifiedNames(util::State& s);
 // The binder nodes of a quantifier's names: the last name innermost.
 std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, BoundNames env);
 
-// Runs job(arg) on a thread whose stack holds kMaxNesting levels of the
-// grammar, waiting for it; on the calling thread when no such thread can be had.
-void runOnParseStack(void (*job)(void*), void* arg);
-
-template <class F>
-auto onParseStack(F&& f) -> decltype(f()) {
-  using T = decltype(f());
-  struct Job {
-    std::remove_reference_t<F>* f;
-    std::optional<T> result;
-    std::exception_ptr failure;
-  } job{&f, std::nullopt, nullptr};
-  runOnParseStack(
-      [](void* p) {
-        auto* j = static_cast<Job*>(p);
-        try {
-          j->result.emplace((*j->f)());
-        } catch (...) {
-          j->failure = std::current_exception();
-        }
-      },
-      &job);
-  if (job.failure) std::rethrow_exception(job.failure);
-  return std::move(*job.result);
-}
 }  // namespace grammar_detail
 
 // ---------------------------------------------------------------- grammar
@@ -352,7 +325,7 @@ class FormulaGrammar {
 // ---------------------------------------------------------------- generic entries
 
 // The levels of the grammar over any reader; env lists the names bound around
-// the position, innermost first (nullptr: none). They run on the caller's stack.
+// the position, innermost first (nullptr: none).
 template <ContextReader R>
 util::Reply<Formula> formulaGeneric(util::State& s, R& reader, BoundNames env) {
   return FormulaGrammar<R>(reader).formula(s, env);
@@ -374,19 +347,15 @@ util::Reply<Formula> restrictFormulaGeneric(util::State& s, R& reader, BoundName
   return FormulaGrammar<R>(reader).restrictFormula(s, env, std::move(list));
 }
 
-// White space, a formula with no names bound, end of input. The parse runs on
-// a thread with a large stack (the reader is used there while the caller
-// waits), so that every nesting up to kMaxNesting is read.
+// White space, a formula with no names bound, end of input.
 template <ContextReader R>
 util::Reply<Formula> topFormulaGeneric(util::State& s, R& reader) {
-  return grammar_detail::onParseStack([&]() -> util::Reply<Formula> {
-    FormulaGrammar<R> grammar(reader);
-    util::Seq q(s);
-    auto f = q([&](util::State& st) { return grammar.topFormula(st); });
-    if (!f) return q.fail();
-    if (!q(endOfInput)) return q.fail();
-    return q.ok(std::move(*f));
-  });
+  FormulaGrammar<R> grammar(reader);
+  util::Seq q(s);
+  auto f = q.step(grammar.topFormula(s));
+  if (!f) return q.fail();
+  if (!q(endOfInput)) return q.fail();
+  return q.ok(std::move(*f));
 }
 
 // ---------------------------------------------------------------- entries

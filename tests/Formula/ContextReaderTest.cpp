@@ -6,7 +6,10 @@
 
 #include <cstdlib>
 #include <deque>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -14,10 +17,13 @@
 
 #include "Formula/Show.hpp"
 #include "Formula/TARN.hpp"
+#include "Util/StackThreads.hpp"
 
 namespace {
 
 using namespace tarn::formula;
+using tarn::testing::onStackOf;
+using tarn::testing::stackFor;
 using tarn::util::Input;
 using tarn::util::ParseError;
 using tarn::util::Property;
@@ -258,21 +264,25 @@ TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
   }
 }
 
+// On a caller's thread whose stack holds the deepest nesting.
 TEST(GenericFormulaParser, NestingUpToTheBoundOnTheCallersThread) {
-  std::size_t depth = 0;
   const std::string inner = "forall x ([1] x -> x)";
-  const auto deep = genericParse(std::string(kMaxNesting - 3, '(') + inner + std::string(kMaxNesting - 3, ')'), T01,
-                                 false, &depth);
-  ASSERT_EQ(deep.index(), 1u);
-  EXPECT_EQ(std::get<1>(deep), FForall(FRestrict(FRR2(R2Step(fwd(T0)), 0, 0), {1})));
-  const auto tooDeep = genericParse(std::string(kMaxNesting, '(') + "CR" + std::string(kMaxNesting, ')'), T0, false,
-                                    &depth);
-  EXPECT_EQ(tooDeep,
-            FormulaParse(ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
-  EXPECT_EQ(depth, 1u);
+  const auto nest = [&](int n) { return std::string(n, '(') + inner + std::string(n, ')'); };
+  std::size_t depth = 0;
+  const std::size_t stack = stackFor(kMaxNesting, [&](int n) { genericParse(nest(n), T01, false, &depth); });
+  onStackOf(stack, [&] {
+    const auto deep = genericParse(nest(kMaxNesting - 3), T01, false, &depth);
+    ASSERT_EQ(deep.index(), 1u);
+    EXPECT_EQ(std::get<1>(deep), FForall(FRestrict(FRR2(R2Step(fwd(T0)), 0, 0), {1})));
+    const auto tooDeep =
+        genericParse(std::string(kMaxNesting, '(') + "CR" + std::string(kMaxNesting, ')'), T0, false, &depth);
+    EXPECT_EQ(tooDeep,
+              FormulaParse(ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
+    EXPECT_EQ(depth, 1u);
+  });
 }
 
-// ---------------------------------------------------------------- proxies
+// ---------------------------------------------------------------- proxies and thread-local state
 
 template <class Reader>
 FormulaParse readerParse(Reader& reader, const std::string& text) {
@@ -353,6 +363,69 @@ TEST(GenericFormulaParser, AProxyContextIsReadWhileTheProxyLives) {
   const auto p = property(s, proxy);
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(p.value->formula, FForall(wcrFormula({0, 2})));
+}
+
+// Keeps the contexts in force in storage of the thread that reads them, and
+// notes every thread that reads: a parse that moved to another thread would
+// find no context there.
+class ThreadLocalReader {
+ public:
+  explicit ThreadLocalReader(ParseContext c) { contexts().assign(1, std::move(c)); }
+  ~ThreadLocalReader() { contexts().clear(); }
+
+  const ParseContext& currentContext() const {
+    note();
+    return contexts().empty() ? none() : contexts().back();
+  }
+
+  template <class F, class M>
+  auto withContext(F&& f, M&& m) -> decltype(m()) {
+    note();
+    contexts().push_back(f(contexts().empty() ? none() : contexts().back()));
+    struct Pop {
+      ~Pop() { contexts().pop_back(); }
+    } pop;
+    return m();
+  }
+
+  template <class G>
+  auto fromContext(G&& g) const {
+    return g(currentContext());
+  }
+
+  std::set<std::thread::id> readers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readers_;
+  }
+
+ private:
+  static std::vector<ParseContext>& contexts() {
+    thread_local std::vector<ParseContext> here;
+    return here;
+  }
+  static const ParseContext& none() {
+    static const ParseContext empty{{}, staleCount};
+    return empty;
+  }
+  void note() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readers_.insert(std::this_thread::get_id());
+  }
+
+  mutable std::mutex mutex_;
+  mutable std::set<std::thread::id> readers_;
+};
+static_assert(ContextReader<ThreadLocalReader>);
+
+TEST(GenericFormulaParser, ReadsTheContextOnTheCallersThreadOnly) {
+  const std::set<std::thread::id> caller{std::this_thread::get_id()};
+  for (const auto& c : grammarCases()) {
+    ThreadLocalReader reader(ParseContext{c.ts, constants(c.lv)});
+    const FormulaParse local = readerParse(reader, c.text);
+    const FormulaParse plain = parseFormula(constants(c.lv), c.ts, c.text);
+    EXPECT_EQ(local, plain) << c.text << ": " << describe(local) << " / " << describe(plain);
+    EXPECT_EQ(reader.readers(), caller) << c.text;
+  }
 }
 
 // The levels for a caller's own position, names and reader.
