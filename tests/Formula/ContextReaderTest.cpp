@@ -266,6 +266,7 @@ TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
 
 // On a caller's thread whose stack holds the deepest nesting.
 TEST(GenericFormulaParser, NestingUpToTheBoundOnTheCallersThread) {
+  if (!tarn::testing::kDeepParsesAffordable) GTEST_SKIP() << "parses thousands of levels deep";
   const std::string inner = "forall x ([1] x -> x)";
   const auto nest = [&](int n) { return std::string(n, '(') + inner + std::string(n, ')'); };
   std::size_t depth = 0;

@@ -375,6 +375,7 @@ std::string relationNest(int n) {
 }
 
 TEST(FormulaGrammar, DeepNestingIsAcceptedUpToTheBound) {
+  if (!tarn::testing::kDeepParsesAffordable) GTEST_SKIP() << "parses thousands of levels deep";
   const int quantifiers = kMaxNesting / 2 - 1;
   const std::size_t stack = std::max({stackFor(quantifiers, [](int n) { parse(quantifierNest(n)); }),
                                       stackFor(kMaxNesting, [](int n) { parse(parenNest(n)); }),
@@ -434,16 +435,17 @@ TEST(FormulaGrammar, NestingBeyondTheStackIsRejectedAsTooDeep) {
     for (int i = 0; i < kMaxNesting - 1; ++i) text += shape.close;
     std::int64_t small = 0;
     std::int64_t large = 0;
-    onStackOf(std::size_t{1} << 20, [&] { small = failureColumn(text); });
-    onStackOf(std::size_t{8} << 20, [&] { large = failureColumn(text); });
     const auto levels = [&](std::int64_t column) { return column / static_cast<std::int64_t>(shape.open.size()); };
+    onStackOf(std::size_t{1} << 20, [&] { small = failureColumn(text); });
     EXPECT_GT(levels(small), 10) << shape.open;
+    if (!tarn::testing::kDeepParsesAffordable) continue;
+    onStackOf(std::size_t{8} << 20, [&] { large = failureColumn(text); });
     EXPECT_GT(levels(large), levels(small) * 4) << shape.open;
     EXPECT_LT(levels(large), kMaxNesting - 1) << shape.open;
   }
   // The same on the main thread, whatever its stack holds: the formula or the
   // nesting error.
-  EXPECT_GE(failureColumn(parenNest(kMaxNesting - 1)), 0);
+  if (tarn::testing::kDeepParsesAffordable) EXPECT_GE(failureColumn(parenNest(kMaxNesting - 1)), 0);
 }
 
 // A relation expression nests on the caller's stack alike.

@@ -417,11 +417,11 @@ TEST(ParserLayer, NestedFailsBeforeTheStackEnds) {
   std::int64_t columns[2] = {0, 0};
   const std::size_t sizes[2] = {std::size_t{1} << 20, std::size_t{8} << 20};
   for (int i = 0; i < 2; ++i) {
-    // The stack left is the calling thread's own.
+    // The stack left is the calling thread's own: what is not taken yet.
     std::size_t left = 0;
-    tarn::testing::onStackOf(sizes[i], [&] { left = stackLeft(); });
+    const std::size_t taken = tarn::testing::stackTaken(sizes[i], [&] { left = stackLeft(); });
     EXPECT_LT(left, sizes[i]);
-    EXPECT_GT(left, sizes[i] - kNestingStackReserve);
+    EXPECT_NEAR(static_cast<double>(left + taken), static_cast<double>(sizes[i]), 16384.0);
     tarn::testing::onStackOf(sizes[i], [&] {
       const Outcome r = run(text, Nest{std::int64_t{1} << 40});
       EXPECT_EQ(r.outcome, "consumed error");

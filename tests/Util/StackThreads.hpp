@@ -17,6 +17,22 @@
 
 namespace tarn::testing {
 
+// Under ThreadSanitizer every allocation keeps the whole call stack it was made
+// on, so recursion thousands of levels deep that allocates on each level takes
+// memory that grows with the square of the depth (a parse 2,800 levels deep
+// about 1 GB, 5,900 levels 5 GB): tests that parse that deep skip there.
+#if defined(__SANITIZE_THREAD__)
+inline constexpr bool kDeepParsesAffordable = false;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+inline constexpr bool kDeepParsesAffordable = false;
+#else
+inline constexpr bool kDeepParsesAffordable = true;
+#endif
+#else
+inline constexpr bool kDeepParsesAffordable = true;
+#endif
+
 // Runs f on a new thread with a stack of `bytes` (the system's own stack, with
 // its guard page), waiting for it.
 inline void onStackOf(std::size_t bytes, const std::function<void()>& f) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "Util/StackThreads.hpp"
+
 namespace {
 
 struct Outcome {
@@ -83,6 +85,20 @@ Outcome runTarngen(const std::vector<std::string>& args, rlim_t addressSpace) {
 
 std::string parens(int n, const std::string& inner) { return std::string(n, '(') + inner + std::string(n, ')'); }
 
+// A sanitised program reserves its shadow memory up front, far beyond a small
+// address-space limit.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 const std::string kCr = "Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))";
 const std::string kFound = "\n\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
 const std::string kNotParsed = "Error: formula could not be parsed\n";
@@ -91,6 +107,7 @@ const std::string kNotParsed = "Error: formula could not be parsed\n";
 constexpr rlim_t kSmallAddressSpace = rlim_t{200} << 20;
 
 TEST(ProgramParseStack, NestingUpToTheBoundParses) {
+  if (!tarn::testing::kDeepParsesAffordable) GTEST_SKIP() << "parses thousands of levels deep";
   const std::string deepest = parens(9999, "CR");
   const Outcome ok = runTarngen({"-S", "a 0", "-D", "0", deepest}, 0);
   EXPECT_EQ(ok.status, 0);
@@ -103,6 +120,7 @@ TEST(ProgramParseStack, NestingUpToTheBoundParses) {
 }
 
 TEST(ProgramParseStack, WithoutRoomForTheParseThreadTheMainThreadParses) {
+  if (kSanitized) GTEST_SKIP() << "a sanitised program does not start under a small address-space limit";
   const Outcome shallow = runTarngen({"-S", "a 0", "-D", "0", parens(100, "CR")}, kSmallAddressSpace);
   EXPECT_EQ(shallow.status, 0);
   EXPECT_EQ(shallow.err, "");
