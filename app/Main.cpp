@@ -1,11 +1,16 @@
 // The tarngen program: reads the command line, prints the property block,
 // reads the problem files and runs the candidate search.
+#include <pthread.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ArgumentParser.hpp"
@@ -25,6 +30,44 @@ namespace {
 
 using namespace tarn;
 using namespace tarn::app;
+
+// The parser recurses with the nesting of the formula, on the stack of the
+// thread that calls it. The parse runs on a thread of its own whose stack holds
+// every nesting up to the parser's bound of 10,000 levels (a level takes about
+// 3.4 KB optimised, 5.5 KB unoptimised); when no such thread can be had it runs
+// here, and a formula too deep for this stack does not parse.
+constexpr std::size_t kParseStackBytes = std::size_t{256} << 20;
+
+template <class F>
+auto onParseStack(F&& f) -> decltype(f()) {
+  using T = decltype(f());
+  struct Job {
+    std::remove_reference_t<F>* f;
+    std::optional<T> result;
+    std::exception_ptr failure;
+  } job{&f, std::nullopt, nullptr};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return f();
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
+                       pthread_create(
+                           &thread, &attr,
+                           [](void* p) -> void* {
+                             auto* j = static_cast<Job*>(p);
+                             try {
+                               j->result.emplace((*j->f)());
+                             } catch (...) {
+                               j->failure = std::current_exception();
+                             }
+                             return nullptr;
+                           },
+                           &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) return f();
+  pthread_join(thread, nullptr);
+  if (job.failure) std::rethrow_exception(job.failure);
+  return std::move(*job.result);
+}
 
 // The last component of the path the program was started under.
 std::string programName(const char* argv0) {
@@ -67,7 +110,7 @@ int run(const std::vector<std::string>& args) {
   for (std::int64_t i = 0; i < systemCount; ++i) trsIndices.push_back(i);
   const formula::PropertyConstants constants =
       options.lv ? util::freshConstantCountLV : util::freshConstantCount;
-  auto parsed = formula::parseFormula(constants, std::move(trsIndices), formulaText);
+  auto parsed = onParseStack([&] { return formula::parseFormula(constants, std::move(trsIndices), formulaText); });
   if (!std::holds_alternative<formula::Formula>(parsed)) {
     // A formula that does not parse is a failure, also for calling scripts.
     std::cerr << "Error: formula could not be parsed\n";
