@@ -10,11 +10,12 @@
 
 #include "Util/Error.hpp"
 #include "Util/Parser.hpp"
+#include "Util/RankedSignature.hpp"
 
 namespace tarn::app {
 
 // (symbol name, arity) pairs in enumeration and output order.
-using Signature = std::vector<std::pair<std::string, std::int64_t>>;
+using Signature = util::RankedSignature;
 
 struct Options {
   bool history = false;

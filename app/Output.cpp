@@ -93,7 +93,7 @@ Doc prettySystemList(const std::vector<System>& systems) {
   return util::standardList(items);
 }
 
-Doc prettySignatureEntry(const std::pair<std::string, std::int64_t>& entry) {
+Doc prettySignatureEntry(const util::RankedSymbol& entry) {
   static const Doc open = util::flatAlt(util::text("( "), util::text("("));
   static const Doc close = util::flatAlt(util::text(" )"), util::text(")"));
   static const Doc sep = util::text(", ");

@@ -20,7 +20,7 @@ util::Doc prettyTerm(const Term& t);
 util::Doc prettyRule(const Rule& r);
 util::Doc prettySystem(const System& s);
 util::Doc prettySystemList(const std::vector<System>& systems);
-util::Doc prettySignatureEntry(const std::pair<std::string, std::int64_t>& entry);
+util::Doc prettySignatureEntry(const util::RankedSymbol& entry);
 
 // "Property:" with the formula text and "Internal representation:" with its
 // notation, an empty line between them.

@@ -50,7 +50,7 @@ Signature defaultSignature(const Options& options, const Signature& signature, s
 
 std::vector<Term> variableTerms(std::int64_t k) { return canonicalVariableList(k); }
 
-bool isFunctionSymbol(const std::pair<std::string, std::int64_t>& entry) { return entry.second != 0; }
+bool isFunctionSymbol(const util::RankedSymbol& entry) { return entry.second != 0; }
 
 namespace {
 

@@ -40,7 +40,7 @@ Signature defaultSignature(const Options& options, const Signature& signature, s
 // ------------------------------------------------------------------ terms
 
 std::vector<Term> variableTerms(std::int64_t k);
-bool isFunctionSymbol(const std::pair<std::string, std::int64_t>& entry);
+bool isFunctionSymbol(const util::RankedSymbol& entry);
 
 // The terms new at the current depth, given every earlier term (the terms
 // new at the previous depth being its last prevNewCount entries).

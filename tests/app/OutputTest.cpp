@@ -170,7 +170,7 @@ TEST(OutputSystemList, Table) {
 
 TEST(OutputSignatureEntry, Table) {
   struct Case {
-    std::pair<std::string, std::int64_t> entry;
+    tarn::util::RankedSymbol entry;
     std::string expected;
   };
   const std::vector<Case> cases = {
