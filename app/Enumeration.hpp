@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Util/Odometer.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::app {
@@ -38,21 +39,14 @@ std::vector<std::vector<T>> allTuples(std::int64_t n, const std::vector<T>& xs) 
     return out;
   }
   if (xs.empty()) return out;
-  // An odometer over positions in xs, last position fastest.
   std::vector<std::size_t> idx(static_cast<std::size_t>(n), 0);
-  while (true) {
+  do {
     std::vector<T> tuple;
     tuple.reserve(idx.size());
     for (auto i : idx) tuple.push_back(xs[i]);
     out.push_back(std::move(tuple));
-    std::size_t p = idx.size();
-    while (p > 0) {
-      --p;
-      if (++idx[p] < xs.size()) break;
-      idx[p] = 0;
-      if (p == 0) return out;
-    }
-  }
+  } while (util::nextTuple(idx, [&](std::size_t i) { return i < xs.size(); }));
+  return out;
 }
 
 std::vector<std::string> variablesOfTerms(const std::vector<Term>& ts);

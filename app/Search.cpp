@@ -10,10 +10,12 @@
 #include <mutex>
 #include <ostream>
 #include <system_error>
+#include <span>
 #include <thread>
 
 #include "TermList.hpp"
 #include "Util/Error.hpp"
+#include "Util/Odometer.hpp"
 
 namespace tarn::app {
 
@@ -443,23 +445,6 @@ struct SystemGenerator {
     return false;
   }
 
-  // Advances idx to the next combination of size k; false when none is left.
-  bool advance() {
-    const std::size_t kk = idx.size();
-    if (kk == 0) return false;
-    std::size_t p = kk;
-    while (p > 0) {
-      --p;
-      // Position p can move to idx[p]+1 when the later positions still fit.
-      if (has(idx[p] + (kk - p))) {
-        ++idx[p];
-        for (std::size_t q = p + 1; q < kk; ++q) idx[q] = idx[q - 1] + 1;
-        return true;
-      }
-    }
-    return false;
-  }
-
   std::optional<SystemPtr> operator()() {
     while (!done) {
       if (!started) {
@@ -472,7 +457,7 @@ struct SystemGenerator {
         started = true;
         idx.resize(static_cast<std::size_t>(k));
         for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-      } else if (!advance()) {
+      } else if (!util::nextCombination(idx, [this](std::size_t i) { return has(i); })) {
         if (k == maxNumRules) {
           done = true;
           break;
@@ -530,23 +515,10 @@ struct CandidateGenerator {
   bool has(std::size_t i) { return i < old->size() || fresh->has(i - old->size()); }
   const SystemPtr& at(std::size_t i) const { return i < old->size() ? (*old)[i] : (*fresh)[i - old->size()]; }
 
-  // Moves to the next position tuple (any, filter applied by the caller).
-  bool step() {
-    std::size_t p = n;
-    while (p > 0) {
-      --p;
-      if (has(idx[p] + 1)) {
-        ++idx[p];
-        for (std::size_t q = p + 1; q < n; ++q) idx[q] = 0;
-        return true;
-      }
-    }
-    return false;
-  }
-
   std::optional<CandidateRef> operator()() {
     if (done || n == 0) return std::nullopt;
     const std::size_t o = old->size();
+    const auto exists = [this](std::size_t i) { return has(i); };
     if (!started) {
       started = true;
       if (!has(o)) {  // no new system: no candidate
@@ -554,7 +526,7 @@ struct CandidateGenerator {
         return std::nullopt;
       }
       idx.assign(n, 0);
-    } else if (!step()) {
+    } else if (!util::nextTuple(idx, exists)) {
       done = true;
       return std::nullopt;
     }
@@ -565,18 +537,7 @@ struct CandidateGenerator {
       if (has(idx[n - 1])) break;
       // The last position ran out: carry into the prefix.
       idx[n - 1] = 0;
-      std::size_t p = n - 1;
-      bool moved = false;
-      while (p > 0) {
-        --p;
-        if (has(idx[p] + 1)) {
-          ++idx[p];
-          for (std::size_t q = p + 1; q < n; ++q) idx[q] = 0;
-          moved = true;
-          break;
-        }
-      }
-      if (!moved) {
+      if (!util::nextTuple(std::span(idx).first(n - 1), exists)) {
         done = true;
         return std::nullopt;
       }

@@ -19,6 +19,7 @@
 #include "Lazy.hpp"
 #include "Output.hpp"
 #include "TermList.hpp"
+#include "Util/Odometer.hpp"
 
 namespace tarn::app {
 
@@ -67,17 +68,13 @@ std::vector<std::vector<T>> combinations(std::int64_t k, const std::vector<T>& l
   if (kk > n) return out;
   std::vector<std::size_t> idx(kk);
   for (std::size_t i = 0; i < kk; ++i) idx[i] = i;
-  while (true) {
+  do {
     std::vector<T> c;
     c.reserve(kk);
     for (auto i : idx) c.push_back(list[i]);
     out.push_back(std::move(c));
-    std::size_t p = kk;
-    while (p > 0 && idx[p - 1] == n - kk + (p - 1)) --p;
-    if (p == 0) return out;
-    ++idx[p - 1];
-    for (std::size_t q = p; q < kk; ++q) idx[q] = idx[q - 1] + 1;
-  }
+  } while (util::nextCombination(idx, [n](std::size_t i) { return i < n; }));
+  return out;
 }
 
 bool reachesDepth(std::int64_t d, const System& system);
