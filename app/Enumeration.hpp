@@ -6,21 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Type.hpp"
 #include "Util/Odometer.hpp"
-#include "Util/Term.hpp"
 
 namespace tarn::app {
-
-using Term = util::STerm;
-using Rule = util::SRule;
-using System = std::vector<Rule>;
-
-// Everything generated at the depths before the current one, in generation order.
-struct GenState {
-  std::vector<Term> allTerms;
-  std::vector<Rule> allRules;
-  std::vector<System> allSystems;
-};
 
 inline GenState GenSt(std::vector<Term> terms, std::vector<Rule> rules, std::vector<System> systems) {
   return GenState{std::move(terms), std::move(rules), std::move(systems)};

@@ -4,19 +4,17 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
-#include <optional>
 #include <utility>
 #include <vector>
+
+#include "Type.hpp"
 
 namespace tarn::app {
 
 template <class T>
 class LazyList {
  public:
-  using Generator = std::function<std::optional<T>()>;
-
-  explicit LazyList(Generator g) : gen_(std::move(g)) {}
+  explicit LazyList(Generator<T> g) : gen_(std::move(g)) {}
   explicit LazyList(std::vector<T> items) : items_(std::move(items)), done_(true) {}
 
   // True when position i exists; generates up to it.
@@ -47,7 +45,7 @@ class LazyList {
 
  private:
   std::vector<T> items_;
-  Generator gen_;
+  Generator<T> gen_;
   bool done_ = false;
 };
 

@@ -8,13 +8,11 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
-#include "Enumeration.hpp"
 #include "Formula/Type.hpp"
+#include "Type.hpp"
 #include "Util/Doc.hpp"
 
 namespace tarn::app {
-
-using Candidate = std::vector<System>;
 
 util::Doc prettyTerm(const Term& t);
 util::Doc prettyRule(const Rule& r);

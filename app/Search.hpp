@@ -19,16 +19,10 @@
 #include "Lazy.hpp"
 #include "Output.hpp"
 #include "TermList.hpp"
+#include "Type.hpp"
 #include "Util/Odometer.hpp"
 
 namespace tarn::app {
-
-using SystemPtr = std::shared_ptr<const System>;
-// A sequence produced on demand and not kept: each call gives the next element.
-template <class T>
-using Generator = std::function<std::optional<T>()>;
-// The systems of one candidate, position i being system number i.
-using CandidateRef = std::vector<SystemPtr>;
 
 // ------------------------------------------------------------ signatures
 
@@ -95,21 +89,6 @@ std::vector<Candidate> candidateTuples(std::int64_t n, const std::vector<System>
 std::vector<Candidate> systemTuples(std::int64_t n, const std::vector<System>& systems);
 
 // -------------------------------------------------------------- the loop
-
-// Decides the formula for one candidate (followed by the fixed systems); one
-// decider serves a depth and is called from several threads at once.
-class Decider {
- public:
-  virtual ~Decider() = default;
-  virtual bool decide(const CandidateRef& candidate) const = 0;
-};
-
-// Makes the decider of one working signature.
-class DeciderFactory {
- public:
-  virtual ~DeciderFactory() = default;
-  virtual std::unique_ptr<Decider> forSignature(const Signature& working) const = 0;
-};
 
 // The depth loop from depth d with next generated symbol index k; returns
 // after a result or the exhausted-search message. jobs threads decide, the

@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "Enumeration.hpp"
+#include "Type.hpp"
 
 namespace tarn::app {
 
@@ -55,10 +55,8 @@ class TermList {
 // only.
 class TermStream {
  public:
-  using Generator = std::function<std::optional<Term>()>;
-
   explicit TermStream(TermList complete) : list_(std::move(complete)) {}
-  explicit TermStream(Generator g) : gen_(std::move(g)) {}
+  explicit TermStream(Generator<Term> g) : gen_(std::move(g)) {}
 
   // True when position i exists; produces terms up to it.
   bool has(std::size_t i);
@@ -69,7 +67,7 @@ class TermStream {
 
  private:
   TermList list_;
-  Generator gen_;
+  Generator<Term> gen_;
 };
 
 }  // namespace tarn::app
