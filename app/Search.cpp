@@ -13,6 +13,8 @@
 #include <span>
 #include <thread>
 
+#include "Satisfiability.hpp"
+#include "StandardOutput.hpp"
 #include "TermList.hpp"
 #include "Util/Error.hpp"
 #include "Util/Odometer.hpp"
@@ -885,6 +887,14 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
     prevNew = fresh.size();
     ++d;
   }
+}
+
+void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,
+                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
+                const std::vector<System>& fixedSystems) {
+  auto factory = makeDeciderFactory(formula, fixedSystems);
+  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
+            standardOutput());
 }
 
 }  // namespace tarn::app
