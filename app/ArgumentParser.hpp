@@ -14,9 +14,6 @@
 
 namespace tarn::app {
 
-// (symbol name, arity) pairs in enumeration and output order.
-using Signature = util::RankedSignature;
-
 struct Options {
   bool history = false;
   bool lv = false;
@@ -26,7 +23,7 @@ struct Options {
   std::int64_t maxNumRules = 3;
   std::int64_t minNumRules = 0;
   std::int64_t vars = 1;
-  Signature signature;
+  util::RankedSignature signature;  // in enumeration and output order
   std::int64_t num = 1;
 
   friend bool operator==(const Options&, const Options&) = default;

@@ -24,12 +24,12 @@ util::Doc prettySignatureEntry(const util::RankedSymbol& entry);
 // notation, an empty line between them.
 std::string renderFormulaInfo(const std::string& formulaText, const formula::Formula& f);
 
-std::string renderResults(const Candidate& found, const Signature& signature);
+std::string renderResults(const Candidate& found, const util::RankedSignature& signature);
 const std::string& noTrsFoundMessage();  // ends with a line break of its own
 std::string historyFoundLine(const std::vector<Candidate>& candidates);
 std::string historyCandidatesLine(const std::vector<Candidate>& candidates);
-std::string historySignatureLine(const Signature& signature);
+std::string historySignatureLine(const util::RankedSignature& signature);
 // [("s0",0),("f",1)]: names as quoted strings with backslash escapes.
-std::string signatureListText(const Signature& signature);
+std::string signatureListText(const util::RankedSignature& signature);
 
 }  // namespace tarn::app

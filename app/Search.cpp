@@ -43,9 +43,9 @@ std::int64_t arityOfSymbol(const Options& o, std::int64_t k) {
   return static_cast<std::int64_t>(floorMod(q, Wide{o.maxArity} + 1));
 }
 
-Signature defaultSignature(const Options& options, const Signature& signature, std::int64_t k) {
+util::RankedSignature defaultSignature(const Options& options, const util::RankedSignature& signature, std::int64_t k) {
   if (k == 0) return {{"s0", 0}};
-  Signature out = signature;
+  util::RankedSignature out = signature;
   out.emplace_back("s" + std::to_string(k), arityOfSymbol(options, k));
   return out;
 }
@@ -192,7 +192,7 @@ class TupleOdometer {
 };
 
 struct TermGenerator {
-  Signature signature;
+  util::RankedSignature signature;
   std::shared_ptr<const TermList> all;
   std::size_t stretch = 0;  // first index of the previous depth's terms
   std::shared_ptr<const Shapes> shapes;
@@ -229,7 +229,7 @@ struct TermGenerator {
 
 }  // namespace
 
-std::shared_ptr<TermStream> newTermStream(const Signature& signature, std::int64_t vars,
+std::shared_ptr<TermStream> newTermStream(const util::RankedSignature& signature, std::int64_t vars,
                                           std::shared_ptr<const TermList> allTerms, std::size_t prevNewCount) {
   if (prevNewCount == 0 && allTerms->size() == 0) {
     std::vector<Term> constants;
@@ -246,7 +246,7 @@ std::shared_ptr<TermStream> newTermStream(const Signature& signature, std::int64
   return std::make_shared<TermStream>([g] { return (*g)(); });
 }
 
-std::vector<Term> newTerms(const Signature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
+std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
                            const std::vector<Term>& previousNewTerms) {
   // The previous new terms are the last entries of allTerms.
   auto stream = newTermStream(signature, vars, std::make_shared<const TermList>(allTerms), previousNewTerms.size());
@@ -748,7 +748,7 @@ std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
 
 }  // namespace
 
-void runSearch(const Options& options, std::int64_t jobs, Signature working, const DeciderFactory& deciders,
+void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                std::ostream& out) {
   // The state as shared lists; systems are shared by every candidate holding them.
@@ -889,9 +889,9 @@ void runSearch(const Options& options, std::int64_t jobs, Signature working, con
   }
 }
 
-void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,
-                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-                const std::vector<System>& fixedSystems) {
+void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
+                const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
+                std::vector<Term> previousNewTerms, const std::vector<System>& fixedSystems) {
   auto factory = makeDeciderFactory(formula, fixedSystems);
   runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
             standardOutput());

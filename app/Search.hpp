@@ -30,7 +30,7 @@ namespace tarn::app {
 // stop "divide by zero".
 std::int64_t arityOfSymbol(const Options& options, std::int64_t k);
 // k = 0: [("s0", 0)]; otherwise the signature followed by ("s<k>", arity).
-Signature defaultSignature(const Options& options, const Signature& signature, std::int64_t k);
+util::RankedSignature defaultSignature(const Options& options, const util::RankedSignature& signature, std::int64_t k);
 
 // ------------------------------------------------------------------ terms
 
@@ -39,9 +39,9 @@ bool isFunctionSymbol(const util::RankedSymbol& entry);
 
 // The terms new at the current depth, given every earlier term (the terms
 // new at the previous depth being its last prevNewCount entries).
-std::shared_ptr<TermStream> newTermStream(const Signature& signature, std::int64_t vars,
+std::shared_ptr<TermStream> newTermStream(const util::RankedSignature& signature, std::int64_t vars,
                                           std::shared_ptr<const TermList> allTerms, std::size_t prevNewCount);
-std::vector<Term> newTerms(const Signature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
+std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
                            const std::vector<Term>& previousNewTerms);
 
 // ------------------------------------------------------------------ rules
@@ -93,13 +93,13 @@ std::vector<Candidate> systemTuples(std::int64_t n, const std::vector<System>& s
 // The depth loop from depth d with next generated symbol index k; returns
 // after a result or the exhausted-search message. jobs threads decide, the
 // caller's thread among them.
-void runSearch(const Options& options, std::int64_t jobs, Signature working, const DeciderFactory& deciders,
+void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                std::ostream& out);
 
 // The search for the parsed formula with the fixed systems after the candidates.
-void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,
-                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-                const std::vector<System>& fixedSystems);
+void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
+                const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
+                std::vector<Term> previousNewTerms, const std::vector<System>& fixedSystems);
 
 }  // namespace tarn::app

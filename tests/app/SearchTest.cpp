@@ -11,6 +11,7 @@
 #include "Search.hpp"
 
 using namespace tarn::app;
+using tarn::util::RankedSignature;
 
 namespace {
 
@@ -27,7 +28,7 @@ std::vector<std::string> shown(const std::vector<T>& xs) {
 }
 
 // Terms of depths 0..maxDepth, as the driver accumulates them.
-std::vector<std::vector<Term>> termDepths(const Signature& sig, std::int64_t vars, int maxDepth) {
+std::vector<std::vector<Term>> termDepths(const RankedSignature& sig, std::int64_t vars, int maxDepth) {
   std::vector<std::vector<Term>> out;
   std::vector<Term> all, prev;
   for (int d = 0; d <= maxDepth; ++d) {
@@ -42,7 +43,7 @@ std::vector<std::vector<Term>> termDepths(const Signature& sig, std::int64_t var
 }  // namespace
 
 TEST(TermEnumeration, CountsAndOrder) {
-  const Signature sig = {{"a", 0}, {"f", 1}, {"g", 2}};
+  const RankedSignature sig = {{"a", 0}, {"f", 1}, {"g", 2}};
   auto depths = termDepths(sig, 2, 3);
   EXPECT_EQ(shown(depths[0]), (std::vector<std::string>{"a", "x0", "x1"}));
   EXPECT_EQ(shown(depths[1]),
@@ -77,7 +78,7 @@ TEST(TermEnumeration, DegenerateSignatures) {
 }
 
 TEST(RuleEnumeration, BothModesOnAConstantAndAUnarySymbol) {
-  const Signature sig = {{"a", 0}, {"f", 1}};
+  const RankedSignature sig = {{"a", 0}, {"f", 1}};
   auto depths = termDepths(sig, 1, 3);
   std::vector<Term> old;
   std::vector<std::size_t> offCounts, onCounts;
@@ -146,8 +147,8 @@ TEST(GeneratedSymbols, AritiesAndDivideByZero) {
   EXPECT_EQ(arities, (std::vector<std::int64_t>{0, 1, 1, 2, 2, 3, 3, 0, 0}));
   o.sigStep = 1;
   EXPECT_EQ(arityOfSymbol(o, 4), 0);
-  EXPECT_EQ(defaultSignature(o, {{"f", 2}}, 0), (Signature{{"s0", 0}}));
-  EXPECT_EQ(defaultSignature(o, {{"f", 2}}, 10), (Signature{{"f", 2}, {"s10", 2}}));
+  EXPECT_EQ(defaultSignature(o, {{"f", 2}}, 0), (RankedSignature{{"s0", 0}}));
+  EXPECT_EQ(defaultSignature(o, {{"f", 2}}, 10), (RankedSignature{{"f", 2}, {"s10", 2}}));
   o.sigStep = 0;
   try {
     arityOfSymbol(o, 1);
@@ -176,13 +177,15 @@ class FakeDecider : public Decider {
 class FakeFactory : public DeciderFactory {
  public:
   explicit FakeFactory(std::function<bool(const CandidateRef&)> p) : p_(std::move(p)) {}
-  std::unique_ptr<Decider> forSignature(const Signature&) const override { return std::make_unique<FakeDecider>(p_); }
+  std::unique_ptr<Decider> forSignature(const RankedSignature&) const override {
+    return std::make_unique<FakeDecider>(p_);
+  }
 
  private:
   std::function<bool(const CandidateRef&)> p_;
 };
 
-std::string search(const Options& o, std::int64_t jobs, const Signature& sig, const DeciderFactory& f) {
+std::string search(const Options& o, std::int64_t jobs, const RankedSignature& sig, const DeciderFactory& f) {
   std::ostringstream out;
   runSearch(o, jobs, sig, f, o.num, 0, 1, GenState{}, {}, out);
   return out.str();
@@ -307,7 +310,7 @@ TEST(GeneratedSymbols, ExtremeBoundsDoNotOverflow) {
 
 TEST(TermEnumeration, AnyNumberOfVariablesCostsNothingUntilUsed) {
   constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
-  const Signature sig = {{"a", 0}, {"f", 1}, {"g", 2}};
+  const RankedSignature sig = {{"a", 0}, {"f", 1}, {"g", 2}};
   auto depth0 = newTermStream(sig, kMax, std::make_shared<const TermList>(), 0);
   const TermList& first = depth0->all();
   ASSERT_EQ(first.size(), static_cast<std::size_t>(kMax) + 1);
