@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
+#include "Enumeration.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentParser.hpp"
 #include "Formula/Type.hpp"
 #include "Type.hpp"
 #include "Util/Doc.hpp"
+#include "Util/RankedSignature.hpp"
 
 namespace tarn::app {
 

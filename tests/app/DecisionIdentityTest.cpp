@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "Enumeration.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
 #include "Satisfiability.hpp"
