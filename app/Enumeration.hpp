@@ -1,7 +1,8 @@
 // The enumeration of the candidate search, front first and on demand: the
-// terms, rules and systems new at each depth, and the candidates (tuples of
-// systems) made from them, each in the one order the search reports in; with
-// the lists they are produced into and the helpers they are built from.
+// terms, rules and systems new at each depth and the candidates (tuples of
+// systems) made from them, each in the order in which the search decides and
+// reports them; with the lists they are produced into and the helpers they
+// are built from.
 #pragma once
 
 #include <cstddef>
