@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
+#include "Enumeration.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
@@ -140,12 +141,12 @@ int run(const std::vector<std::string>& args) {
       fixedSystems.push_back(p.rules);
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
-  Signature runSignature = options.signature;
+  util::RankedSignature runSignature = options.signature;
   for (const auto& d : signatureTripleSet(declarations))
     runSignature.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
 
   const bool noProblems = read.empty();
-  const Signature start =
+  const util::RankedSignature start =
       options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
   synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, fixedSystems);
   return 0;

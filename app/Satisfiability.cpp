@@ -8,7 +8,6 @@
 
 #include "Formula/Automata.hpp"
 #include "Formula/Decision.hpp"
-#include "StandardOutput.hpp"
 
 namespace tarn::app {
 
@@ -79,7 +78,7 @@ formula::ConstantSupply<DecisionSymbol, UnitSort> freshConstantSupply(const DSig
 // their names are ranked here in any case.
 class CandidateDecider : public Decider {
  public:
-  CandidateDecider(formula::Formula normal, const Signature& working, const std::vector<System>& fixed)
+  CandidateDecider(formula::Formula normal, const util::RankedSignature& working, const std::vector<System>& fixed)
       : normal_(std::move(normal)), ranks_(namesOf(working, fixed)),
         sig_(wrapSignature(toAritySignature(working), ranks_)), supply_(freshConstantSupply(sig_)) {
     for (const auto& s : fixed) fixed_.push_back(wrapSystem(s, ranks_));
@@ -95,7 +94,7 @@ class CandidateDecider : public Decider {
   }
 
  private:
-  static std::vector<std::string> namesOf(const Signature& working, const std::vector<System>& fixed) {
+  static std::vector<std::string> namesOf(const util::RankedSignature& working, const std::vector<System>& fixed) {
     std::vector<std::string> names;
     for (const auto& [name, arity] : working) names.push_back(name);
     for (const auto& s : fixed) collectNames(s, names);
@@ -112,7 +111,7 @@ class CandidateDecider : public Decider {
 class Factory : public DeciderFactory {
  public:
   Factory(const formula::Formula& f, std::vector<System> fixed) : normal_(formula::decisionForm(f)), fixed_(std::move(fixed)) {}
-  std::unique_ptr<Decider> forSignature(const Signature& working) const override {
+  std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
     return std::make_unique<CandidateDecider>(normal_, working, fixed_);
   }
 
@@ -123,7 +122,7 @@ class Factory : public DeciderFactory {
 
 }  // namespace
 
-util::SortedSignature<std::string, UnitSort> toAritySignature(const Signature& signature) {
+util::SortedSignature<std::string, UnitSort> toAritySignature(const util::RankedSignature& signature) {
   util::SortedSignature<std::string, UnitSort> out;
   out.reserve(signature.size());
   for (const auto& [name, arity] : signature)
@@ -141,19 +140,11 @@ std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formu
   return std::make_unique<Factory>(formula, fixedSystems);
 }
 
-bool satisfiesWithArities(const Signature& signature, const std::vector<System>& systems,
+bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,
                           const formula::Formula& formula) {
   // The systems as fixed systems of an empty candidate: their symbols are ranked too.
   Factory factory(formula, systems);
   return factory.forSignature(signature)->decide({});
-}
-
-void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,
-                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-                const std::vector<System>& fixedSystems) {
-  auto factory = makeDeciderFactory(formula, fixedSystems);
-  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
-            standardOutput());
 }
 
 }  // namespace tarn::app

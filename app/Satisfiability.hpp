@@ -13,10 +13,9 @@
 
 #include <boost/container_hash/hash.hpp>
 
-#include "ArgumentParser.hpp"
-#include "Enumeration.hpp"
 #include "Formula/Type.hpp"
-#include "Search.hpp"
+#include "Type.hpp"
+#include "Util/RankedSignature.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::app {
@@ -47,7 +46,7 @@ struct DecisionSymbol {
   friend std::size_t hash_value(DecisionSymbol s) { return static_cast<std::size_t>(s.code); }
 };
 
-util::SortedSignature<std::string, UnitSort> toAritySignature(const Signature& signature);
+util::SortedSignature<std::string, UnitSort> toAritySignature(const util::RankedSignature& signature);
 
 // The distinct (symbol, argument sorts, result sort) entries, ascending.
 std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
@@ -61,7 +60,7 @@ std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formu
 
 // satisfies over the working signature: true when the formula holds for the
 // systems (a candidate's, then the fixed ones).
-bool satisfiesWithArities(const Signature& signature, const std::vector<System>& systems,
+bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,
                           const formula::Formula& formula);
 
 }  // namespace tarn::app

@@ -10,17 +10,19 @@
 #include <variant>
 #include <vector>
 
+#include "Enumeration.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
 #include "Util/Doc.hpp"
+#include "Util/RankedSignature.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::app {
 namespace {
 
-const Signature kSig = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
+const util::RankedSignature kSig = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
 
 formula::Formula parse(const std::string& text) {
   auto r = formula::parseFormula(util::freshConstantCount, {0}, text);
