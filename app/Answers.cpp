@@ -1,7 +1,6 @@
 #include "Answers.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -18,44 +17,58 @@ namespace tarn::app {
 
 namespace {
 
-// One candidate and its answer, computed once by whichever thread starts it.
+// One candidate and its answer; the window's lock guards everything but the
+// candidate, which the deciding thread reads while not holding it.
 struct Element {
   CandidateRef candidate;
-  std::atomic<int> state{0};  // 0 unstarted, 1 running, 2 done
+  bool done = false;
   bool answer = false;
   std::exception_ptr failure;
-  std::mutex m;
-  std::condition_variable cv;
+};
 
-  bool tryStart() {
-    int expected = 0;
-    return state.compare_exchange_strong(expected, 1);
-  }
-  void run(const Decider& decider) {
+// The candidates handed out and not yet consumed, in enumeration order, shared
+// by the caller and the helpers of one walk. Every thread takes the earliest
+// unstarted element, so the started ones are a prefix of the window.
+struct Window {
+  std::mutex m;
+  std::condition_variable work;      // helpers: an element was added, or the walk ended
+  std::condition_variable headDone;  // caller: the front element is decided
+  std::deque<Element> elements;      // references stay valid at both ends
+  std::size_t started = 0;           // elements[0, started) are started
+  bool closed = false;               // the walk has ended: start nothing more
+  std::shared_ptr<const Decider> decider;
+
+  // Decides the earliest unstarted element, if any, and reports whether there
+  // was one. Called and returns with the lock held.
+  bool decideNext(std::unique_lock<std::mutex>& lock) {
+    if (started == elements.size()) return false;
+    Element& e = elements[started++];
+    lock.unlock();
+    bool answer = false;
+    std::exception_ptr failure;
     try {
-      answer = decider.decide(candidate);
+      answer = decider->decide(e.candidate);
     } catch (...) {
       failure = std::current_exception();
     }
-    {
-      std::lock_guard<std::mutex> lock(m);
-      state.store(2);
-    }
-    cv.notify_all();
+    lock.lock();
+    e.done = true;
+    e.answer = answer;
+    e.failure = std::move(failure);
+    if (&e == &elements.front()) headDone.notify_one();
+    return true;
   }
-  void wait() {
+
+  // A helper's share: decide until the walk ends.
+  void help() {
     std::unique_lock<std::mutex> lock(m);
-    cv.wait(lock, [&] { return state.load() == 2; });
+    while (!closed)
+      if (!decideNext(lock)) work.wait(lock);
   }
 };
 
-struct Job {
-  std::shared_ptr<Element> element;
-  std::shared_ptr<const Decider> decider;
-};
-
-// Worker threads that take handed-over elements in order. They live for the
-// rest of the process: abandoned work never delays the exit.
+// Worker threads that help one walk at a time. They live for the rest of the
+// process: a helper still deciding when its walk ends never delays the exit.
 class WorkerPool {
  public:
   static WorkerPool& instance() {
@@ -80,12 +93,13 @@ class WorkerPool {
     started_.wait(lock, [&] { return ready_ == threads_; });
   }
 
-  void submit(Job job) {
+  // Has count workers help the window.
+  void submit(const std::shared_ptr<Window>& window, std::size_t count) {
     {
       std::lock_guard<std::mutex> lock(m_);
-      queue_.push_back(std::move(job));
+      queue_.insert(queue_.end(), count, window);
     }
-    cv_.notify_one();
+    cv_.notify_all();
   }
 
  private:
@@ -98,23 +112,35 @@ class WorkerPool {
     }
     started_.notify_all();
     while (true) {
-      Job job;
+      std::shared_ptr<Window> window;
       {
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !queue_.empty(); });
-        job = std::move(queue_.front());
+        window = std::move(queue_.front());
         queue_.pop_front();
       }
-      if (job.element->tryStart()) job.element->run(*job.decider);
+      window->help();
     }
   }
 
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<Job> queue_;
+  std::deque<std::shared_ptr<Window>> queue_;
   std::condition_variable started_;
   std::size_t threads_ = 0;
   std::size_t ready_ = 0;  // workers past their first allocation
+};
+
+// Ends the walk however the caller leaves: the helpers go back to the pool.
+struct CloseOnExit {
+  Window& w;
+  ~CloseOnExit() {
+    {
+      std::lock_guard<std::mutex> lock(w.m);
+      w.closed = true;
+    }
+    w.work.notify_all();
+  }
 };
 
 }  // namespace
@@ -127,42 +153,55 @@ std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
     if (c && record) record->push_back(*c);
     return c;
   };
-  std::shared_ptr<const Decider> decider;
   if (jobs <= 1) {
+    std::shared_ptr<const Decider> decider;
     while (auto c = take()) {
       if (!decider) decider = deciderOf();
       if (decider->decide(*c)) return c;
     }
     return std::nullopt;
   }
-  std::deque<std::shared_ptr<Element>> window;  // handed over, not yet consumed
+  // The caller decides too, so jobs - 1 helpers; no more than the window
+  // can keep busy.
+  const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(jobs - 1), kLookAhead);
+  auto w = std::make_shared<Window>();
+  CloseOnExit closer{*w};
+  std::size_t size = 0;  // the window's size, which only this thread changes
   bool exhausted = false;
   auto refill = [&] {
-    while (!exhausted && window.size() <= kLookAhead) {
+    while (!exhausted && size <= kLookAhead) {
       auto c = take();
       if (!c) {
         exhausted = true;
         break;
       }
-      if (!decider) {
-        decider = deciderOf();
-        WorkerPool::instance().ensureWorkers(std::min<std::size_t>(static_cast<std::size_t>(jobs - 1), kLookAhead));
+      if (!w->decider) {
+        w->decider = deciderOf();
+        WorkerPool::instance().ensureWorkers(helpers);
+        WorkerPool::instance().submit(w, helpers);
       }
-      auto e = std::make_shared<Element>();
-      e->candidate = std::move(*c);
-      window.push_back(e);
-      WorkerPool::instance().submit(Job{e, decider});
+      {
+        std::lock_guard<std::mutex> lock(w->m);
+        w->elements.emplace_back().candidate = std::move(*c);
+      }
+      ++size;
+      w->work.notify_one();
     }
   };
   while (true) {
     refill();
-    if (window.empty()) return std::nullopt;
-    std::shared_ptr<Element> e = std::move(window.front());
-    window.pop_front();
-    if (e->tryStart()) e->run(*decider);
-    else e->wait();
-    if (e->failure) std::rethrow_exception(e->failure);
-    if (e->answer) return e->candidate;
+    std::unique_lock<std::mutex> lock(w->m);
+    if (w->elements.empty()) return std::nullopt;
+    // While the front is decided elsewhere, decide the next unstarted one.
+    while (!w->elements.front().done)
+      if (!w->decideNext(lock)) w->headDone.wait(lock);
+    Element head = std::move(w->elements.front());
+    w->elements.pop_front();
+    --w->started;
+    --size;
+    lock.unlock();
+    if (head.failure) std::rethrow_exception(head.failure);
+    if (head.answer) return std::move(head.candidate);
   }
 }
 

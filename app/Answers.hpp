@@ -1,7 +1,7 @@
-// The answers to the candidates of one depth, in enumeration order: worker
-// threads decide the candidates ahead of the one the caller waits for, at
-// most kLookAhead of them, so that the first candidate that holds is the one
-// reported whatever the number of threads.
+// The answers to the candidates of one depth, in enumeration order: the
+// caller's thread and worker threads decide the candidates ahead of the one
+// the caller waits for, at most kLookAhead of them, so that the first
+// candidate that holds is the one reported whatever the number of threads.
 #pragma once
 
 #include <cstddef>
@@ -23,7 +23,7 @@ inline constexpr std::size_t kLookAhead = 128;
 // raised when its element is reached. The decider is asked for when the
 // first candidate is taken. With a record, every candidate taken from the
 // generator is kept there (the history prints the whole list). jobs threads
-// decide, the caller's thread among them.
+// decide, the caller's thread among them, and never more at once.
 std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
                                            const std::function<std::shared_ptr<const Decider>()>& deciderOf,
                                            std::int64_t jobs, std::vector<CandidateRef>* record);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <set>
@@ -65,6 +68,34 @@ Outcome answer(std::size_t n, std::int64_t jobs, std::function<bool(std::size_t)
   for (const auto& c : record) o.taken.push_back(numberOf(c));
   return o;
 }
+
+// Which threads decided, and how many decided at once at most. Shared with
+// the decider, which may outlive the walk.
+struct Threads {
+  std::mutex m;
+  std::map<std::thread::id, std::size_t> decisions;
+  std::size_t running = 0, mostAtOnce = 0;
+};
+
+// Takes a millisecond per candidate and records the thread; nothing holds.
+class RecordingDecider : public Decider {
+ public:
+  explicit RecordingDecider(std::shared_ptr<Threads> t) : t_(std::move(t)) {}
+  bool decide(const CandidateRef&) const override {
+    {
+      std::lock_guard<std::mutex> lock(t_->m);
+      ++t_->decisions[std::this_thread::get_id()];
+      t_->mostAtOnce = std::max(t_->mostAtOnce, ++t_->running);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::lock_guard<std::mutex> lock(t_->m);
+    --t_->running;
+    return false;
+  }
+
+ private:
+  std::shared_ptr<Threads> t_;
+};
 
 std::vector<std::size_t> upTo(std::size_t n) {
   std::vector<std::size_t> out;
@@ -135,5 +166,47 @@ TEST(ParallelAnswers, NoCandidateNoDecider) {
     EXPECT_EQ(o.found, std::nullopt);
     EXPECT_TRUE(o.taken.empty());
     EXPECT_EQ(o.decidersMade, 0);
+  }
+}
+
+// jobs threads decide, the caller's among them, and never more at once; the
+// most threads first, so that idle workers of the pool are at hand.
+TEST(ParallelAnswers, TheCallerDecidesAndJobsBoundTheThreads) {
+  for (std::int64_t jobs : {8, 4, 2, 1}) {
+    auto threads = std::make_shared<Threads>();
+    auto deciderOf = [&]() -> std::shared_ptr<const Decider> { return std::make_shared<RecordingDecider>(threads); };
+    EXPECT_EQ(firstSatisfied(from(numbered(200)), deciderOf, jobs, nullptr), std::nullopt) << jobs;
+    std::lock_guard<std::mutex> lock(threads->m);
+    std::size_t decided = 0;
+    for (const auto& [id, n] : threads->decisions) decided += n;
+    EXPECT_EQ(decided, 200u) << jobs;
+    EXPECT_EQ(threads->decisions.size(), static_cast<std::size_t>(jobs)) << jobs;
+    EXPECT_EQ(threads->mostAtOnce, static_cast<std::size_t>(jobs)) << jobs;
+    EXPECT_GT(threads->decisions[std::this_thread::get_id()], 0u) << jobs;
+  }
+}
+
+// A slow first candidate leaves the later ones to the other threads, the
+// caller's included: what they answer or raise counts only when reached.
+TEST(ParallelAnswers, AnswersDecidedBeforeTheFirstWaitTheirTurn) {
+  struct Case {
+    std::int64_t jobs;
+    bool firstHolds;
+    std::optional<std::size_t> found;  // nullopt: "boom" is raised
+  };
+  const std::vector<Case> cases = {{2, true, 0}, {4, true, 0}, {2, false, std::nullopt}, {4, false, std::nullopt}};
+  for (const auto& c : cases) {
+    auto holds = [first = c.firstHolds](std::size_t i) {
+      if (i == 0) std::this_thread::sleep_for(std::chrono::milliseconds(30));
+      if (i == 1) tarn::util::fatal("boom");
+      return i == 0 ? first : i >= 2;
+    };
+    try {
+      EXPECT_EQ(answer(300, c.jobs, holds).found, c.found) << c.jobs;
+      EXPECT_TRUE(c.found) << c.jobs;
+    } catch (const tarn::util::FatalError& e) {
+      EXPECT_FALSE(c.found) << c.jobs;
+      EXPECT_STREQ(e.what(), "boom");
+    }
   }
 }
