@@ -1,12 +1,36 @@
-// End-to-end search: every candidate of a search that never succeeds is
-// decided, so the figures are decisions per second at a given thread count.
+// End-to-end searches that never succeed, so every candidate of every depth
+// is decided, at 1, 2, 4 and 8 jobs. Each run is a child process of its own,
+// which gives it its own peak memory and the CPU time of all its threads.
+//
+// The Time column is the wall time of the search; the CPU column is the
+// harness's, which only waits. The counters:
+//   cpu_s       CPU time of all threads of the run, user and system
+//   threads     cpu_s over the wall time: how many threads kept busy
+//   speedup     wall time at one job over this wall time, within this run
+//   candidates  candidates decided
+//   decide_ms   mean time of one decision, measured around each call
+//   cpu_ms      cpu_s per candidate
+//   peak_MB     peak resident memory of the run
+//
+// One workload: --benchmark_filter=W1/ (W1 to W4); one job count: W1/jobs:8.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
-#include <fstream>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <sstream>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "ArgumentParser.hpp"
 #include "Formula/TARN.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
@@ -16,64 +40,164 @@ namespace {
 
 using namespace tarn;
 using namespace tarn::app;
+using Clock = std::chrono::steady_clock;
 
-class CountingDecider : public Decider {
+struct Workload {
+  const char* name;
+  util::RankedSignature signature;
+  std::int64_t maxNumRules;
+  std::int64_t maxDepth;
+  const char* formula;
+};
+
+// The depth is the default of 3 where the command line gives none.
+const std::vector<Workload>& workloads() {
+  static const std::vector<Workload> w = {
+      // -S 'a 0 b 0 c 0 d 0' -R 6 'CR & ~WCR': 14893 candidates, all at depth 0
+      {"W1", {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, 6, 3, "CR & ~WCR"},
+      // -S 'a 0 f 1' -R 2 -D 4 'CR & ~WCR'
+      {"W2", {{"a", 0}, {"f", 1}}, 2, 4, "CR & ~WCR"},
+      // -S 'a 0 g 2' -R 1 -D 3 'CR & ~WCR'
+      {"W3", {{"a", 0}, {"g", 2}}, 1, 3, "CR & ~WCR"},
+      // -S 'a 0 b 0 c 0 d 0' -R 6 'forall x, y (exists z (x ->* z & y ->* z)) & ~CR'
+      {"W4", {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, 6, 3, "forall x, y (exists z (x ->* z & y ->* z)) & ~CR"},
+  };
+  return w;
+}
+
+// Counts the decisions and the time spent in them.
+struct Tally {
+  std::atomic<std::int64_t> decisions{0};
+  std::atomic<std::int64_t> nanoseconds{0};
+};
+
+class TimingDecider : public Decider {
  public:
-  CountingDecider(std::unique_ptr<Decider> inner, std::atomic<long>& count) : inner_(std::move(inner)), count_(count) {}
+  TimingDecider(std::unique_ptr<Decider> inner, Tally& tally) : inner_(std::move(inner)), tally_(tally) {}
   bool decide(const CandidateRef& c) const override {
-    count_.fetch_add(1, std::memory_order_relaxed);
-    return inner_->decide(c);
+    const auto start = Clock::now();
+    const bool answer = inner_->decide(c);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    tally_.decisions.fetch_add(1, std::memory_order_relaxed);
+    tally_.nanoseconds.fetch_add(ns, std::memory_order_relaxed);
+    return answer;
   }
 
  private:
   std::unique_ptr<Decider> inner_;
-  std::atomic<long>& count_;
+  Tally& tally_;
 };
 
-class CountingFactory : public DeciderFactory {
+class TimingFactory : public DeciderFactory {
  public:
-  CountingFactory(std::unique_ptr<DeciderFactory> inner, std::atomic<long>& count)
-      : inner_(std::move(inner)), count_(count) {}
+  TimingFactory(std::unique_ptr<DeciderFactory> inner, Tally& tally) : inner_(std::move(inner)), tally_(tally) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& s) const override {
-    return std::make_unique<CountingDecider>(inner_->forSignature(s), count_);
+    return std::make_unique<TimingDecider>(inner_->forSignature(s), tally_);
   }
 
  private:
   std::unique_ptr<DeciderFactory> inner_;
-  std::atomic<long>& count_;
+  Tally& tally_;
 };
 
-long peakResidentKb() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stol(line.substr(6));
-  return 0;
+// What a child reports through its pipe.
+struct ChildReport {
+  double wallSeconds = 0;
+  std::int64_t decisions = 0;
+  std::int64_t decisionNanoseconds = 0;
+  bool ok = false;
+};
+
+// The search as the program runs it, with the counting decider.
+ChildReport searchOnce(const Workload& w, std::int64_t jobs) {
+  Options o = defaultOptions();
+  o.signature = w.signature;
+  o.maxNumRules = w.maxNumRules;
+  o.maxDepth = w.maxDepth;
+  std::vector<formula::Int> indices;
+  for (std::int64_t i = 0; i < o.num; ++i) indices.push_back(i);
+  auto parsed = formula::parseFormula(util::freshConstantCount, std::move(indices), w.formula);
+  ChildReport r;
+  if (!std::holds_alternative<formula::Formula>(parsed)) return r;
+  Tally tally;
+  TimingFactory factory(makeDeciderFactory(std::get<formula::Formula>(parsed), {}), tally);
+  std::ostringstream out;
+  const auto start = Clock::now();
+  runSearch(o, jobs, o.signature, factory, o.num, 0, 1, GenState{}, {}, out);
+  r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+  r.decisions = tally.decisions.load();
+  r.decisionNanoseconds = tally.nanoseconds.load();
+  r.ok = out.str().find("No TRS found") != std::string::npos;
+  return r;
 }
 
-// CR & ~WCR never holds: over four constants with up to six rules the search
-// decides all 14893 candidates of depth 0 and reports nothing.
-void BM_SearchWithoutSuccess(benchmark::State& state) {
-  const std::int64_t jobs = state.range(0);
-  Options o;
-  o.signature = {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}};
-  o.maxDepth = 0;
-  o.maxNumRules = 6;
-  auto parsed = formula::parseFormula(util::freshConstantCount, {0}, "CR & ~WCR");
-  const auto& f = std::get<formula::Formula>(parsed);
-  long decided = 0;
-  for (auto _ : state) {
-    std::atomic<long> count{0};
-    CountingFactory factory(makeDeciderFactory(f, {}), count);
-    std::ostringstream out;
-    runSearch(o, jobs, o.signature, factory, o.num, 0, 1, GenState{}, {}, out);
-    decided += count.load();
-  }
-  state.counters["candidates"] = benchmark::Counter(static_cast<double>(decided) / state.iterations());
-  state.counters["candidates/s"] = benchmark::Counter(static_cast<double>(decided), benchmark::Counter::kIsRate);
-  state.counters["peakRSS_KB"] = benchmark::Counter(static_cast<double>(peakResidentKb()));
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Wall time at one job per workload, for the speed-up of the later runs.
+std::map<std::string, double>& singleJobWall() {
+  static std::map<std::string, double> m;
+  return m;
 }
-BENCHMARK(BM_SearchWithoutSuccess)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The harness never starts a thread, so the child may go on after the fork.
+void BM_Search(benchmark::State& state, const Workload* w) {
+  const std::int64_t jobs = state.range(0);
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("pipe failed");
+      return;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+      state.SkipWithError("fork failed");
+      return;
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      const ChildReport r = searchOnce(*w, jobs);
+      const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+      _exit(written ? 0 : 1);  // the workers are still there: no destructors
+    }
+    close(fds[1]);
+    ChildReport r;
+    const bool read_ = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!read_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !r.ok) {
+      state.SkipWithError("the search failed");
+      return;
+    }
+    state.SetIterationTime(r.wallSeconds);
+    const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    const double n = static_cast<double>(r.decisions);
+    if (jobs == 1) singleJobWall()[w->name] = r.wallSeconds;
+    const auto single = singleJobWall().find(w->name);
+    state.counters["cpu_s"] = cpu;
+    state.counters["threads"] = cpu / r.wallSeconds;
+    if (single != singleJobWall().end()) state.counters["speedup"] = single->second / r.wallSeconds;
+    state.counters["candidates"] = n;
+    state.counters["decide_ms"] = n > 0 ? static_cast<double>(r.decisionNanoseconds) * 1e-6 / n : 0;
+    state.counters["cpu_ms"] = n > 0 ? cpu * 1e3 / n : 0;
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+  }
+}
+
+const bool registered = [] {
+  for (const auto& w : workloads())
+    benchmark::RegisterBenchmark(w.name, BM_Search, &w)
+        ->ArgName("jobs")
+        ->Arg(1)
+        ->Arg(2)
+        ->Arg(4)
+        ->Arg(8)
+        ->Unit(benchmark::kSecond)
+        ->UseManualTime()
+        ->Iterations(1);
+  return true;
+}();
 
 }  // namespace
 
