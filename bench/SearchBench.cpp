@@ -6,6 +6,9 @@
 // harness's, which only waits. The counters:
 //   cpu_s       CPU time of all threads of the run, user and system
 //   threads     cpu_s over the wall time: how many threads kept busy
+//   deciding    time in decisions over the wall time: how many threads were
+//               in a decision, running or not (above threads when the
+//               machine was short of processors)
 //   speedup     wall time at one job over this wall time, within this run
 //   candidates  candidates decided
 //   decide_ms   mean time of one decision, measured around each call
@@ -177,6 +180,7 @@ void BM_Search(benchmark::State& state, const Workload* w) {
     const auto single = singleJobWall().find(w->name);
     state.counters["cpu_s"] = cpu;
     state.counters["threads"] = cpu / r.wallSeconds;
+    state.counters["deciding"] = static_cast<double>(r.decisionNanoseconds) * 1e-9 / r.wallSeconds;
     if (single != singleJobWall().end()) state.counters["speedup"] = single->second / r.wallSeconds;
     state.counters["candidates"] = n;
     state.counters["decide_ms"] = n > 0 ? static_cast<double>(r.decisionNanoseconds) * 1e-6 / n : 0;
