@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "Formula/Data.hpp"
+#include "Formula/Decision.hpp"
 #include "Formula/Type.hpp"
 #include "GTT/Basics.hpp"
 #include "GTT/Compose.hpp"
@@ -149,23 +150,11 @@ class RelationCompiler {
 
   const Sig& signature() const { return *sig_; }
 
-  GttPtr compileGTT(State& d, const GTT_rel& e) const {
-    if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
-    run(d, Request{Kind::Gtt, e.ref()});
-    return *d.gttCache.find(key_, e);
-  }
-
-  RelPtr compileRR1(State& d, const RR1_rel& e) const {
-    if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
-    run(d, Request{Kind::RR1, e.ref()});
-    return *d.rr1Cache.find(key_, e);
-  }
-
-  RelPtr compileRR2(State& d, const RR2_rel& e) const {
-    if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
-    run(d, Request{Kind::RR2, e.ref()});
-    return *d.rr2Cache.find(key_, e);
-  }
+  // Defined outside the class, so that a declared instantiation (see the end
+  // of this header) is compiled once, in the library.
+  GttPtr compileGTT(State& d, const GTT_rel& e) const;
+  RelPtr compileRR1(State& d, const RR1_rel& e) const;
+  RelPtr compileRR2(State& d, const RR2_rel& e) const;
 
   // The definition that a derived binary form is compiled through; e itself
   // for a primitive form.
@@ -572,6 +561,27 @@ class RelationCompiler {
   [[no_unique_address]] CmpV cmpV_;
 };
 
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileGTT(State& d, const GTT_rel& e) const -> GttPtr {
+  if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
+  run(d, Request{Kind::Gtt, e.ref()});
+  return *d.gttCache.find(key_, e);
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR1(State& d, const RR1_rel& e) const -> RelPtr {
+  if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
+  run(d, Request{Kind::RR1, e.ref()});
+  return *d.rr1Cache.find(key_, e);
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR2(State& d, const RR2_rel& e) const -> RelPtr {
+  if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
+  run(d, Request{Kind::RR2, e.ref()});
+  return *d.rr2Cache.find(key_, e);
+}
+
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>, class F, class S, class V>
 RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relationCompiler(const Signature<F, S>& sig,
                                                              const std::vector<std::vector<util::Rule<F, V>>>& systems,
@@ -633,5 +643,15 @@ auto compileGTTStep(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
       cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
       [](const auto& c, Data<F, S>& d, const GTT_rel& e) { return c.compileGTT(d, e); });
 }
+
+// ---------------------------------------------------------------- the shipped instantiation
+
+// The compiler over the decision's symbols and sorts is built once, in the
+// library (RelationCompiler.cpp).
+extern template class RelationCompiler<DecisionSymbol, UnitSort, std::string>;
+extern template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
+    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&, std::less<>,
+    std::less<>);
+extern template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>, std::less<>);
 
 }  // namespace tarn::formula
