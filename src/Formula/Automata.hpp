@@ -13,6 +13,8 @@
 //   nullaryTrue<F, S>(), nullaryFalse<F, S>()   the relations of FTrue, FFalse
 //   addFreshConstants(sig, n, supply, cmpS, cmpF)   signature extension
 //   addFreshConstantsChain(sig, counts, supply, ...)  nested extensions at once
+//   decideNormalForm(fc, supply, decisionForm(f))      the decision of a closed
+//                                                       formula f
 //
 // Every formula compiled for the first time under a signature gets the next
 // step number (post-order: after its new subformulas), one ProofStep in the
@@ -32,6 +34,10 @@
 //
 // The compiler holds references to the signature, the supply and the
 // systems, which must outlive it; mkFormula's computations hold copies.
+//
+// The instantiation over the decision's DecisionSymbol and UnitSort (with the
+// natural orders and string variables) is declared here and built once, in
+// the library; any other is built where it is used.
 #pragma once
 
 #include <algorithm>

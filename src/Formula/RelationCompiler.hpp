@@ -32,6 +32,10 @@
 // The M-valued forms compileRR1Step / compileRR2Step / compileGTTStep wrap a
 // context for code that composes computations; they copy the signature and
 // the systems.
+//
+// The instantiation over the decision's DecisionSymbol and UnitSort (with the
+// natural orders and string variables) is declared here and built once, in
+// the library; any other is built where it is used.
 #pragma once
 
 #include <algorithm>
