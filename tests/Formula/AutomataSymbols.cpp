@@ -1,12 +1,10 @@
+// The formula compiler over strings, built once for the tests (declared in
+// AutomataSymbols.hpp); the relation compiler is in RelationCompilerSymbols.cpp.
 #include "Formula/AutomataSymbols.hpp"
 
 namespace tarn::formula {
 
-template class RelationCompiler<std::string, std::string, std::string>;
 template class FormulaCompiler<std::string, std::string, std::string>;
-template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&, const std::vector<Trs>&,
-                                            std::less<>, std::less<>);
-template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>, std::less<>);
 template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int, std::less<>,
                                                         std::less<>);
 template std::pair<std::vector<Relation<std::string, std::string>>, VarSet> alignVars(

@@ -12,7 +12,7 @@
 // constants are ordered alike in both kinds.
 //
 // The compilers over strings are built once for all these tests
-// (AutomataSymbols.cpp).
+// (AutomataSymbols.cpp, RelationCompilerSymbols.cpp).
 #pragma once
 
 #include <cstdint>
@@ -172,7 +172,7 @@ struct Kit {
 
 namespace tarn::formula {
 
-// Built once, in AutomataSymbols.cpp.
+// Built once, in AutomataSymbols.cpp and RelationCompilerSymbols.cpp.
 extern template class RelationCompiler<std::string, std::string, std::string>;
 extern template class FormulaCompiler<std::string, std::string, std::string>;
 extern template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&,
