@@ -722,7 +722,9 @@ TYPED_TEST(BinaryCompilerTest, KnownAnswers) {
   const RC rc(sig, systems);
   const auto toA = rc.compileRR2(d, R2StepsNF(ts));
   for (const auto& t : universe(4)) {
-    if (!t.args().empty()) EXPECT_TRUE(holdsIn(*toA, {t, C("a")})) << show(t);
+    if (!t.args().empty()) {
+      EXPECT_TRUE(holdsIn(*toA, {t, C("a")})) << show(t);
+    }
   }
 }
 
