@@ -62,7 +62,7 @@ struct Shipped {
   }
   static S sort(const Str&) { return {}; }
   static Str name(const F& f) {
-    if (!f.isProgram()) return "#" + std::to_string(f.code);
+    if (f.code < DecisionSymbol::kProgram) return "#" + std::to_string(f.code);
     std::int64_t rank = f.code - DecisionSymbol::kProgram;
     Str out(7, '\0');
     for (std::size_t i = 7; i-- > 0; rank /= 256) out[i] = static_cast<char>(rank % 256);
