@@ -76,7 +76,9 @@ DSupply freshConstantSupply(const DSig& sig) {
   DSupply supply;
   if (util::allSorts(sig).empty()) return supply;
   ConstantSequence<DecisionSymbol, UnitSort> seq;
-  seq.at = [](Int i) { return util::SymbolDecl<DecisionSymbol, UnitSort>{DecisionSymbol::freshConstant(i), {}, UnitSort{}}; };
+  seq.at = [](Int i) {
+    return util::SymbolDecl<DecisionSymbol, UnitSort>{DecisionSymbol::freshConstant(i), {}, UnitSort{}};
+  };
   seq.length = std::numeric_limits<Int>::max();
   supply.push_back(std::move(seq));
   return supply;

@@ -1,5 +1,5 @@
 // The formula compiler over strings, built once for the tests (declared in
-// AutomataSymbols.hpp); the relation compiler is in RelationCompilerSymbols.cpp.
+// AutomataSymbols.hpp); the relation compiler is in RelationCompilerSymbols*.cpp.
 #include "Formula/AutomataSymbols.hpp"
 
 namespace tarn::formula {

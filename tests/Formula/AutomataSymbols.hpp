@@ -12,7 +12,7 @@
 // constants are ordered alike in both kinds.
 //
 // The compilers over strings are built once for all these tests
-// (AutomataSymbols.cpp, RelationCompilerSymbols.cpp).
+// (AutomataSymbols.cpp, RelationCompilerSymbols*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -172,8 +172,20 @@ struct Kit {
 
 namespace tarn::formula {
 
-// Built once, in AutomataSymbols.cpp and RelationCompilerSymbols.cpp.
-extern template class RelationCompiler<std::string, std::string, std::string>;
+// Built once, in AutomataSymbols.cpp and RelationCompilerSymbols*.cpp.
+using StringRelationCompiler = RelationCompiler<std::string, std::string, std::string>;
+extern template StringRelationCompiler::GttPtr StringRelationCompiler::compileGTT(StringRelationCompiler::State&,
+                                                                                 const GTT_rel&) const;
+extern template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR1(StringRelationCompiler::State&,
+                                                                                 const RR1_rel&) const;
+extern template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR2(StringRelationCompiler::State&,
+                                                                                 const RR2_rel&) const;
+extern template StringRelationCompiler::GttPtr StringRelationCompiler::gttCase(StringRelationCompiler::State&,
+                                                                              const GTT_rel&) const;
+extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr1Case(StringRelationCompiler::State&,
+                                                                              const RR1_rel&) const;
+extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr2Case(StringRelationCompiler::State&,
+                                                                              const RR2_rel&) const;
 extern template class FormulaCompiler<std::string, std::string, std::string>;
 extern template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&,
                                                    const std::vector<Trs>&, std::less<>, std::less<>);

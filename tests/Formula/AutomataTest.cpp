@@ -559,7 +559,10 @@ TYPED_TEST(FreshConstants, TakeTheFirstUndeclaredConstantsBeforeTheSignature) {
       {"zero and negative", s, {0, -1}, s},
       {"declared ones skipped", {constant("#1"), constant("a")}, {2},
        {constant("#0"), constant("#2"), constant("#1"), constant("a")}},
-      {"nested levels, innermost first", s, {1, 2}, {constant("#1"), constant("#2"), constant("#0"), constant("a"), unary("g")}},
+      {"nested levels, innermost first",
+       s,
+       {1, 2},
+       {constant("#1"), constant("#2"), constant("#0"), constant("a"), unary("g")}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);

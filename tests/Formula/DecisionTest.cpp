@@ -233,8 +233,9 @@ TYPED_TEST(FormulaDecision, PropertiesImplyEachOtherAndMatchTheirExpansions) {
   const auto systems = unarySystems();
   for (const auto& sys : systems) {
     const std::vector<SystemS> s = {sys};
-    const bool isCR = decide<TypeParam>(cr, abf, s), isWCR = decide<TypeParam>(wcr, abf, s), isUNR = decide<TypeParam>(unr, abf, s),
-               isUNC = decide<TypeParam>(unc, abf, s), isNFP = decide<TypeParam>(nfp, abf, s);
+    const bool isCR = decide<TypeParam>(cr, abf, s), isWCR = decide<TypeParam>(wcr, abf, s),
+               isUNR = decide<TypeParam>(unr, abf, s), isUNC = decide<TypeParam>(unc, abf, s),
+               isNFP = decide<TypeParam>(nfp, abf, s);
     const std::string who = "system of " + std::to_string(sys.size()) + " rules";
     EXPECT_TRUE(!isCR || isWCR) << who;
     EXPECT_TRUE(!isCR || isUNR) << who;
