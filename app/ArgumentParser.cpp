@@ -333,14 +333,14 @@ ActionOutcome applyOption(const OptionAction& a, Options& o, std::int64_t& jobs)
     case OptionKind::Lv: o.lv = true; break;
     case OptionKind::Num: o.num = numberValue(a, "num (-n)"); break;
     case OptionKind::Signature: {
-      Signature sig;
+      util::RankedSignature sig;
       for (const auto& [name, n] : runOptionParser(parseSignature, "signature", a.value))
         sig.emplace_back(name, checkedNumber(n, "signature"));
       o.signature = std::move(sig);
       break;
     }
     case OptionKind::Arity: {
-      Signature sig;
+      util::RankedSignature sig;
       std::int64_t i = 0;
       for (const auto& n : runOptionParser(parseArities, "arity (-a)", a.value))
         sig.emplace_back("c" + std::to_string(i++), checkedNumber(n, "arity (-a)"));

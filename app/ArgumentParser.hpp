@@ -10,11 +10,9 @@
 
 #include "Util/Error.hpp"
 #include "Util/Parser.hpp"
+#include "Util/RankedSignature.hpp"
 
 namespace tarn::app {
-
-// (symbol name, arity) pairs in enumeration and output order.
-using Signature = std::vector<std::pair<std::string, std::int64_t>>;
 
 struct Options {
   bool history = false;
@@ -25,7 +23,7 @@ struct Options {
   std::int64_t maxNumRules = 3;
   std::int64_t minNumRules = 0;
   std::int64_t vars = 1;
-  Signature signature;
+  util::RankedSignature signature;  // in enumeration and output order
   std::int64_t num = 1;
 
   friend bool operator==(const Options&, const Options&) = default;

@@ -1,25 +1,130 @@
-// Helpers the candidate search enumerates with: the generator state carried
-// between depths, argument tuples, the canonical-variable test and term depth.
+// The enumeration of the candidate search, front first and on demand: the
+// terms, rules and systems new at each depth and the candidates (tuples of
+// systems) made from them, each in the order in which the search decides and
+// reports them; with the lists they are produced into and the helpers they
+// are built from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "Util/Term.hpp"
+#include "Type.hpp"
+#include "Util/Odometer.hpp"
 
 namespace tarn::app {
 
-using Term = util::STerm;
-using Rule = util::SRule;
-using System = std::vector<Rule>;
+// ------------------------------------------------------- lists on demand
 
-// Everything generated at the depths before the current one, in generation order.
-struct GenState {
-  std::vector<Term> allTerms;
-  std::vector<Rule> allRules;
-  std::vector<System> allSystems;
+// A list produced front first on demand: elements are generated only when a
+// consumer first asks for their position, and kept for later requests. Used
+// by the driver thread only.
+template <class T>
+class LazyList {
+ public:
+  explicit LazyList(Generator<T> g) : gen_(std::move(g)) {}
+  explicit LazyList(std::vector<T> items) : items_(std::move(items)), done_(true) {}
+
+  // True when position i exists; generates up to it.
+  bool has(std::size_t i) {
+    while (items_.size() <= i && !done_) {
+      if (auto v = gen_()) {
+        items_.push_back(std::move(*v));
+      } else {
+        done_ = true;
+        gen_ = nullptr;
+      }
+    }
+    return i < items_.size();
+  }
+  // Position i, which has(i) must have confirmed.
+  const T& operator[](std::size_t i) const { return items_[i]; }
+  const T& at(std::size_t i) {
+    has(i);
+    return items_.at(i);
+  }
+  // Generates everything.
+  const std::vector<T>& all() {
+    while (has(items_.size())) {
+    }
+    return items_;
+  }
+  std::size_t generated() const { return items_.size(); }
+
+ private:
+  std::vector<T> items_;
+  Generator<T> gen_;
+  bool done_ = false;
 };
+
+// ------------------------------------------------------------ term lists
+
+// Term lists of the candidate search in which the generated variables of
+// depth 0 are a count rather than terms: a list holds leading terms, then the
+// variables x0 .. x(n-1), then trailing terms. Any number of variables thus
+// costs nothing until a position among them is read, and the enumerations
+// can step over the variables that cannot take part.
+
+// Var "x<i>".
+Term generatedVariable(std::size_t i);
+
+class TermList {
+ public:
+  TermList() = default;
+  explicit TermList(std::vector<Term> terms) : lead_(std::move(terms)) {}
+  TermList(std::vector<Term> lead, std::size_t variables) : lead_(std::move(lead)), vars_(variables) {}
+
+  std::size_t size() const { return lead_.size() + vars_ + trail_.size(); }
+  // The generated variables take the positions [variablesBegin, variablesEnd).
+  std::size_t variablesBegin() const { return lead_.size(); }
+  std::size_t variablesEnd() const { return lead_.size() + vars_; }
+  std::size_t variableCount() const { return vars_; }
+  bool isVariable(std::size_t i) const { return i >= lead_.size() && i - lead_.size() < vars_; }
+
+  // The term at position i < size().
+  Term at(std::size_t i) const;
+  // The term at position i < size() when it is not a generated variable.
+  const Term& stored(std::size_t i) const { return i < lead_.size() ? lead_[i] : trail_[i - variablesEnd()]; }
+  // Position i < size() among the stored terms, which are counted without
+  // the generated variables; i must not be one of them.
+  std::size_t storedIndex(std::size_t i) const { return i < lead_.size() ? i : i - vars_; }
+  std::size_t storedCount() const { return lead_.size() + trail_.size(); }
+
+  void push_back(Term t);
+  // This list followed by more.
+  void append(const TermList& more);
+  std::vector<Term> toVector() const;
+
+ private:
+  std::vector<Term> lead_;
+  std::size_t vars_ = 0;
+  std::vector<Term> trail_;  // empty unless there are variables
+};
+
+// The terms new at one depth: a complete list, or terms produced front first
+// on demand (which are never generated variables). Used by the driver thread
+// only.
+class TermStream {
+ public:
+  explicit TermStream(TermList complete) : list_(std::move(complete)) {}
+  explicit TermStream(Generator<Term> g) : gen_(std::move(g)) {}
+
+  // True when position i exists; produces terms up to it.
+  bool has(std::size_t i);
+  // The terms produced so far: positions that has() confirmed.
+  const TermList& produced() const { return list_; }
+  // Produces everything.
+  const TermList& all();
+
+ private:
+  TermList list_;
+  Generator<Term> gen_;
+};
+
+// ------------------------------------------------------------- helpers
 
 inline GenState GenSt(std::vector<Term> terms, std::vector<Rule> rules, std::vector<System> systems) {
   return GenState{std::move(terms), std::move(rules), std::move(systems)};
@@ -38,21 +143,14 @@ std::vector<std::vector<T>> allTuples(std::int64_t n, const std::vector<T>& xs) 
     return out;
   }
   if (xs.empty()) return out;
-  // An odometer over positions in xs, last position fastest.
   std::vector<std::size_t> idx(static_cast<std::size_t>(n), 0);
-  while (true) {
+  do {
     std::vector<T> tuple;
     tuple.reserve(idx.size());
     for (auto i : idx) tuple.push_back(xs[i]);
     out.push_back(std::move(tuple));
-    std::size_t p = idx.size();
-    while (p > 0) {
-      --p;
-      if (++idx[p] < xs.size()) break;
-      idx[p] = 0;
-      if (p == 0) return out;
-    }
-  }
+  } while (util::nextTuple(idx, [&](std::size_t i) { return i < xs.size(); }));
+  return out;
 }
 
 std::vector<std::string> variablesOfTerms(const std::vector<Term>& ts);
@@ -61,5 +159,65 @@ std::vector<Term> canonicalVariableList(std::int64_t n);
 bool hasCanonicalVariables(const std::vector<Term>& ts);
 // 0 for variables and constants, one more than the deepest argument otherwise.
 std::int64_t termDepth(const Term& t);
+
+// ------------------------------------------------------------------ terms
+
+std::vector<Term> variableTerms(std::int64_t k);
+bool isFunctionSymbol(const util::RankedSymbol& entry);
+
+// The terms new at the current depth, given every earlier term (the terms
+// new at the previous depth being its last prevNewCount entries).
+std::shared_ptr<TermStream> newTermStream(const util::RankedSignature& signature, std::int64_t vars,
+                                          std::shared_ptr<const TermList> allTerms, std::size_t prevNewCount);
+std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
+                           const std::vector<Term>& previousNewTerms);
+
+// ------------------------------------------------------------------ rules
+
+bool isLinearTerm(const Term& t);
+std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<TermStream> newTerms,
+                                              std::shared_ptr<const TermList> oldTerms);
+std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std::vector<Term>& oldTerms);
+
+// ---------------------------------------------------------------- systems
+
+// All k-element sublists in list order, those holding earlier elements first.
+template <class T>
+std::vector<std::vector<T>> combinations(std::int64_t k, const std::vector<T>& list) {
+  std::vector<std::vector<T>> out;
+  if (k < 0) return out;
+  const std::size_t n = list.size(), kk = static_cast<std::size_t>(k);
+  if (kk > n) return out;
+  std::vector<std::size_t> idx(kk);
+  for (std::size_t i = 0; i < kk; ++i) idx[i] = i;
+  do {
+    std::vector<T> c;
+    c.reserve(kk);
+    for (auto i : idx) c.push_back(list[i]);
+    out.push_back(std::move(c));
+  } while (util::nextCombination(idx, [n](std::size_t i) { return i < n; }));
+  return out;
+}
+
+bool reachesDepth(std::int64_t d, const System& system);
+Generator<SystemPtr> newSystemGenerator(std::shared_ptr<LazyList<Rule>> newRules,
+                                        std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
+                                        std::int64_t maxNumRules, std::int64_t d);
+std::vector<System> newSystems(const std::vector<Rule>& newRules, const GenState& state, std::int64_t minNumRules,
+                               std::int64_t maxNumRules, std::int64_t d);
+
+// ------------------------------------------------------------- candidates
+
+// Every n-tuple over old followed by new that holds a new system, in the
+// lexicographic order of positions (the first position slowest).
+Generator<CandidateRef> candidateGenerator(std::int64_t n, std::shared_ptr<LazyList<SystemPtr>> newSystems,
+                                           std::shared_ptr<const std::vector<SystemPtr>> oldSystems);
+std::vector<Candidate> candidateTuples(std::int64_t n, const std::vector<System>& newSystems,
+                                       const std::vector<System>& oldSystems);
+std::vector<Candidate> systemTuples(std::int64_t n, const std::vector<System>& systems);
+
+// The systems of candidates, shared, and a candidate's systems as values.
+std::vector<SystemPtr> shareSystems(const std::vector<System>& systems);
+Candidate toCandidate(const CandidateRef& c);
 
 }  // namespace tarn::app

@@ -1,20 +1,29 @@
 // The tarngen program: reads the command line, prints the property block,
 // reads the problem files and runs the candidate search.
+#include <pthread.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ArgumentParser.hpp"
+#include "Enumeration.hpp"
+#include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
 #include "Problem/Parse.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
+#include "StandardOutput.hpp"
+#include "Stop.hpp"
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
 
@@ -22,6 +31,44 @@ namespace {
 
 using namespace tarn;
 using namespace tarn::app;
+
+// The parser recurses with the nesting of the formula, on the stack of the
+// thread that calls it. The parse runs on a thread of its own whose stack holds
+// every nesting up to the parser's bound of 10,000 levels (a level takes about
+// 3.4 KB optimised, 5.5 KB unoptimised); when no such thread can be had it runs
+// here, and a formula too deep for this stack does not parse.
+constexpr std::size_t kParseStackBytes = std::size_t{256} << 20;
+
+template <class F>
+auto onParseStack(F&& f) -> decltype(f()) {
+  using T = decltype(f());
+  struct Job {
+    std::remove_reference_t<F>* f;
+    std::optional<T> result;
+    std::exception_ptr failure;
+  } job{&f, std::nullopt, nullptr};
+  pthread_attr_t attr;
+  if (pthread_attr_init(&attr) != 0) return f();
+  pthread_t thread;
+  const bool started = pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
+                       pthread_create(
+                           &thread, &attr,
+                           [](void* p) -> void* {
+                             auto* j = static_cast<Job*>(p);
+                             try {
+                               j->result.emplace((*j->f)());
+                             } catch (...) {
+                               j->failure = std::current_exception();
+                             }
+                             return nullptr;
+                           },
+                           &job) == 0;
+  pthread_attr_destroy(&attr);
+  if (!started) return f();
+  pthread_join(thread, nullptr);
+  if (job.failure) std::rethrow_exception(job.failure);
+  return std::move(*job.result);
+}
 
 // The last component of the path the program was started under.
 std::string programName(const char* argv0) {
@@ -64,14 +111,24 @@ int run(const std::vector<std::string>& args) {
   for (std::int64_t i = 0; i < systemCount; ++i) trsIndices.push_back(i);
   const formula::PropertyConstants constants =
       options.lv ? util::freshConstantCountLV : util::freshConstantCount;
-  auto parsed = formula::parseFormula(constants, std::move(trsIndices), formulaText);
+  auto parsed = onParseStack([&] { return formula::parseFormula(constants, std::move(trsIndices), formulaText); });
   if (!std::holds_alternative<formula::Formula>(parsed)) {
     // A formula that does not parse is a failure, also for calling scripts.
     std::cerr << "Error: formula could not be parsed\n";
     return 1;
   }
   const formula::Formula& property = std::get<formula::Formula>(parsed);
-  std::cout << renderFormulaInfo(formulaText, property) << "\n";
+  // Chains of equivalences share their operands, so a short text can stand
+  // for a tree that no output could hold; the decision itself is unaffected,
+  // but the property block prints the tree.
+  constexpr formula::Int kMaxWrittenNodes = 1000000;
+  if (formula::writtenSize(property, kMaxWrittenNodes) > kMaxWrittenNodes)
+    util::fatal("the formula is too large to print: written out, it has more than " +
+                std::to_string(kMaxWrittenNodes) + " nodes");
+  // Out before the search starts, so that an interrupted run keeps it.
+  std::ostream& out = standardOutput();
+  out << renderFormulaInfo(formulaText, property) << "\n";
+  out.flush();
 
   std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
   for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
@@ -84,41 +141,44 @@ int run(const std::vector<std::string>& args) {
       fixedSystems.push_back(p.rules);
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
-  Signature runSignature = options.signature;
+  util::RankedSignature runSignature = options.signature;
   for (const auto& d : signatureTripleSet(declarations))
     runSignature.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
 
   const bool noProblems = read.empty();
-  const Signature start =
+  const util::RankedSignature start =
       options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
   synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, fixedSystems);
   return 0;
 }
 
-}  // namespace
-
 // Ends the process without running static destructors: worker threads may
 // still be deciding abandoned candidates, and they must neither delay the
 // exit nor meet destroyed shared data.
-[[noreturn]] static void finish(int status) {
-  std::cout.flush();
+[[noreturn]] void finish(int status) {
   std::cerr.flush();
   std::fflush(nullptr);
   std::_Exit(status);
 }
 
+// A fatal stop: standard output goes out first; when that fails, the write
+// error is reported too.
+[[noreturn]] void stop(const std::string& name, const std::string& description) {
+  if (const auto failure = flushBeforeStop()) std::cerr << name << ": " << *failure << "\n";
+  std::cerr << name << ": " << description << "\n";
+  finish(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-    finish(run(args));
-  } catch (const tarn::util::FatalError& e) {
-    std::cout.flush();
-    std::cerr << name << ": " << e.what() << "\n";
-    finish(1);
-  } catch (const std::exception& e) {
-    std::cout.flush();
-    std::cerr << name << ": " << e.what() << "\n";
-    finish(1);
+    const int status = run(args);
+    standardOutput().flush();
+    finish(status);
+  } catch (...) {
+    stop(name, failureDescription(std::current_exception()));
   }
 }

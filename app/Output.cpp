@@ -46,7 +46,7 @@ Doc foundSystemsDoc(const Candidate& c) {
   return verticalSequence(blocks);
 }
 
-Doc usedSignatureDoc(const Signature& signature) {
+Doc usedSignatureDoc(const util::RankedSignature& signature) {
   Doc fill;
   for (std::size_t i = 0; i < signature.size(); ++i) {
     Doc e = prettySignatureEntry(signature[i]);
@@ -93,7 +93,7 @@ Doc prettySystemList(const std::vector<System>& systems) {
   return util::standardList(items);
 }
 
-Doc prettySignatureEntry(const std::pair<std::string, std::int64_t>& entry) {
+Doc prettySignatureEntry(const util::RankedSymbol& entry) {
   static const Doc open = util::flatAlt(util::text("( "), util::text("("));
   static const Doc close = util::flatAlt(util::text(" )"), util::text(")"));
   static const Doc sep = util::text(", ");
@@ -106,7 +106,7 @@ std::string renderFormulaInfo(const std::string& formulaText, const formula::For
   return util::render(block);
 }
 
-std::string renderResults(const Candidate& found, const Signature& signature) {
+std::string renderResults(const Candidate& found, const util::RankedSignature& signature) {
   Doc block = verticalSequence({util::empty(), constants().found, indent4(foundSystemsDoc(found)),
                                 util::empty(), util::align(util::nest(4, usedSignatureDoc(signature)))});
   return util::render(block);
@@ -125,9 +125,11 @@ std::string historyCandidatesLine(const std::vector<Candidate>& candidates) {
   return "trss: " + util::render(prettyCandidateList(candidates));
 }
 
-std::string historySignatureLine(const Signature& signature) { return "\nUsed Signature: " + signatureListText(signature); }
+std::string historySignatureLine(const util::RankedSignature& signature) {
+  return "\nUsed Signature: " + signatureListText(signature);
+}
 
-std::string signatureListText(const Signature& signature) {
+std::string signatureListText(const util::RankedSignature& signature) {
   std::string out = "[";
   for (std::size_t i = 0; i < signature.size(); ++i) {
     if (i > 0) out += ",";

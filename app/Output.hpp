@@ -7,31 +7,29 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentParser.hpp"
-#include "Enumeration.hpp"
 #include "Formula/Type.hpp"
+#include "Type.hpp"
 #include "Util/Doc.hpp"
+#include "Util/RankedSignature.hpp"
 
 namespace tarn::app {
-
-using Candidate = std::vector<System>;
 
 util::Doc prettyTerm(const Term& t);
 util::Doc prettyRule(const Rule& r);
 util::Doc prettySystem(const System& s);
 util::Doc prettySystemList(const std::vector<System>& systems);
-util::Doc prettySignatureEntry(const std::pair<std::string, std::int64_t>& entry);
+util::Doc prettySignatureEntry(const util::RankedSymbol& entry);
 
 // "Property:" with the formula text and "Internal representation:" with its
 // notation, an empty line between them.
 std::string renderFormulaInfo(const std::string& formulaText, const formula::Formula& f);
 
-std::string renderResults(const Candidate& found, const Signature& signature);
+std::string renderResults(const Candidate& found, const util::RankedSignature& signature);
 const std::string& noTrsFoundMessage();  // ends with a line break of its own
 std::string historyFoundLine(const std::vector<Candidate>& candidates);
 std::string historyCandidatesLine(const std::vector<Candidate>& candidates);
-std::string historySignatureLine(const Signature& signature);
+std::string historySignatureLine(const util::RankedSignature& signature);
 // [("s0",0),("f",1)]: names as quoted strings with backslash escapes.
-std::string signatureListText(const Signature& signature);
+std::string signatureListText(const util::RankedSignature& signature);
 
 }  // namespace tarn::app

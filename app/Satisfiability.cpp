@@ -1,7 +1,5 @@
 #include "Satisfiability.hpp"
 
-#include <iostream>
-
 #include "Formula/Decision.hpp"
 
 namespace tarn::app {
@@ -26,7 +24,7 @@ class CandidateDecider : public Decider {
 class Factory : public DeciderFactory {
  public:
   Factory(const formula::Formula& f, std::vector<System> fixed) : formula_(f), fixed_(std::move(fixed)) {}
-  std::unique_ptr<Decider> forSignature(const Signature& working) const override {
+  std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
     return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixed_));
   }
 
@@ -47,17 +45,10 @@ std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formu
   return std::make_unique<Factory>(formula, fixedSystems);
 }
 
-bool satisfiesWithArities(const Signature& signature, const std::vector<System>& systems,
+bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,
                           const formula::Formula& formula) {
   // The systems as fixed systems of an empty candidate: their symbols are ranked too.
   return formula::Decision(formula, signature, systems).decide(std::vector<System>{});
-}
-
-void synthesize(const Options& options, std::int64_t jobs, const Signature& working, const formula::Formula& formula,
-                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-                const std::vector<System>& fixedSystems) {
-  auto factory = makeDeciderFactory(formula, fixedSystems);
-  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms), std::cout);
 }
 
 }  // namespace tarn::app

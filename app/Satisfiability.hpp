@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "ArgumentParser.hpp"
-#include "Enumeration.hpp"
 #include "Formula/Type.hpp"
-#include "Search.hpp"
+#include "Type.hpp"
+#include "Util/RankedSignature.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::app {
@@ -28,7 +27,7 @@ std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formu
 
 // satisfies over the working signature: true when the formula holds for the
 // systems (a candidate's, then the fixed ones).
-bool satisfiesWithArities(const Signature& signature, const std::vector<System>& systems,
+bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,
                           const formula::Formula& formula);
 
 }  // namespace tarn::app

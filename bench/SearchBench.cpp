@@ -34,7 +34,7 @@ class CountingFactory : public DeciderFactory {
  public:
   CountingFactory(std::unique_ptr<DeciderFactory> inner, std::atomic<long>& count)
       : inner_(std::move(inner)), count_(count) {}
-  std::unique_ptr<Decider> forSignature(const Signature& s) const override {
+  std::unique_ptr<Decider> forSignature(const util::RankedSignature& s) const override {
     return std::make_unique<CountingDecider>(inner_->forSignature(s), count_);
   }
 

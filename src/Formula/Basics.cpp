@@ -412,4 +412,14 @@ std::vector<Trs> trsRefsRR1(const RR1_rel& a) { return refsOf(a.node()); }
 std::vector<Trs> trsRefsRR2(const RR2_rel& r) { return refsOf(r.node()); }
 std::vector<Trs> trsRefs(const Formula& f) { return refsOf(f.node()); }
 
+Int writtenSize(const Formula& f, Int limit) {
+  const Int cap = limit < 0 ? 0 : limit + 1;
+  const auto combine = [cap](const Node*, Int, std::vector<Int> kids) {
+    Int n = 1;
+    for (Int k : kids) n = k >= cap - n ? cap : n + k;
+    return n < cap ? n : cap;
+  };
+  return foldNodes<Int>(f.node(), 0, allKids, combine);
+}
+
 }  // namespace tarn::formula

@@ -11,6 +11,7 @@
 //   freeVars(f), renameFreeVars(fn, f), freeVarBound(f)
 //   trsRefs(f), trsRefsRR2(r), ...  the references as written, restrictions
 //                                   resolved through their own lists
+//   writtenSize(f, limit)           nodes of f written out as a tree, capped
 //
 // All walks memoise per node, so formulas with shared subterms (chains of
 // equivalences) cost their number of distinct nodes, not their tree size.
@@ -101,5 +102,12 @@ std::vector<Trs> trsRefsGTT(const GTT_rel& g);
 std::vector<Trs> trsRefsRR1(const RR1_rel& a);
 std::vector<Trs> trsRefsRR2(const RR2_rel& r);
 std::vector<Trs> trsRefs(const Formula& f);
+
+// ---------------------------------------------------------------- size
+
+// The number of nodes of f written out as a tree (a shared subterm counted at
+// every place it stands), relation expressions included, or limit + 1 when
+// that is more than limit. Costs the number of distinct nodes.
+Int writtenSize(const Formula& f, Int limit);
 
 }  // namespace tarn::formula

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "Formula/Type.hpp"
+#include "Util/RankedSignature.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::formula {
@@ -75,7 +76,7 @@ class DecisionFormula {
 };
 
 // (name, arity) pairs in the order of the signature.
-using DecisionSignature = std::vector<std::pair<std::string, std::int64_t>>;
+using DecisionSignature = util::RankedSignature;
 // Rules over named symbols and named variables.
 using DecisionSystem = std::vector<util::SRule>;
 

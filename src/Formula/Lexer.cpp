@@ -5,6 +5,18 @@
 
 namespace tarn::formula {
 
+using util::ParseError;
+using util::Reply;
+using util::Seq;
+using util::State;
+using util::Unit;
+
+// ---------------------------------------------------------------- context
+
+PropertyConstants::PropertyConstants(Count count) : count_(count) {
+  if (count == nullptr) util::fatal("Formula.Lexer.PropertyConstants: the fresh-constant function is null");
+}
+
 // ---------------------------------------------------------------- spellings
 
 SpellingList makeSpellings(std::initializer_list<std::u32string_view> texts) {
@@ -199,12 +211,12 @@ Reply<Int> commaNatural(State& s) {
 
 Reply<std::vector<std::u32string>> commaIdentifiers(State& s) { return util::many(s, commaIdentifier); }
 
-Reply<Int> variable(State& s, Env env) {
+Reply<Int> variable(State& s, BoundNames env) {
   const util::SourcePos start = s.pos();
   auto r = identifier(s);
   if (!r.ok()) return std::move(r).failure();
   Int index = 0;
-  for (Env e = env; e != nullptr; e = e->outer, ++index) {
+  for (BoundNames e = env; e != nullptr; e = e->outer, ++index) {
     if (e->name == *r.value) return util::withValue(std::move(r), index);
   }
   return util::failUnexpected(start, "variable `" + util::encodeUtf8(*r.value) + "': closed formula expected");

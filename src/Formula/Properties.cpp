@@ -2,7 +2,10 @@
 
 namespace tarn::formula {
 
+using util::Reply;
+using util::Seq;
 using util::Property;
+using util::State;
 
 // ---------------------------------------------------------------- builders
 

@@ -66,16 +66,16 @@ PropertyMacro neProperty(const std::vector<Int>& a, const std::vector<Int>& b);
 // The first row whose spelling list matches gives its value; the rows' errors
 // are merged like the alternatives of a choice. Never fails after consuming.
 template <class T, std::size_t N>
-Reply<T> keywordTable(State& s, const std::array<std::pair<const SpellingList*, T>, N>& rows) {
-  ParseError carried;
+util::Reply<T> keywordTable(util::State& s, const std::array<std::pair<const SpellingList*, T>, N>& rows) {
+  util::ParseError carried;
   for (std::size_t k = 0; k < N; ++k) {
     auto m = keyword(s, *rows[k].first);
     if (m.consumed) return util::withValue(std::move(m), rows[k].second);
-    ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
-    if (m.ok()) return Reply<T>::emptyOk(rows[k].second, std::move(e));
+    util::ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
+    if (m.ok()) return util::Reply<T>::emptyOk(rows[k].second, std::move(e));
     carried = std::move(e);
   }
-  return Reply<T>::emptyError(std::move(carried));
+  return util::Reply<T>::emptyError(std::move(carried));
 }
 
 // ---------------------------------------------------------------- parsers
@@ -92,30 +92,30 @@ struct WithFirstList {
   auto operator()(const std::vector<Int>& second) const { return builder(first, second); }
 };
 
-Reply<TwoSystemBuilder> twoSystemKeywords(State& s);         // COM, NE, CE, LCOM
-Reply<WithFirstList<TwoSystemBuilder>> twoSystemProperty(State& s);
-Reply<GroundTwoSystemBuilder> groundTwoSystemKeywords(State& s);  // GCOM, GLCOM, GNE, GCE
-Reply<WithFirstList<GroundTwoSystemBuilder>> groundTwoSystemProperty(State& s);
-Reply<FinInfBuilder> finInfPredicate(State& s);              // INF, FIN
+util::Reply<TwoSystemBuilder> twoSystemKeywords(util::State& s);  // COM, NE, CE, LCOM
+util::Reply<WithFirstList<TwoSystemBuilder>> twoSystemProperty(util::State& s);
+util::Reply<GroundTwoSystemBuilder> groundTwoSystemKeywords(util::State& s);  // GCOM, GLCOM, GNE, GCE
+util::Reply<WithFirstList<GroundTwoSystemBuilder>> groundTwoSystemProperty(util::State& s);
+util::Reply<FinInfBuilder> finInfPredicate(util::State& s);  // INF, FIN
 
 namespace property_detail {
 enum class OneSystem : std::uint8_t { UNC, CR, NFP, UNR, WCR, SCR };
 PropertyMacro oneSystemMacro(OneSystem p, const std::vector<Int>& ts);
-Reply<OneSystem> oneSystemKeywords(State& s);
-Reply<PropertyMacro> twoSystemMacro(State& s);
+util::Reply<OneSystem> oneSystemKeywords(util::State& s);
+util::Reply<PropertyMacro> twoSystemMacro(util::State& s);
 }  // namespace property_detail
 
 // The context is read before any keyword is tried.
 template <ContextReader R>
-Reply<PropertyMacro> property(State& s, R& reader) {
+util::Reply<PropertyMacro> property(util::State& s, R& reader) {
   using namespace property_detail;
-  const ParseContext& context = reader.currentContext();
+  const HeldContext<R> context(reader);
   return util::choice(
       s,
-      [&](State& st) -> Reply<PropertyMacro> {
+      [&](util::State& st) -> util::Reply<PropertyMacro> {
         auto k = oneSystemKeywords(st);
         if (!k.ok()) return std::move(k).failure();
-        return util::withValue(std::move(k), oneSystemMacro(*k.value, context.trsIndices));
+        return util::withValue(std::move(k), oneSystemMacro(*k.value, context.get().trsIndices));
       },
       twoSystemMacro);
 }

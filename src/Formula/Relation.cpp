@@ -2,7 +2,7 @@
 
 #include "Formula/Properties.hpp"
 
-namespace tarn::formula::relation_detail {
+namespace tarn::formula::relation_parse_detail {
 
 RR2_rel familyValue(const Family& f, const std::vector<Int>& trsIndices) {
   switch (f.over) {
@@ -14,4 +14,4 @@ RR2_rel familyValue(const Family& f, const std::vector<Int>& trsIndices) {
   return R2Eq();
 }
 
-}  // namespace tarn::formula::relation_detail
+}  // namespace tarn::formula::relation_parse_detail

@@ -19,7 +19,7 @@
 
 namespace tarn::formula {
 
-namespace relation_detail {
+namespace relation_parse_detail {
 
 // The systems a family is built over.
 enum class Over : std::uint8_t { F, B, FB, None };
@@ -50,28 +50,29 @@ inline const std::array<Family, kRelationFamilies>& families() {
 
 RR2_rel familyValue(const Family& f, const std::vector<Int>& trsIndices);
 
-}  // namespace relation_detail
+}  // namespace relation_parse_detail
 
 template <ContextReader R>
-Reply<RR2_rel> relationNameGeneric(State& s, R& reader) {
-  using Rep = Reply<RR2_rel>;
+util::Reply<RR2_rel> relationNameGeneric(util::State& s, R& reader) {
+  using Rep = util::Reply<RR2_rel>;
   // Read once, before any input; only the matching family builds its list.
-  const ParseContext& context = reader.currentContext();
-  const ParseError startError{s.pos(), {}};
+  const HeldContext<R> context(reader);
+  const std::vector<Int>& ts = context.get().trsIndices;
+  const util::ParseError startError{s.pos(), {}};
   const auto& lists = relationOperatorSpellings();
-  ParseError carried;
+  util::ParseError carried;
   for (std::size_t k = 0; k < kRelationFamilies; ++k) {
     auto m = keyword(s, lists[k]);
     if (m.ok() && m.consumed) {
       // Earlier errors are dropped.
-      return Rep::consumedOk(relation_detail::familyValue(relation_detail::families()[k], context.trsIndices),
+      return Rep::consumedOk(relation_parse_detail::familyValue(relation_parse_detail::families()[k], ts),
                              std::move(m.error));
     }
     if (m.consumed) return std::move(m).failure();
-    ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
+    util::ParseError e = k == 0 ? std::move(m.error) : util::merge(std::move(carried), std::move(m.error));
     if (m.ok()) {
       if (!e.isUnknown()) e = util::expect(std::move(e), relationLabel);
-      return Rep::emptyOk(relation_detail::familyValue(relation_detail::families()[k], context.trsIndices),
+      return Rep::emptyOk(relation_parse_detail::familyValue(relation_parse_detail::families()[k], ts),
                           util::merge(startError, std::move(e)));
     }
     carried = std::move(e);
@@ -80,40 +81,31 @@ Reply<RR2_rel> relationNameGeneric(State& s, R& reader) {
 }
 
 template <ContextReader R>
-Reply<RR2_rel> relationExprGeneric(State& s, R& reader);
+util::Reply<RR2_rel> relationExprGeneric(util::State& s, R& reader);
 
-namespace relation_detail {
-
-// One level: operand {op operand}, folded.
-template <class Operand, class Op, class Fold>
-Reply<RR2_rel> level(State& s, Operand&& operand, Op&& op, Fold&& fold) {
-  auto r = operandChain(s, operand, op);
-  if (!r.ok()) return std::move(r).failure();
-  RR2_rel v = r.value->size() == 1 ? std::move(r.value->front()) : fold(*r.value);
-  return util::withValue(std::move(r), std::move(v));
-}
+namespace relation_parse_detail {
 
 template <ContextReader R>
-Reply<RR2_rel> relationAtom(State& s, R& reader) {
+util::Reply<RR2_rel> relationAtom(util::State& s, R& reader) {
   // Complements are counted first so that a long run of them does not recurse.
-  Seq q(s);
+  util::Seq q(s);
   std::size_t complements = 0;
   while (q(notSymbol)) ++complements;
-  auto inner = q([&](State& st) {
+  auto inner = q([&](util::State& st) {
     return util::choice(
         st,
-        [&](State& st2) -> Reply<RR2_rel> {
-          Seq q2(st2);
+        [&](util::State& st2) -> util::Reply<RR2_rel> {
+          util::Seq q2(st2);
           if (!q2(openParen)) return q2.fail();
-          auto e = q2([&](State& st3) {
+          auto e = q2([&](util::State& st3) {
             return util::nested(st3, kMaxNesting, "relation",
-                                [&](State& st4) { return relationExprGeneric(st4, reader); });
+                                [&](util::State& st4) { return relationExprGeneric(st4, reader); });
           });
           if (!e) return q2.fail();
           if (!q2(closeParen)) return q2.fail();
           return q2.ok(std::move(*e));
         },
-        [&](State& st2) { return relationNameGeneric(st2, reader); });
+        [&](util::State& st2) { return relationNameGeneric(st2, reader); });
   });
   if (!inner) return q.fail();
   RR2_rel r = std::move(*inner);
@@ -121,19 +113,19 @@ Reply<RR2_rel> relationAtom(State& s, R& reader) {
   return q.ok(std::move(r));
 }
 
-}  // namespace relation_detail
+}  // namespace relation_parse_detail
 
 template <ContextReader R>
-Reply<RR2_rel> relationExprGeneric(State& s, R& reader) {
-  using namespace relation_detail;
-  auto atom = [&](State& st) { return relationAtom(st, reader); };
-  auto conj = [&](State& st) { return level(st, atom, andSymbol, relIntersectionChain); };
-  auto disj = [&](State& st) { return level(st, conj, orSymbol, relUnionChain); };
-  auto impl = [&](State& st) { return level(st, disj, impliesSymbol, relImplicationChain); };
-  return level(s, impl, iffSymbol, relEquivalenceChain);
+util::Reply<RR2_rel> relationExprGeneric(util::State& s, R& reader) {
+  using namespace relation_parse_detail;
+  auto atom = [&](util::State& st) { return relationAtom(st, reader); };
+  auto conj = [&](util::State& st) { return operandChain(st, atom, andSymbol, relIntersectionChain); };
+  auto disj = [&](util::State& st) { return operandChain(st, conj, orSymbol, relUnionChain); };
+  auto impl = [&](util::State& st) { return operandChain(st, disj, impliesSymbol, relImplicationChain); };
+  return operandChain(s, impl, iffSymbol, relEquivalenceChain);
 }
 
-inline Reply<RR2_rel> relationName(State& s, PlainReader& reader) { return relationNameGeneric(s, reader); }
-inline Reply<RR2_rel> relationExpr(State& s, PlainReader& reader) { return relationExprGeneric(s, reader); }
+inline util::Reply<RR2_rel> relationName(util::State& s, PlainReader& reader) { return relationNameGeneric(s, reader); }
+inline util::Reply<RR2_rel> relationExpr(util::State& s, PlainReader& reader) { return relationExprGeneric(s, reader); }
 
 }  // namespace tarn::formula

@@ -1,8 +1,10 @@
 #include "Formula/TARN.hpp"
 
-#include <pthread.h>
-
 namespace tarn::formula {
+
+using util::Reply;
+using util::Seq;
+using util::State;
 
 // ---------------------------------------------------------------- builders
 
@@ -116,7 +118,26 @@ Reply<Formula> groundTwoSystemAtom(State& s) {
   return q.ok((*partial)(*second));
 }
 
-std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, Env env) {
+std::size_t signs(Seq& q) {
+  std::size_t n = 0;
+  while (q(notSymbol)) ++n;
+  return n;
+}
+
+Reply<std::vector<std::u32string>> quantifiedNames(State& s) {
+  Seq q(s);
+  auto head = q(consIdentifier);
+  if (!head) return q.fail();
+  auto tail = q(commaIdentifiers);
+  if (!tail) return q.fail();
+  std::vector<std::u32string> names;
+  names.reserve(tail->size() + 1);
+  names.push_back(std::move(*head));
+  for (auto& n : *tail) names.push_back(std::move(n));
+  return q.ok(std::move(names));
+}
+
+std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, BoundNames env) {
   std::vector<BoundName> nodes(names.size());
   for (std::size_t i = 0; i < names.size(); ++i) nodes[i] = BoundName{names[i], i == 0 ? env : &nodes[i - 1]};
   return nodes;
@@ -125,42 +146,6 @@ std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, Env e
 }  // namespace grammar_detail
 
 // ---------------------------------------------------------------- entries
-
-namespace {
-
-// Parsing recurses with the nesting of the text; the parse runs on a thread
-// whose stack holds kMaxNesting levels with a wide margin (a level takes
-// a few kilobytes). Smaller stacks are tried when the system refuses a large one.
-constexpr std::size_t kParseStackBytes[] = {std::size_t{1} << 30, std::size_t{1} << 28};
-
-struct Job {
-  void (*job)(void*);
-  void* arg;
-};
-
-void* runJob(void* p) {
-  auto* j = static_cast<Job*>(p);
-  j->job(j->arg);
-  return nullptr;
-}
-
-}  // namespace
-
-void grammar_detail::runOnParseStack(void (*job)(void*), void* arg) {
-  Job j{job, arg};
-  for (std::size_t bytes : kParseStackBytes) {
-    pthread_attr_t attr;
-    if (pthread_attr_init(&attr) != 0) break;
-    pthread_t thread;
-    const bool started =
-        pthread_attr_setstacksize(&attr, bytes) == 0 && pthread_create(&thread, &attr, runJob, &j) == 0;
-    pthread_attr_destroy(&attr);
-    if (!started) continue;
-    pthread_join(thread, nullptr);
-    return;
-  }
-  job(arg);  // no thread to be had: parse here
-}
 
 FormulaParse parseFormula(PropertyConstants propertyConstants, std::vector<Int> trsIndices, std::string_view text) {
   util::Input input(text, "<formula>");
@@ -175,15 +160,13 @@ PropertyOrFormulaParse parsePropertyOrFormula(PropertyConstants propertyConstant
                                               std::string_view text) {
   util::Input input(text, "<formula>");
   PlainReader reader(ParseContext{std::move(trsIndices), propertyConstants});
-  return grammar_detail::onParseStack([&]() -> PropertyOrFormulaParse {
-    FormulaGrammar<PlainReader> grammar(reader);
-    State s = input.start();
-    Seq q(s);
-    auto v = q([&](State& st) { return grammar.topPropertyOrFormula(st); });
-    if (!v) return std::move(q.fail().error);
-    if (!q(endOfInput)) return std::move(q.fail().error);
-    return std::move(*v);
-  });
+  FormulaGrammar<PlainReader> grammar(reader);
+  State s = input.start();
+  Seq q(s);
+  auto v = q.step(grammar.topPropertyOrFormula(s));
+  if (!v) return std::move(q.fail().error);
+  if (!q(endOfInput)) return std::move(q.fail().error);
+  return std::move(*v);
 }
 
 }  // namespace tarn::formula

@@ -21,15 +21,13 @@
 // parsers of one reader). Each atom reads the context in force when it gets
 // to the term predicates, to the system keywords and to the properties; a
 // restriction runs its operand atom, and nothing else, under withContext.
-// Parsing recurses with the nesting of the text: the top-level entries run on
-// a thread with a large stack, and nesting deeper than kMaxNesting is rejected
-// (Formula/Lexer.hpp).
+// Every entry parses on the caller's thread and stack. Parsing recurses with
+// the nesting of the text: nesting deeper than kMaxNesting, or deeper than the
+// caller's stack holds, is rejected (Formula/Lexer.hpp); a caller that must
+// read every nesting up to kMaxNesting gives the parse a stack that holds it.
 #pragma once
 
-#include <exception>
-#include <optional>
 #include <string_view>
-#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -52,38 +50,17 @@ Formula wnFormula(const std::vector<Int>& ts);
 Formula snFormula(const std::vector<Int>& ts);
 
 namespace grammar_detail {
-Reply<TermPredicate> termPredicateKeywords(State& s);
-Reply<SystemKeyword> systemKeywords(State& s);
-Reply<Formula> groundTwoSystemAtom(State& s);
+util::Reply<TermPredicate> termPredicateKeywords(util::State& s);
+util::Reply<SystemKeyword> systemKeywords(util::State& s);
+util::Reply<Formula> groundTwoSystemAtom(util::State& s);
 
+// Reads the run of "~" in front of an atom as steps of q; their number.
+std::size_t signs(util::Seq& q);
+// name {"," name}: the names a quantifier binds.
+util::Reply<std::vector<std::u32string>> quantifiedNames(util::State& s);
 // The binder nodes of a quantifier's names: the last name innermost.
-std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, Env env);
+std::vector<BoundName> bindNames(const std::vector<std::u32string>& names, BoundNames env);
 
-// Runs job(arg) on a thread whose stack holds kMaxNesting levels of the
-// grammar, waiting for it; on the calling thread when no such thread can be had.
-void runOnParseStack(void (*job)(void*), void* arg);
-
-template <class F>
-auto onParseStack(F&& f) -> decltype(f()) {
-  using T = decltype(f());
-  struct Job {
-    std::remove_reference_t<F>* f;
-    std::optional<T> result;
-    std::exception_ptr failure;
-  } job{&f, std::nullopt, nullptr};
-  runOnParseStack(
-      [](void* p) {
-        auto* j = static_cast<Job*>(p);
-        try {
-          j->result.emplace((*j->f)());
-        } catch (...) {
-          j->failure = std::current_exception();
-        }
-      },
-      &job);
-  if (job.failure) std::rethrow_exception(job.failure);
-  return std::move(*job.result);
-}
 }  // namespace grammar_detail
 
 // ---------------------------------------------------------------- grammar
@@ -94,79 +71,87 @@ class FormulaGrammar {
   explicit FormulaGrammar(R& reader) : r_(reader) {}
 
   // White space, then a formula with no names bound.
-  Reply<Formula> topFormula(State& s) {
-    Seq q(s);
+  util::Reply<Formula> topFormula(util::State& s) {
+    util::Seq q(s);
     if (!q(whiteSpace)) return q.fail();
-    auto f = q([&](State& st) { return formula(st, nullptr); });
+    auto f = q([&](util::State& st) { return formula(st, nullptr); });
     if (!f) return q.fail();
     return q.ok(std::move(*f));
   }
 
   // A property keyword, else a formula; no leading white space.
-  Reply<std::variant<PropertyMacro, Formula>> propertyOrFormula(State& s) {
+  util::Reply<std::variant<PropertyMacro, Formula>> propertyOrFormula(util::State& s) {
     using V = std::variant<PropertyMacro, Formula>;
     return util::choice(
         s,
-        [&](State& st) -> Reply<V> {
+        [&](util::State& st) -> util::Reply<V> {
           auto p = property(st, r_);
           if (!p.ok()) return std::move(p).failure();
           return util::withValue(std::move(p), V(*p.value));
         },
-        [&](State& st) -> Reply<V> {
+        [&](util::State& st) -> util::Reply<V> {
           auto f = formula(st, nullptr);
           if (!f.ok()) return std::move(f).failure();
           return util::withValue(std::move(f), V(*f.value));
         });
   }
 
-  Reply<std::variant<PropertyMacro, Formula>> topPropertyOrFormula(State& s) {
-    Seq q(s);
+  util::Reply<std::variant<PropertyMacro, Formula>> topPropertyOrFormula(util::State& s) {
+    util::Seq q(s);
     if (!q(whiteSpace)) return q.fail();
-    auto v = q([&](State& st) { return propertyOrFormula(st); });
+    auto v = q([&](util::State& st) { return propertyOrFormula(st); });
     if (!v) return q.fail();
     return q.ok(std::move(*v));
   }
 
   // The equivalence level for the names bound in env.
-  Reply<Formula> formula(State& s, Env env) {
-    auto impl = [&](State& st) { return implication(st, env); };
-    return level(s, impl, iffSymbol, [](std::vector<Formula>&& fs) { return equivalenceChain(fs); });
+  util::Reply<Formula> formula(util::State& s, BoundNames env) {
+    auto impl = [&](util::State& st) { return implication(st, env); };
+    return operandChain(s, impl, iffSymbol, [](std::vector<Formula>&& fs) { return equivalenceChain(fs); });
   }
 
   // "(" formula ")", else the alternatives of atomChoice.
-  Reply<Formula> atom(State& s, Env env) {
-    return util::nested(s, kMaxNesting, "formula", [&](State& st) {
+  util::Reply<Formula> atom(util::State& s, BoundNames env) {
+    return util::nested(s, kMaxNesting, "formula", [&](util::State& st) {
       return util::choice(
           st,
-          [&](State& st2) -> Reply<Formula> {
-            Seq q(st2);
+          [&](util::State& st2) -> util::Reply<Formula> {
+            util::Seq q(st2);
             if (!q(openParen)) return q.fail();
-            auto f = q([&](State& st3) { return formula(st3, env); });
+            auto f = q.step(formula(st2, env));
             if (!f) return q.fail();
             if (!q(closeParen)) return q.fail();
             return q.ok(std::move(*f));
           },
-          [&](State& st2) { return atomChoice(st2, env); });
+          [&](util::State& st2) { return atomChoice(st2, env); });
     });
   }
 
   // The atom alternatives in their order. Each reading of the context serves
   // the alternatives up to the next one; none of them replaces it.
-  Reply<Formula> atomChoice(State& s, Env env) {
+  util::Reply<Formula> atomChoice(util::State& s, BoundNames env) {
     return util::choice(
-        s, [&](State& st) { return termPredicateGroup(st, env, r_.currentContext()); },
-        [&](State& st) { return systemKeywordAtom(st, r_.currentContext()); }, grammar_detail::groundTwoSystemAtom,
-        [&](State& st) { return propertyAtom(st); },
-        [&](State& st) { return quantifierAtom(st, env, forallSpellings(), FForall); },
-        [&](State& st) { return quantifierAtom(st, env, existsSpellings(), FExists); },
-        [&](State& st) { return restrictionAtom(st, env); },
-        [&](State& st) { return signatureExtensionAtom(st, env); }, [&](State& st) { return binaryAtom(st, env); });
+        s,
+        [&](util::State& st) {
+          const HeldContext<R> context(r_);
+          return termPredicateGroup(st, env, context.get());
+        },
+        [&](util::State& st) {
+          const HeldContext<R> context(r_);
+          return systemKeywordAtom(st, context.get());
+        },
+        grammar_detail::groundTwoSystemAtom, [&](util::State& st) { return propertyAtom(st); },
+        [&](util::State& st) { return quantifierAtom(st, env, forallSpellings(), FForall); },
+        [&](util::State& st) { return quantifierAtom(st, env, existsSpellings(), FExists); },
+        [&](util::State& st) { return restrictionAtom(st, env); },
+        [&](util::State& st) { return signatureExtensionAtom(st, env); },
+        [&](util::State& st) { return binaryAtom(st, env); });
   }
 
   // One atom read with the systems renumbered 0 .. k-1 for the k numbers of
   // list (the fresh-constant function stays), wrapped in FRestrict _ list.
   // The replaced context covers exactly this atom, however it ends.
-  Reply<Formula> restrictFormula(State& s, Env env, std::vector<Int> list) {
+  util::Reply<Formula> restrictFormula(util::State& s, BoundNames env, std::vector<Int> list) {
     const std::size_t k = list.size();
     auto renumber = [k](const ParseContext& c) {
       ParseContext inner{std::vector<Int>(k), c.propertyConstants};
@@ -180,44 +165,35 @@ class FormulaGrammar {
   }
 
  private:
-  template <class Operand, class Op, class Combine>
-  static Reply<Formula> level(State& s, Operand&& operand, Op&& op, Combine&& combine) {
-    auto r = operandChain(s, operand, op);
-    if (!r.ok()) return std::move(r).failure();
-    Formula f = r.value->size() == 1 ? std::move(r.value->front()) : combine(std::move(*r.value));
-    return util::withValue(std::move(r), std::move(f));
+  util::Reply<Formula> implication(util::State& s, BoundNames env) {
+    auto disj = [&](util::State& st) { return disjunction(st, env); };
+    return operandChain(s, disj, impliesSymbol, [](std::vector<Formula>&& fs) { return implicationChain(fs); });
   }
 
-  Reply<Formula> implication(State& s, Env env) {
-    auto disj = [&](State& st) { return disjunction(st, env); };
-    return level(s, disj, impliesSymbol, [](std::vector<Formula>&& fs) { return implicationChain(fs); });
+  util::Reply<Formula> disjunction(util::State& s, BoundNames env) {
+    auto conj = [&](util::State& st) { return conjunction(st, env); };
+    return operandChain(s, conj, orSymbol, [](std::vector<Formula>&& fs) { return mkOr(std::move(fs)); });
   }
 
-  Reply<Formula> disjunction(State& s, Env env) {
-    auto conj = [&](State& st) { return conjunction(st, env); };
-    return level(s, conj, orSymbol, [](std::vector<Formula>&& fs) { return mkOr(std::move(fs)); });
-  }
-
-  Reply<Formula> conjunction(State& s, Env env) {
-    auto neg = [&](State& st) { return negation(st, env); };
-    return level(s, neg, andSymbol, [](std::vector<Formula>&& fs) { return mkAnd(std::move(fs)); });
+  util::Reply<Formula> conjunction(util::State& s, BoundNames env) {
+    auto neg = [&](util::State& st) { return negation(st, env); };
+    return operandChain(s, neg, andSymbol, [](std::vector<Formula>&& fs) { return mkAnd(std::move(fs)); });
   }
 
   // The signs are counted first so that a long run of them does not recurse;
   // the errors combine as for the nested reading.
-  Reply<Formula> negation(State& s, Env env) {
-    Seq q(s);
-    std::size_t signs = 0;
-    while (q(notSymbol)) ++signs;
-    auto a = q([&](State& st) { return atom(st, env); });
+  util::Reply<Formula> negation(util::State& s, BoundNames env) {
+    util::Seq q(s);
+    const std::size_t signs = grammar_detail::signs(q);
+    auto a = q.step(atom(s, env));
     if (!a) return q.fail();
     Formula f = std::move(*a);
     for (std::size_t i = 0; i < signs; ++i) f = FNot(std::move(f));
     return q.ok(std::move(f));
   }
 
-  Reply<Int> parenVariable(State& s, Env env) {
-    Seq q(s);
+  util::Reply<Int> parenVariable(util::State& s, BoundNames env) {
+    util::Seq q(s);
     if (!q(openParen)) return q.fail();
     auto x = q(variable, env);
     if (!x) return q.fail();
@@ -227,41 +203,43 @@ class FormulaGrammar {
 
   // Term predicates, else FIN/INF atoms, over the systems of one reading of
   // the context; whatever the group read is given back when it fails.
-  Reply<Formula> termPredicateGroup(State& s, Env env, const ParseContext& context) {
+  util::Reply<Formula> termPredicateGroup(util::State& s, BoundNames env, const ParseContext& context) {
     const std::vector<Int>& ts = context.trsIndices;
-    return util::attempt(s, [&](State& st) {
+    return util::attempt(s, [&](util::State& st) {
       return util::choice(
-          st, [&](State& st2) { return termPredicateAtom(st2, env, ts); },
-          [&](State& st2) { return finInfAtom(st2, env, ts); });
+          st, [&](util::State& st2) { return termPredicateAtom(st2, env, ts); },
+          [&](util::State& st2) { return finInfAtom(st2, env, ts); });
     });
   }
 
-  Reply<Formula> termPredicateAtom(State& s, Env env, const std::vector<Int>& ts) {
-    Seq q(s);
+  util::Reply<Formula> termPredicateAtom(util::State& s, BoundNames env, const std::vector<Int>& ts) {
+    util::Seq q(s);
     auto p = q(grammar_detail::termPredicateKeywords);
     if (!p) return q.fail();
-    auto x = q([&](State& st) { return parenVariable(st, env); });
+    auto x = q([&](util::State& st) { return parenVariable(st, env); });
     if (!x) return q.fail();
     return q.ok(termPredicateFormula(*p, ts, *x));
   }
 
-  Reply<Formula> finInfAtom(State& s, Env env, const std::vector<Int>& ts) {
-    Seq q(s);
+  util::Reply<Formula> finInfAtom(util::State& s, BoundNames env, const std::vector<Int>& ts) {
+    util::Seq q(s);
     auto build = q(finInfPredicate);
     if (!build) return q.fail();
     if (!q(openParen)) return q.fail();
     // An expression followed by ",", or none: one step of the systems.
-    auto rel = q([&](State& st) {
+    auto rel = q([&](util::State& st) {
       return util::choice(
           st,
-          [&](State& st2) -> Reply<RR2_rel> {
-            Seq q2(st2);
-            auto e = q2([&](State& st3) { return relationExprGeneric(st3, r_); });
+          [&](util::State& st2) -> util::Reply<RR2_rel> {
+            util::Seq q2(st2);
+            auto e = q2([&](util::State& st3) { return relationExprGeneric(st3, r_); });
             if (!e) return q2.fail();
             if (!q2(comma)) return q2.fail();
             return q2.ok(std::move(*e));
           },
-          [&](State& st2) { return Reply<RR2_rel>::emptyOk(R2Step(forwardRefs(ts)), ParseError{st2.pos(), {}}); });
+          [&](util::State& st2) {
+            return util::Reply<RR2_rel>::emptyOk(R2Step(forwardRefs(ts)), util::ParseError{st2.pos(), {}});
+          });
     });
     if (!rel) return q.fail();
     auto x = q(variable, env);
@@ -270,7 +248,7 @@ class FormulaGrammar {
     return q.ok((*build)(std::move(*rel), *x));
   }
 
-  Reply<Formula> systemKeywordAtom(State& s, const ParseContext& context) {
+  util::Reply<Formula> systemKeywordAtom(util::State& s, const ParseContext& context) {
     auto k = grammar_detail::systemKeywords(s);
     if (!k.ok()) return std::move(k).failure();
     return util::withValue(std::move(k), systemKeywordFormula(*k.value, context.trsIndices));
@@ -278,19 +256,19 @@ class FormulaGrammar {
 
   // A property, extended by the fresh constants its tag asks for in the
   // context in force after it.
-  Reply<Formula> propertyAtom(State& s) {
+  util::Reply<Formula> propertyAtom(util::State& s) {
     auto p = property(s, r_);
     if (!p.ok()) return std::move(p).failure();
-    const ParseContext& context = r_.currentContext();
-    const Int n = context.propertyConstants(p.value->tag);
+    const HeldContext<R> context(r_);
+    const Int n = context.get().propertyConstants(p.value->tag);
     return util::withValue(std::move(p), FExtendSig(p.value->formula, n));
   }
 
   template <class Con>
-  Reply<Formula> quantifierAtom(State& s, Env env, const SpellingList& spellings, Con con) {
-    Seq q(s);
+  util::Reply<Formula> quantifierAtom(util::State& s, BoundNames env, const SpellingList& spellings, Con con) {
+    util::Seq q(s);
     if (!q(keyword, spellings)) return q.fail();
-    auto f = q([&](State& st) { return quantifierBody(st, env, con); });
+    auto f = q.step(quantifierBody(s, env, con));
     if (!f) return q.fail();
     return q.ok(std::move(*f));
   }
@@ -298,49 +276,43 @@ class FormulaGrammar {
   // name {"," name} "(" formula ")": the formula under one node per name, the
   // last name bound innermost.
   template <class Con>
-  Reply<Formula> quantifierBody(State& s, Env env, Con con) {
-    Seq q(s);
-    auto head = q(consIdentifier);
-    if (!head) return q.fail();
-    auto tail = q(commaIdentifiers);
-    if (!tail) return q.fail();
-    std::vector<std::u32string> names;
-    names.reserve(tail->size() + 1);
-    names.push_back(std::move(*head));
-    for (auto& n : *tail) names.push_back(std::move(n));
-    const std::vector<BoundName> bound = grammar_detail::bindNames(names, env);
+  util::Reply<Formula> quantifierBody(util::State& s, BoundNames env, Con con) {
+    util::Seq q(s);
+    auto names = q(grammar_detail::quantifiedNames);
+    if (!names) return q.fail();
+    const std::vector<BoundName> bound = grammar_detail::bindNames(*names, env);
     if (!q(openParen)) return q.fail();
-    auto body = q([&](State& st) { return formula(st, &bound.back()); });
+    auto body = q.step(formula(s, &bound.back()));
     if (!body) return q.fail();
     if (!q(closeParen)) return q.fail();
     Formula f = std::move(*body);
-    for (std::size_t i = 0; i < names.size(); ++i) f = con(std::move(f));
+    for (std::size_t i = 0; i < names->size(); ++i) f = con(std::move(f));
     return q.ok(std::move(f));
   }
 
-  Reply<Formula> restrictionAtom(State& s, Env env) {
-    Seq q(s);
+  util::Reply<Formula> restrictionAtom(util::State& s, BoundNames env) {
+    util::Seq q(s);
     auto ns = q(numberList);
     if (!ns) return q.fail();
-    auto f = q([&](State& st) { return restrictFormula(st, env, std::move(*ns)); });
+    auto f = q.step(restrictFormula(s, env, std::move(*ns)));
     if (!f) return q.fail();
     return q.ok(std::move(*f));
   }
 
-  Reply<Formula> signatureExtensionAtom(State& s, Env env) {
-    Seq q(s);
+  util::Reply<Formula> signatureExtensionAtom(util::State& s, BoundNames env) {
+    util::Seq q(s);
     auto ext = q(signatureExtension);
     if (!ext) return q.fail();
-    auto a = q([&](State& st) { return atom(st, env); });
+    auto a = q.step(atom(s, env));
     if (!a) return q.fail();
     return q.ok((*ext)(std::move(*a)));
   }
 
-  Reply<Formula> binaryAtom(State& s, Env env) {
-    Seq q(s);
+  util::Reply<Formula> binaryAtom(util::State& s, BoundNames env) {
+    util::Seq q(s);
     auto x = q(variable, env);
     if (!x) return q.fail();
-    auto r = q([&](State& st) { return relationNameGeneric(st, r_); });
+    auto r = q([&](util::State& st) { return relationNameGeneric(st, r_); });
     if (!r) return q.fail();
     auto y = q(variable, env);
     if (!y) return q.fail();
@@ -353,47 +325,43 @@ class FormulaGrammar {
 // ---------------------------------------------------------------- generic entries
 
 // The levels of the grammar over any reader; env lists the names bound around
-// the position, innermost first (nullptr: none). They run on the caller's stack.
+// the position, innermost first (nullptr: none).
 template <ContextReader R>
-Reply<Formula> formulaGeneric(State& s, R& reader, Env env) {
+util::Reply<Formula> formulaGeneric(util::State& s, R& reader, BoundNames env) {
   return FormulaGrammar<R>(reader).formula(s, env);
 }
 
 template <ContextReader R>
-Reply<Formula> atomGeneric(State& s, R& reader, Env env) {
+util::Reply<Formula> atomGeneric(util::State& s, R& reader, BoundNames env) {
   return FormulaGrammar<R>(reader).atom(s, env);
 }
 
 // The atom alternatives after "(" formula ")".
 template <ContextReader R>
-Reply<Formula> atomChoiceGeneric(State& s, R& reader, Env env) {
+util::Reply<Formula> atomChoiceGeneric(util::State& s, R& reader, BoundNames env) {
   return FormulaGrammar<R>(reader).atomChoice(s, env);
 }
 
 template <ContextReader R>
-Reply<Formula> restrictFormulaGeneric(State& s, R& reader, Env env, std::vector<Int> list) {
+util::Reply<Formula> restrictFormulaGeneric(util::State& s, R& reader, BoundNames env, std::vector<Int> list) {
   return FormulaGrammar<R>(reader).restrictFormula(s, env, std::move(list));
 }
 
-// White space, a formula with no names bound, end of input. The parse runs on
-// a thread with a large stack (the reader is used there while the caller
-// waits), so that every nesting up to kMaxNesting is read.
+// White space, a formula with no names bound, end of input.
 template <ContextReader R>
-Reply<Formula> topFormulaGeneric(State& s, R& reader) {
-  return grammar_detail::onParseStack([&]() -> Reply<Formula> {
-    FormulaGrammar<R> grammar(reader);
-    Seq q(s);
-    auto f = q([&](State& st) { return grammar.topFormula(st); });
-    if (!f) return q.fail();
-    if (!q(endOfInput)) return q.fail();
-    return q.ok(std::move(*f));
-  });
+util::Reply<Formula> topFormulaGeneric(util::State& s, R& reader) {
+  FormulaGrammar<R> grammar(reader);
+  util::Seq q(s);
+  auto f = q.step(grammar.topFormula(s));
+  if (!f) return q.fail();
+  if (!q(endOfInput)) return q.fail();
+  return q.ok(std::move(*f));
 }
 
 // ---------------------------------------------------------------- entries
 
-using FormulaParse = std::variant<ParseError, Formula>;
-using PropertyOrFormulaParse = std::variant<ParseError, std::variant<PropertyMacro, Formula>>;
+using FormulaParse = std::variant<util::ParseError, Formula>;
+using PropertyOrFormulaParse = std::variant<util::ParseError, std::variant<PropertyMacro, Formula>>;
 
 // Source "<formula>"; the whole text must be one formula.
 FormulaParse parseFormula(PropertyConstants propertyConstants, std::vector<Int> trsIndices, std::string_view text);

@@ -120,7 +120,7 @@ void checkProblemClass(const std::string& path, const std::vector<SProblem>& pro
   if (!why.empty()) util::fatal(why);
 }
 
-void checkWorkingSignature(const std::vector<std::pair<std::string, std::int64_t>>& optionSignature,
+void checkWorkingSignature(const util::RankedSignature& optionSignature,
                            const std::vector<std::pair<std::string, std::vector<SProblem>>>& files) {
   struct Seen {
     std::int64_t arity;

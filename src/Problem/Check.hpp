@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Problem/Type.hpp"
+#include "Util/RankedSignature.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::problem {
@@ -32,7 +33,7 @@ void checkProblemClass(const std::string& path, const std::vector<SProblem>& pro
 // The working signature is the signature option's pairs followed by the
 // symbols of the problem files (files in operand order). Stops the run when
 // it gives one symbol two different arities.
-void checkWorkingSignature(const std::vector<std::pair<std::string, std::int64_t>>& optionSignature,
+void checkWorkingSignature(const util::RankedSignature& optionSignature,
                            const std::vector<std::pair<std::string, std::vector<SProblem>>>& files);
 
 }  // namespace tarn::problem

@@ -377,7 +377,7 @@ Reply<std::int64_t> arityNumber(State& s) {
   return seq.ok(util::decimalModulo64(digits));
 }
 
-Reply<ArityPair> arityPair(State& s) {
+Reply<util::RankedSymbol> arityPair(State& s) {
   auto r = parens(s, identifierToken, arityNumber);
   // An arity list is built per declaration; a huge one would exhaust memory.
   if (r.ok() && r.value->second > kMaxArity)
@@ -386,13 +386,13 @@ Reply<ArityPair> arityPair(State& s) {
   return r;
 }
 
-Reply<std::vector<ArityPair>> aritySigBlock(State& s) {
+Reply<util::RankedSignature> aritySigBlock(State& s) {
   return util::attempt(s, [](State& st) {
     return block(st, keywordSig, [](State& b) { return util::many(b, arityPair); });
   });
 }
 
-SDecl aritySignatureEntry(const ArityPair& pair) {
+SDecl aritySignatureEntry(const util::RankedSymbol& pair) {
   const std::size_t n = pair.second > 0 ? static_cast<std::size_t>(pair.second) : 0;
   return SDecl{pair.first, std::vector<std::string>(n, "0"), "0"};
 }

@@ -30,6 +30,7 @@
 
 #include "Problem/Type.hpp"
 #include "Util/Parser.hpp"
+#include "Util/RankedSignature.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
 
@@ -42,7 +43,6 @@ using util::Unit;
 
 using SDecl = util::SymbolDecl<std::string, std::string>;
 using SSignature = util::SortedSignature<std::string, std::string>;
-using ArityPair = std::pair<std::string, std::int64_t>;
 
 // Deepest nesting of argument lists read in a term, and largest arity an
 // arity SIG block may give; beyond them the run stops (see the .cpp).
@@ -370,11 +370,11 @@ Reply<std::vector<util::SRule>> rulesBlock(State& s, FP&& symbolParser, VP&& var
 // Decimal digits (taken modulo 2^64 as a signed value), then white space.
 Reply<std::int64_t> arityNumber(State& s);
 // (name number); an arity above kMaxArity stops the run.
-Reply<ArityPair> arityPair(State& s);
+Reply<util::RankedSymbol> arityPair(State& s);
 // (SIG (f n) ...) as a backtracking attempt.
-Reply<std::vector<ArityPair>> aritySigBlock(State& s);
+Reply<util::RankedSignature> aritySigBlock(State& s);
 // (f, n) -> (f, n copies of "0", "0"); no argument sorts for n <= 0.
-SDecl aritySignatureEntry(const ArityPair& pair);
+SDecl aritySignatureEntry(const util::RankedSymbol& pair);
 // One entry per symbol occurrence of the rules, in ruleSymbols order.
 SSignature signatureFromRules(const std::vector<util::SRule>& rules);
 bool eqSymbolDecl(const SDecl& a, const SDecl& b);

@@ -1,7 +1,11 @@
 #include "Util/Parser.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 
 namespace tarn::util {
 
@@ -311,6 +315,45 @@ Failure failUnexpected(const SourcePos& pos, std::string text) {
 
 Failure unexpected(const State& s, std::string text) {
   return Failure{false, ParseError{s.pos(), {unExpect(std::move(text))}}};
+}
+
+namespace {
+
+// The stack of the calling thread, read once per thread: [low, high), both 0
+// when it cannot be read.
+struct StackBounds {
+  std::uintptr_t low = 0;
+  std::uintptr_t high = 0;
+  bool read = false;
+};
+
+thread_local StackBounds threadStack;
+
+const StackBounds& currentStack() {
+  StackBounds& b = threadStack;
+  if (b.read) return b;
+  b.read = true;
+  pthread_attr_t attr;
+  // For the main thread the size is the one the stack may grow to under its
+  // resource limit.
+  if (pthread_getattr_np(pthread_self(), &attr) != 0) return b;
+  void* addr = nullptr;
+  std::size_t size = 0;
+  if (pthread_attr_getstack(&attr, &addr, &size) == 0) {
+    b.low = reinterpret_cast<std::uintptr_t>(addr);
+    b.high = b.low + size;
+  }
+  pthread_attr_destroy(&attr);
+  return b;
+}
+
+}  // namespace
+
+std::size_t stackLeft() {
+  const StackBounds& b = currentStack();
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  if (here <= b.low || here >= b.high) return std::numeric_limits<std::size_t>::max();
+  return here - b.low;
 }
 
 std::int64_t decimalModulo64(std::u32string_view digits) {

@@ -64,7 +64,8 @@
 //     or more of them (label "white space"); skipSpaces never fails.
 //   failUnexpected(pos, text): a consumed failure at pos with exactly one
 //     SysUnExpect message, whatever the state.
-//   nested(s, max, what, p): p one nesting level deeper, failing beyond max.
+//   nested(s, max, what, p): p one nesting level deeper, failing beyond max
+//     levels or when the stack of the calling thread would not hold another.
 //
 // showParseError renders an error as the positioned text that users read.
 #pragma once
@@ -342,19 +343,23 @@ ReplyOf<P> attempt(State& s, P&& p) {
 }
 
 namespace detail {
-template <class R, class P, class... Ps>
-R choiceRest(State& s, const State& saved, ParseError&& carried, P&& p, Ps&&... ps) {
+// The outcome of one more alternative after empty failures of all earlier
+// ones, whose merged error r carries; true when it decides.
+template <class R>
+[[gnu::noinline]] bool choiceDecides(State& s, const State& saved, R& r, R&& next) {
+  if (!next.consumed) next.error = merge(std::move(r.error), std::move(next.error));
+  r = std::move(next);
+  if (r.consumed || r.ok()) return true;
   s = saved;
-  R r = std::forward<P>(p)(s);
-  if (r.consumed) return r;
-  r.error = merge(std::move(carried), std::move(r.error));
-  if (r.ok()) return r;
-  if constexpr (sizeof...(Ps) == 0) {
-    s = saved;
-    return r;
-  } else {
-    return choiceRest<R>(s, saved, std::move(r.error), std::forward<Ps>(ps)...);
-  }
+  return false;
+}
+
+// A recursive grammar nests choices as deeply as its text: each alternative
+// runs in a small frame of its own, the merging out of line.
+template <class R, class P>
+[[gnu::noinline]] bool choiceStep(State& s, const State& saved, R& r, P&& p) {
+  s = saved;
+  return choiceDecides(s, saved, r, std::forward<P>(p)(s));
 }
 }  // namespace detail
 
@@ -363,12 +368,11 @@ ReplyOf<P> choice(State& s, P&& p, Ps&&... ps) {
   using R = ReplyOf<P>;
   const State saved = s;
   R r = std::forward<P>(p)(s);
-  if constexpr (sizeof...(Ps) == 0) {
-    return r;
-  } else {
+  if constexpr (sizeof...(Ps) > 0) {
     if (r.consumed || r.ok()) return r;
-    return detail::choiceRest<R>(s, saved, std::move(r.error), std::forward<Ps>(ps)...);
+    (detail::choiceStep(s, saved, r, std::forward<Ps>(ps)) || ...);
   }
+  return r;
 }
 
 template <class P>
@@ -457,13 +461,24 @@ Reply<T> failUnexpectedAs(const SourcePos& pos, std::string text) {
 // Empty failure at the current position with one UnExpect message.
 Failure unexpected(const State& s, std::string text);
 
-// Runs p one nesting level deeper. Beyond maxDepth levels it fails after
+// The stack left to the calling thread below the caller's frame, in bytes;
+// the largest value when the thread's stack bounds cannot be read or the
+// caller runs on a stack of its own making.
+std::size_t stackLeft();
+
+// The stack that one more nesting level must find left: a level of the
+// formula grammar takes up to about 3.4 KB in an optimised build and 5.5 KB in
+// an unoptimised one, and the work below the deepest level less than a level.
+inline constexpr std::size_t kNestingStackReserve = std::size_t{64} << 10;
+
+// Runs p one nesting level deeper. Beyond maxDepth levels, or when less than
+// kNestingStackReserve of the thread's stack is left, it fails after
 // consuming, at the current position, with the plain message
-// "<what> nested too deeply", so that a recursive grammar cannot exhaust the
-// stack on absurd input.
+// "<what> nested too deeply": a recursive grammar reports absurd input on any
+// thread instead of exhausting its stack.
 template <class P>
 ReplyOf<P> nested(State& s, std::int64_t maxDepth, std::string_view what, P&& p) {
-  if (s.depth >= maxDepth) {
+  if (s.depth >= maxDepth || stackLeft() < kNestingStackReserve) {
     return Failure{true, ParseError{s.pos(), {plainMsg(std::string(what) + " nested too deeply")}}};
   }
   const std::int64_t depth = s.depth++;

@@ -301,3 +301,19 @@ TEST(Basics, WalksNeedNoDeepCallStack) {
   });
   EXPECT_EQ(why, "");
 }
+
+// Written-out sizes count shared subterms at every place, cheaply, and stop
+// counting beyond the limit.
+TEST(WrittenSize, CountsTheTreeAndStopsAtTheLimit) {
+  const Formula a = FRR2(R2Step({Fwd(0)}), 0, 1);  // the atom and its relation
+  EXPECT_EQ(writtenSize(a, 100), 2);
+  EXPECT_EQ(writtenSize(FAnd({a, a}), 100), 5);
+  EXPECT_EQ(writtenSize(FNot(FExists(a)), 100), 4);
+  EXPECT_EQ(writtenSize(FAnd({a, a}), 4), 5);
+  EXPECT_EQ(writtenSize(FAnd({a, a}), 5), 5);
+  // 200 levels of doubling: far beyond any integer, still counted at once.
+  Formula f = a;
+  for (int i = 0; i < 200; ++i) f = FOr({f, FNot(f)});
+  EXPECT_EQ(writtenSize(f, 1000000), 1000001);
+  EXPECT_EQ(writtenSize(f, std::numeric_limits<Int>::max() - 1), std::numeric_limits<Int>::max());
+}

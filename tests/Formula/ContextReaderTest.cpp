@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <set>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -13,13 +17,19 @@
 
 #include "Formula/Show.hpp"
 #include "Formula/TARN.hpp"
+#include "Util/StackThreads.hpp"
 
 namespace {
 
 using namespace tarn::formula;
+using tarn::testing::onStackOf;
+using tarn::testing::stackFor;
 using tarn::util::Input;
+using tarn::util::ParseError;
 using tarn::util::Property;
+using tarn::util::Reply;
 using tarn::util::SourcePos;
+using tarn::util::State;
 
 // ---------------------------------------------------------------- archetype
 
@@ -59,15 +69,15 @@ static_assert(!ContextReader<ParseContext>);
 
 // The whole grammar, instantiated on the archetype.
 template class tarn::formula::FormulaGrammar<ArchetypeReader>;
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::topFormulaGeneric(State&, ArchetypeReader&);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::formulaGeneric(State&, ArchetypeReader&, Env);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::atomGeneric(State&, ArchetypeReader&, Env);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::atomChoiceGeneric(State&, ArchetypeReader&, Env);
-template tarn::formula::Reply<tarn::formula::Formula> tarn::formula::restrictFormulaGeneric(State&, ArchetypeReader&,
-                                                                                              Env, std::vector<Int>);
-template tarn::formula::Reply<tarn::formula::RR2_rel> tarn::formula::relationNameGeneric(State&, ArchetypeReader&);
-template tarn::formula::Reply<tarn::formula::RR2_rel> tarn::formula::relationExprGeneric(State&, ArchetypeReader&);
-template tarn::formula::Reply<tarn::formula::PropertyMacro> tarn::formula::property(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::topFormulaGeneric(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::formulaGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomChoiceGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::restrictFormulaGeneric(State&, ArchetypeReader&,
+                                                                                              BoundNames, std::vector<Int>);
+template tarn::util::Reply<tarn::formula::RR2_rel> tarn::formula::relationNameGeneric(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::RR2_rel> tarn::formula::relationExprGeneric(State&, ArchetypeReader&);
+template tarn::util::Reply<tarn::formula::PropertyMacro> tarn::formula::property(State&, ArchetypeReader&);
 
 namespace {
 
@@ -136,16 +146,19 @@ std::vector<Trs> fwd(const std::vector<Int>& ts) { return forwardRefs(ts); }
 Formula crProperty(const std::vector<Int>& ts, Int n = 1) { return FExtendSig(FForall(crFormula(ts)), n); }
 Formula crTerm(const std::vector<Int>& ts, Int x) { return termPredicateFormula(TermPredicate::CR, ts, x); }
 
-TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
-  struct Case {
-    std::string text;
-    std::vector<Int> ts;
-    std::variant<Int, Formula> expected;  // the column of the failure, or the formula
-    bool lv = false;
-  };
+struct GrammarCase {
+  std::string text;
+  std::vector<Int> ts;
+  std::variant<Int, Formula> expected;  // the column of the failure, or the formula
+  bool lv = false;
+};
+
+// Texts that take a parse through every part of the grammar, with their results.
+const std::vector<GrammarCase>& grammarCases() {
+  using Case = GrammarCase;
   const RR2_rel step01 = R2Step(fwd(T01));
   const RR2_rel step0123 = R2Step(fwd(T0123));
-  const std::vector<Case> cases = {
+  static const std::vector<Case> cases = {
       // The road of one parse through the grammar.
       {"forall x (CR(x))", T0, FForall(crTerm(T0, 0))},
       {"forall x, y (CR(x))", T0, FForall(FForall(crTerm(T0, 1)))},
@@ -231,7 +244,11 @@ TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
       {"CR )", T0, Int{4}},
       {"WN", {}, wnFormula({})},
   };
-  for (const auto& c : cases) {
+  return cases;
+}
+
+TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
+  for (const auto& c : grammarCases()) {
     std::size_t depth = 0;
     const FormulaParse generic = genericParse(c.text, c.ts, c.lv, &depth);
     const FormulaParse plain = parseFormula(constants(c.lv), c.ts, c.text);
@@ -247,18 +264,169 @@ TEST(GenericFormulaParser, GivesExactlyTheResultsOfParseFormula) {
   }
 }
 
+// On a caller's thread whose stack holds the deepest nesting.
 TEST(GenericFormulaParser, NestingUpToTheBoundOnTheCallersThread) {
-  std::size_t depth = 0;
+  if (!tarn::testing::kDeepParsesAffordable) GTEST_SKIP() << "parses thousands of levels deep";
   const std::string inner = "forall x ([1] x -> x)";
-  const auto deep = genericParse(std::string(kMaxNesting - 3, '(') + inner + std::string(kMaxNesting - 3, ')'), T01,
-                                 false, &depth);
-  ASSERT_EQ(deep.index(), 1u);
-  EXPECT_EQ(std::get<1>(deep), FForall(FRestrict(FRR2(R2Step(fwd(T0)), 0, 0), {1})));
-  const auto tooDeep = genericParse(std::string(kMaxNesting, '(') + "CR" + std::string(kMaxNesting, ')'), T0, false,
-                                    &depth);
-  EXPECT_EQ(tooDeep,
-            FormulaParse(ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
-  EXPECT_EQ(depth, 1u);
+  const auto nest = [&](int n) { return std::string(n, '(') + inner + std::string(n, ')'); };
+  std::size_t depth = 0;
+  const std::size_t stack = stackFor(kMaxNesting, [&](int n) { genericParse(nest(n), T01, false, &depth); });
+  onStackOf(stack, [&] {
+    const auto deep = genericParse(nest(kMaxNesting - 3), T01, false, &depth);
+    ASSERT_EQ(deep.index(), 1u);
+    EXPECT_EQ(std::get<1>(deep), FForall(FRestrict(FRR2(R2Step(fwd(T0)), 0, 0), {1})));
+    const auto tooDeep =
+        genericParse(std::string(kMaxNesting, '(') + "CR" + std::string(kMaxNesting, ')'), T0, false, &depth);
+    EXPECT_EQ(tooDeep,
+              FormulaParse(ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
+    EXPECT_EQ(depth, 1u);
+  });
+}
+
+// ---------------------------------------------------------------- proxies and thread-local state
+
+template <class Reader>
+FormulaParse readerParse(Reader& reader, const std::string& text) {
+  Input input(text, "<formula>");
+  State s = input.start();
+  auto r = topFormulaGeneric(s, reader);
+  if (!r.ok()) return r.error;
+  return *r.value;
+}
+
+std::int64_t staleCount(Property) { return 99; }
+
+// Hands the context out through a proxy that owns a copy of it, in a slot of
+// the reader's. The proxy's end overwrites the slot with other systems and
+// another fresh-constant count: a reference kept past the proxy reads those.
+class ProxyReader {
+ public:
+  explicit ProxyReader(ParseContext c) { stack_.push_back(std::move(c)); }
+
+  class View {
+   public:
+    View(ParseContext& slot, const ParseContext& context) : slot_(slot) { slot_ = context; }
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+    ~View() { slot_ = ParseContext{{97, 98, 99}, staleCount}; }
+    operator const ParseContext&() const { return slot_; }  // NOLINT: the one conversion
+
+   private:
+    ParseContext& slot_;
+  };
+
+  View currentContext() const {
+    slots_.push_back(ParseContext{{}, staleCount});
+    return View(slots_.back(), stack_.back());
+  }
+
+  template <class F, class M>
+  auto withContext(F&& f, M&& m) -> decltype(m()) {
+    stack_.push_back(f(stack_.back()));
+    struct Pop {
+      std::deque<ParseContext>& s;
+      ~Pop() { s.pop_back(); }
+    } pop{stack_};
+    return m();
+  }
+
+  template <class G>
+  auto fromContext(G&& g) const {
+    return g(stack_.back());
+  }
+
+ private:
+  std::deque<ParseContext> stack_;
+  mutable std::deque<ParseContext> slots_;  // never shrinks: a stale reference stays readable
+};
+static_assert(ContextReader<ProxyReader>);
+
+TEST(GenericFormulaParser, AProxyContextIsReadWhileTheProxyLives) {
+  for (const auto& c : grammarCases()) {
+    ProxyReader reader(ParseContext{c.ts, constants(c.lv)});
+    const FormulaParse proxy = readerParse(reader, c.text);
+    const FormulaParse plain = parseFormula(constants(c.lv), c.ts, c.text);
+    EXPECT_EQ(proxy, plain) << c.text << ": " << describe(proxy) << " / " << describe(plain);
+  }
+  // The relation and property entries on their own.
+  for (const std::u32string text : {U"->* x", U"<->", U"~(-> | <-) x"}) {
+    ProxyReader proxy(ParseContext{{0, 2}, tarn::util::freshConstantCount});
+    PlainReader plain(ParseContext{{0, 2}, tarn::util::freshConstantCount});
+    Input in1(text, "<formula>");
+    Input in2(text, "<formula>");
+    State s1 = in1.start();
+    State s2 = in2.start();
+    EXPECT_EQ(relationExprGeneric(s1, proxy).value, relationExpr(s2, plain).value) << tarn::util::encodeUtf8(text);
+  }
+  ProxyReader proxy(ParseContext{{0, 2}, tarn::util::freshConstantCount});
+  Input in(std::u32string(U"WCR"), "<formula>");
+  State s = in.start();
+  const auto p = property(s, proxy);
+  ASSERT_TRUE(p.ok());
+  EXPECT_EQ(p.value->formula, FForall(wcrFormula({0, 2})));
+}
+
+// Keeps the contexts in force in storage of the thread that reads them, and
+// notes every thread that reads: a parse that moved to another thread would
+// find no context there.
+class ThreadLocalReader {
+ public:
+  explicit ThreadLocalReader(ParseContext c) { contexts().assign(1, std::move(c)); }
+  ~ThreadLocalReader() { contexts().clear(); }
+
+  const ParseContext& currentContext() const {
+    note();
+    return contexts().empty() ? none() : contexts().back();
+  }
+
+  template <class F, class M>
+  auto withContext(F&& f, M&& m) -> decltype(m()) {
+    note();
+    contexts().push_back(f(contexts().empty() ? none() : contexts().back()));
+    struct Pop {
+      ~Pop() { contexts().pop_back(); }
+    } pop;
+    return m();
+  }
+
+  template <class G>
+  auto fromContext(G&& g) const {
+    return g(currentContext());
+  }
+
+  std::set<std::thread::id> readers() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return readers_;
+  }
+
+ private:
+  static std::vector<ParseContext>& contexts() {
+    thread_local std::vector<ParseContext> here;
+    return here;
+  }
+  static const ParseContext& none() {
+    static const ParseContext empty{{}, staleCount};
+    return empty;
+  }
+  void note() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    readers_.insert(std::this_thread::get_id());
+  }
+
+  mutable std::mutex mutex_;
+  mutable std::set<std::thread::id> readers_;
+};
+static_assert(ContextReader<ThreadLocalReader>);
+
+TEST(GenericFormulaParser, ReadsTheContextOnTheCallersThreadOnly) {
+  const std::set<std::thread::id> caller{std::this_thread::get_id()};
+  for (const auto& c : grammarCases()) {
+    ThreadLocalReader reader(ParseContext{c.ts, constants(c.lv)});
+    const FormulaParse local = readerParse(reader, c.text);
+    const FormulaParse plain = parseFormula(constants(c.lv), c.ts, c.text);
+    EXPECT_EQ(local, plain) << c.text << ": " << describe(local) << " / " << describe(plain);
+    EXPECT_EQ(reader.readers(), caller) << c.text;
+  }
 }
 
 // The levels for a caller's own position, names and reader.

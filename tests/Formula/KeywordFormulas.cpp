@@ -1,6 +1,4 @@
-// The parsed form of a property keyword over system 0, kept in a translation
-// unit of its own: the parser's headers and the compiler's cannot be included
-// together.
+// The parsed form of a property keyword over system 0, for the compiler tests.
 #include <stdexcept>
 #include <string>
 #include <variant>

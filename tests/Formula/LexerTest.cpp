@@ -14,10 +14,15 @@ using namespace tarn::formula;
 using tarn::util::expectMsg;
 using tarn::util::Input;
 using tarn::util::Message;
+using tarn::util::ParseError;
 using tarn::util::plainMsg;
+using tarn::util::Reply;
+using tarn::util::Seq;
 using tarn::util::SourcePos;
+using tarn::util::State;
 using tarn::util::sysUnExpect;
 using tarn::util::unExpect;
+using tarn::util::Unit;
 
 SourcePos at(std::int64_t col, std::int64_t line = 1) { return SourcePos{"<formula>", line, col}; }
 
@@ -160,7 +165,7 @@ TEST(FormulaLexer, BoundVariables) {
   const BoundName inner{U"x", &middle};
   struct Case {
     std::u32string text;
-    Env env;
+    BoundNames env;
     std::string outcome;
     Int index;
     ParseError error;

@@ -9,6 +9,7 @@ namespace {
 using namespace tarn::formula;
 using tarn::util::Input;
 using tarn::util::Property;
+using tarn::util::State;
 
 // The fixed trees, written out constructor by constructor.
 TEST(PropertyFormulas, OneSystemTrees) {

@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Formula/Show.hpp"
+#include "Util/StackThreads.hpp"
 
 namespace {
 
 using namespace tarn::formula;
+using tarn::testing::onStackOf;
+using tarn::testing::stackFor;
 using tarn::util::expectMsg;
+using tarn::util::ParseError;
 using tarn::util::Property;
 using tarn::util::SourcePos;
+using tarn::util::State;
 using tarn::util::sysUnExpect;
 using tarn::util::unExpect;
 
@@ -177,6 +184,27 @@ TEST(FormulaGrammar, RestrictionAndExtensionPrefixes) {
 
 Int seven(Property p) { return p == Property::CR ? 7 : 3; }
 
+// A context always has its fresh-constant function: none cannot be written,
+// and a null one is refused where the context is made, not where CR needs it.
+static_assert(!std::is_default_constructible_v<PropertyConstants>);
+static_assert(!std::is_constructible_v<PropertyConstants, std::nullptr_t>);
+static_assert(!std::is_constructible_v<ParseContext, std::vector<Int>>);
+
+TEST(FormulaGrammar, ANullFreshConstantFunctionIsRefused) {
+  PropertyConstants::Count none = nullptr;
+  try {
+    ParseContext context{{0}, none};
+    ADD_FAILURE() << "a context without its function was made";
+  } catch (const tarn::util::FatalError& e) {
+    EXPECT_STREQ(e.what(), "Formula.Lexer.PropertyConstants: the fresh-constant function is null");
+  }
+  EXPECT_THROW(parseFormula(none, {0}, "CR"), tarn::util::FatalError);
+  const PropertyConstants lv = tarn::util::freshConstantCountLV;
+  EXPECT_EQ(lv(Property::CR), 2);
+  EXPECT_EQ(lv, PropertyConstants(tarn::util::freshConstantCountLV));
+  EXPECT_FALSE(lv == PropertyConstants(tarn::util::freshConstantCount));
+}
+
 TEST(FormulaGrammar, RestrictionKeepsTheFreshConstantFunction) {
   const auto r = parseFormula(seven, {4}, "[1] CR & WCR");
   ASSERT_EQ(r.index(), 1u) << describe(r);
@@ -331,34 +359,110 @@ TEST(FormulaGrammar, ConnectiveLevels) {
   EXPECT_EQ(body, fIff(A, fIff(B, fIff(C, D))));
 }
 
-TEST(FormulaGrammar, DeepNestingIsAcceptedUpToTheBound) {
+// Texts nested up to the bound, in the shapes that recurse, on a stack sized
+// for the deepest of them.
+std::string quantifierNest(int n) {
   // Two atoms per level: the quantifier and the parenthesised body.
-  const int n = 3000;
   std::string text;
   for (int i = 0; i < n; ++i) text += "forall x ((";
   text += "x = x";
   for (int i = 0; i < n; ++i) text += "))";
-  const auto r = parse(text);
-  ASSERT_EQ(r.index(), 1u);
-  Formula f = std::get<1>(r);
-  for (int i = 0; i < n; ++i) f = f.body();
-  EXPECT_EQ(f, x_y(R2Eq(), 0, 0));
+  return text;
+}
+std::string parenNest(int n) { return std::string(n, '(') + "CR" + std::string(n, ')'); }
+std::string relationNest(int n) {
+  return "forall x (INF(" + std::string(n, '(') + "->" + std::string(n, ')') + ", x))";
+}
 
-  const auto negs = parse(std::string(200000, '~') + "CR");
-  ASSERT_EQ(negs.index(), 1u);
+TEST(FormulaGrammar, DeepNestingIsAcceptedUpToTheBound) {
+  if (!tarn::testing::kDeepParsesAffordable) GTEST_SKIP() << "parses thousands of levels deep";
+  const int quantifiers = kMaxNesting / 2 - 1;
+  const std::size_t stack = std::max({stackFor(quantifiers, [](int n) { parse(quantifierNest(n)); }),
+                                      stackFor(kMaxNesting, [](int n) { parse(parenNest(n)); }),
+                                      stackFor(kMaxNesting, [](int n) { parse(relationNest(n)); })});
+  onStackOf(stack, [&] {
+    const auto r = parse(quantifierNest(quantifiers));
+    ASSERT_EQ(r.index(), 1u) << describe(r).substr(0, 200);
+    Formula f = std::get<1>(r);
+    for (int i = 0; i < quantifiers; ++i) f = f.body();
+    EXPECT_EQ(f, x_y(R2Eq(), 0, 0));
 
-  const std::string tooDeep = std::string(kMaxNesting, '(') + "CR" + std::string(kMaxNesting, ')');
-  const auto bad = parse(tooDeep);
-  ASSERT_EQ(bad.index(), 0u);
-  EXPECT_EQ(std::get<0>(bad), (ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
-  EXPECT_EQ(parse(std::string(kMaxNesting - 1, '(') + "CR" + std::string(kMaxNesting - 1, ')')).index(), 1u);
+    const auto negs = parse(std::string(200000, '~') + "CR");
+    ASSERT_EQ(negs.index(), 1u);
 
-  // Too deep a relation inside INF: the atom is given back, and INF is then an
-  // unbound name.
-  const auto rel = parse("forall x (INF(" + std::string(kMaxNesting + 1, '(') + "->, x))");
-  ASSERT_EQ(rel.index(), 0u);
-  EXPECT_EQ(std::get<0>(rel).pos, at(11));
-  EXPECT_EQ(parse("forall x (INF(" + std::string(3000, '(') + "->" + std::string(3000, ')') + ", x))").index(), 1u);
+    const auto bad = parse(parenNest(kMaxNesting));
+    ASSERT_EQ(bad.index(), 0u);
+    EXPECT_EQ(std::get<0>(bad), (ParseError{at(kMaxNesting + 1), {tarn::util::plainMsg("formula nested too deeply")}}));
+    EXPECT_EQ(parse(parenNest(kMaxNesting - 1)).index(), 1u);
+
+    // Too deep a relation inside INF: the atom is given back, and INF is then an
+    // unbound name.
+    const auto rel = parse("forall x (INF(" + std::string(kMaxNesting + 1, '(') + "->, x))");
+    ASSERT_EQ(rel.index(), 0u);
+    EXPECT_EQ(std::get<0>(rel).pos, at(11));
+    EXPECT_EQ(parse(relationNest(kMaxNesting - 3)).index(), 1u);
+  });
+}
+
+// On a stack too small for a text within the bound, the parse stops with the
+// nesting error where the atom that would not fit begins, as the bound does
+// where it is crossed; a larger stack holds more levels.
+TEST(FormulaGrammar, NestingBeyondTheStackIsRejectedAsTooDeep) {
+  struct Shape {
+    std::string open, inner, close;
+  };
+  const std::vector<Shape> shapes = {
+      {"(", "CR", ")"}, {"forall x (", "x = x", ")"}, {"{+1} ", "CR", ""},
+      {"[0] ", "CR", ""}, {"CR & (", "CR", ")"},      {"~(", "CR", ")"},
+  };
+  const ParseError tooDeep{at(1), {tarn::util::plainMsg("formula nested too deeply")}};
+  // The column of the nesting error, which must begin an atom.
+  const auto failureColumn = [&](const std::string& text) {
+    const auto r = parse(text);
+    if (r.index() != 0) return std::int64_t{0};
+    ParseError e = std::get<0>(r);
+    const std::int64_t column = e.pos.column;
+    e.pos.column = 1;
+    EXPECT_EQ(e, tooDeep) << text.substr(0, 40);
+    if (column < 1 || column > static_cast<std::int64_t>(text.size())) return std::int64_t{-1};
+    EXPECT_NE(std::string("(f{[C").find(text[column - 1]), std::string::npos) << text.substr(0, 40) << " " << column;
+    return column;
+  };
+  for (const Shape& shape : shapes) {
+    std::string text;
+    for (int i = 0; i < kMaxNesting - 1; ++i) text += shape.open;
+    text += shape.inner;
+    for (int i = 0; i < kMaxNesting - 1; ++i) text += shape.close;
+    std::int64_t small = 0;
+    std::int64_t large = 0;
+    const auto levels = [&](std::int64_t column) { return column / static_cast<std::int64_t>(shape.open.size()); };
+    onStackOf(std::size_t{1} << 20, [&] { small = failureColumn(text); });
+    EXPECT_GT(levels(small), 10) << shape.open;
+    if (!tarn::testing::kDeepParsesAffordable) continue;
+    onStackOf(std::size_t{8} << 20, [&] { large = failureColumn(text); });
+    EXPECT_GT(levels(large), levels(small) * 4) << shape.open;
+    EXPECT_LT(levels(large), kMaxNesting - 1) << shape.open;
+  }
+  // The same on the main thread, whatever its stack holds: the formula or the
+  // nesting error.
+  if (tarn::testing::kDeepParsesAffordable) EXPECT_GE(failureColumn(parenNest(kMaxNesting - 1)), 0);
+}
+
+// A relation expression nests on the caller's stack alike.
+TEST(FormulaGrammar, RelationNestingBeyondTheStackIsRejectedAsTooDeep) {
+  const std::u32string text = std::u32string(kMaxNesting - 1, U'(') + U"->" + std::u32string(kMaxNesting - 1, U')');
+  onStackOf(std::size_t{1} << 20, [&] {
+    tarn::util::Input input(text, "<formula>");
+    PlainReader reader(ParseContext{{0}, tarn::util::freshConstantCount});
+    State s = input.start();
+    const auto r = relationExpr(s, reader);
+    ASSERT_FALSE(r.ok());
+    EXPECT_TRUE(r.consumed);
+    const std::int64_t column = r.error.pos.column;
+    EXPECT_GT(column, 10);
+    EXPECT_LT(column, kMaxNesting);
+    EXPECT_EQ(r.error, (ParseError{at(column), {tarn::util::plainMsg("relation nested too deeply")}}));
+  });
 }
 
 // ---------------------------------------------------------------- rejected

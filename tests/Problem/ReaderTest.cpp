@@ -229,7 +229,7 @@ TEST(WorkingSignature, OneAritySymbolByTheOptionAndTheFiles) {
   auto records = [](const std::string& text) { return std::get<std::vector<pr::SProblem>>(parseFile(text)); };
   const auto fa1 = records("(RULES f(a) -> a)");
   const auto fa2 = records("(RULES f(a, a) -> a)");
-  auto stop = [](const std::vector<std::pair<std::string, std::int64_t>>& option,
+  auto stop = [](const tarn::util::RankedSignature& option,
                  const std::vector<std::pair<std::string, std::vector<pr::SProblem>>>& files) -> std::string {
     try {
       pr::checkWorkingSignature(option, files);

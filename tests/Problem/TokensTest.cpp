@@ -333,7 +333,7 @@ TEST(Comments, DeepNestingAndLongTextDoNotGrowTheStack) {
 TEST(AritySigBlock, ReadsPairsAndTheirEntries) {
   struct Case {
     const char* text;
-    std::vector<pr::ArityPair> pairs;
+    tarn::util::RankedSignature pairs;
   };
   const Case cases[] = {
       {"(SIG)", {}},

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "Util/StackThreads.hpp"
+
 namespace {
 
 using namespace tarn::util;
@@ -380,6 +382,58 @@ TEST(ParserLayer, FailUnexpectedCountsAsConsumed) {
     const Outcome r = run(U"", failing);
     EXPECT_EQ(r.outcome, "consumed error");
   }
+}
+
+// p := "(" p | "x", one level deeper per parenthesis.
+struct Nest {
+  std::int64_t maxDepth;
+  Reply<Unit> operator()(State& s) const {
+    return nested(s, maxDepth, "nest", [this](State& st) {
+      return choice(
+          st,
+          [this](State& st2) -> Reply<Unit> {
+            Seq q(st2);
+            if (!q(exactChar, U'(')) return q.fail();
+            if (!q(*this)) return q.fail();
+            return q.ok(Unit{});
+          },
+          [](State& st2) { return withValue(exactChar(st2, U'x'), Unit{}); });
+    });
+  }
+};
+
+TEST(ParserLayer, NestedFailsBeyondItsBound) {
+  for (std::int64_t bound : {1, 5}) {
+    const Outcome ok = run(std::u32string(bound - 1, U'(') + U"x", Nest{bound});
+    EXPECT_EQ(ok.outcome, "consumed ok") << bound;
+    const Outcome deep = run(std::u32string(bound, U'(') + U"x", Nest{bound});
+    EXPECT_EQ(deep.outcome, "consumed error") << bound;
+    EXPECT_EQ(deep.error, (ParseError{tp(bound + 1), {plainMsg("nest nested too deeply")}})) << bound;
+  }
+}
+
+// However high the bound, a level is refused where the thread's stack would
+// not hold it, with the same error; a larger stack holds more levels.
+TEST(ParserLayer, NestedFailsBeforeTheStackEnds) {
+  const std::u32string text = std::u32string(1000000, U'(') + U"x";
+  std::int64_t columns[2] = {0, 0};
+  const std::size_t sizes[2] = {std::size_t{1} << 20, std::size_t{8} << 20};
+  for (int i = 0; i < 2; ++i) {
+    // The stack left is the calling thread's own: what is not taken yet.
+    std::size_t left = 0;
+    const std::size_t taken = tarn::testing::stackTaken(sizes[i], [&] { left = stackLeft(); });
+    EXPECT_LT(left, sizes[i]);
+    EXPECT_NEAR(static_cast<double>(left + taken), static_cast<double>(sizes[i]), 16384.0);
+    tarn::testing::onStackOf(sizes[i], [&] {
+      const Outcome r = run(text, Nest{std::int64_t{1} << 40});
+      EXPECT_EQ(r.outcome, "consumed error");
+      columns[i] = r.error.pos.column;
+      EXPECT_EQ(r.error, (ParseError{tp(columns[i]), {plainMsg("nest nested too deeply")}}));
+    });
+  }
+  EXPECT_GT(columns[0], 100);
+  EXPECT_GT(columns[1], 4 * columns[0]);
+  EXPECT_LT(columns[1], 1000000);
 }
 
 TEST(ParserLayer, DecodingCountsCodePoints) {

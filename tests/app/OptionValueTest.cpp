@@ -94,7 +94,7 @@ TEST(OptionValues, RejectedValuesGiveThePositionedText) {
 }
 
 TEST(OptionValues, AcceptedListsAndSignatures) {
-  using S = Signature;
+  using S = tarn::util::RankedSignature;
   EXPECT_EQ(apply({{OptionKind::Arity, ""}}).signature, S{});
   EXPECT_EQ(apply({{OptionKind::Arity, "2 0 1"}}).signature, (S{{"c0", 2}, {"c1", 0}, {"c2", 1}}));
   EXPECT_EQ(apply({{OptionKind::Arity, "21"}}).signature, (S{{"c0", 21}}));
@@ -127,7 +127,7 @@ TEST(OptionActions, RulesBoundsAndRepeats) {
   EXPECT_EQ(o.minNumRules, 2);
   EXPECT_EQ(o.maxNumRules, 3);
   o = apply({{OptionKind::Arity, "2"}, {OptionKind::Signature, "f 1"}, {OptionKind::History, ""}, {OptionKind::Lv, ""}});
-  EXPECT_EQ(o.signature, (Signature{{"f", 1}}));
+  EXPECT_EQ(o.signature, (tarn::util::RankedSignature{{"f", 1}}));
   EXPECT_TRUE(o.history);
   EXPECT_TRUE(o.lv);
   o = apply({{OptionKind::Signature, "f 1"}, {OptionKind::Signature, ""}});

@@ -14,6 +14,7 @@
 #include "Util/OpenTerms.hpp"
 
 using namespace tarn::app;
+using tarn::util::RankedSignature;
 using tarn::util::render;
 
 namespace {
@@ -73,7 +74,7 @@ tarn::formula::Formula parsed(const std::string& text) {
   return std::get<tarn::formula::Formula>(r);
 }
 
-const Signature kS0F{{"s0", 0}, {"f", 1}};
+const RankedSignature kS0F{{"s0", 0}, {"f", 1}};
 
 }  // namespace
 
@@ -170,7 +171,7 @@ TEST(OutputSystemList, Table) {
 
 TEST(OutputSignatureEntry, Table) {
   struct Case {
-    std::pair<std::string, std::int64_t> entry;
+    tarn::util::RankedSymbol entry;
     std::string expected;
   };
   const std::vector<Case> cases = {
@@ -187,10 +188,10 @@ TEST(OutputSignatureEntry, Table) {
 TEST(OutputResults, Table) {
   struct Case {
     Candidate found;
-    Signature signature;
+    RankedSignature signature;
     std::string expected;
   };
-  Signature twelve;
+  RankedSignature twelve;
   const std::int64_t arities[] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1};
   for (int i = 0; i < 12; ++i) twelve.push_back({"s" + std::to_string(i), arities[i]});
   const std::vector<Case> cases = {
@@ -242,7 +243,7 @@ TEST(OutputResults, Table) {
 TEST(OutputResults, SignatureSectionWrapsEntriesAtColumnFour) {
   // Eleven entries of 13 columns: five per line after the indentation
   // (4 + 5 * 13 + 4 = 73; a blank and a sixth would end at column 87).
-  Signature sig;
+  RankedSignature sig;
   for (int i = 0; i < 11; ++i) sig.push_back({"name" + std::to_string(1000 + i), 1});
   const std::string out = renderResults({S({"s0 -> s0"})}, sig);
   EXPECT_EQ(out.substr(out.find("Used Signature:")),

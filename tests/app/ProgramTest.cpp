@@ -38,14 +38,21 @@ fs::path dataDir() { return fs::path(__FILE__).parent_path() / "data"; }
 
 enum class Streams { Separate, Merged };
 
+// Where the child's standard output goes, and the most address space it may
+// take (0: the limit is left as it is).
+struct ChildSetup {
+  enum class Stdout { Pipe, Full, Closed } stdoutTo = Stdout::Pipe;
+  rlim_t addressSpace = 0;
+  rlim_t stackBytes = 0;  // above 0: the stack limit of the run
+};
+
 // Runs tarngen with args in the directory cwd (so that problem files are
 // named by short relative paths) and collects both streams; Merged sends
 // standard error into the standard output pipe, which shows the order of the
 // writes. A run that takes longer than timeout is killed and reported as
 // timed out.
-// A stackBytes above 0 limits the stack of the run to that size.
 Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
-                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir(), rlim_t stackBytes = 0) {
+                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir(), ChildSetup setup = {}) {
   Outcome result;
   int outPipe[2];
   int errPipe[2];
@@ -67,13 +74,26 @@ Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds ti
   if (pid == 0) {
     // Child: only async-signal-safe calls from here on.
     if (chdir(dir.c_str()) != 0) _exit(126);
-    if (stackBytes > 0) {
+    if (setup.stackBytes > 0) {
       struct rlimit stack {};
       if (getrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
-      stack.rlim_cur = stackBytes;
+      stack.rlim_cur = setup.stackBytes;
       if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
     }
-    dup2(outPipe[1], STDOUT_FILENO);
+    if (setup.addressSpace > 0) {
+      const rlimit limit{setup.addressSpace, setup.addressSpace};
+      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    }
+    switch (setup.stdoutTo) {
+      case ChildSetup::Stdout::Pipe: dup2(outPipe[1], STDOUT_FILENO); break;
+      case ChildSetup::Stdout::Full: {
+        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+        if (full < 0) _exit(126);
+        dup2(full, STDOUT_FILENO);
+        break;
+      }
+      case ChildSetup::Stdout::Closed: close(STDOUT_FILENO); break;
+    }
     dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
@@ -485,8 +505,9 @@ TEST(ProgramKnownResults, FoundSystemsHaveTheirProperties) {
 }
 
 TEST(ProgramKnownResults, OutputDoesNotDependOnTheNumberOfJobs) {
-  // 4694 candidates are decided up to the first success.
-  const std::vector<std::string> base = {"-S", "a 0 b 0 c 0 d 0 e 0", "-D", "0", "-R", "4", "WCR & ~CR"};
+  // 1167 candidates are decided up to the first success, far more than the
+  // workers are handed ahead of the one being consumed.
+  const std::vector<std::string> base = {"-S", "a 0 b 0 c 0 d 0", "-D", "0", "-R", "4", "WCR & ~CR"};
   const std::string expected =
       "Property: WCR & ~CR\n\n"
       "Internal representation:\n"
@@ -494,7 +515,7 @@ TEST(ProgramKnownResults, OutputDoesNotDependOnTheNumberOfJobs) {
       "    ∧ ¬ Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n"
       "\nSuccessfully found TRSs:\n"
       "    a -> b\n    a -> c\n    b -> a\n    b -> d\n"
-      "\nUsed Signature: (a, 0) (b, 0) (c, 0) (d, 0) (e, 0)\n";
+      "\nUsed Signature: (a, 0) (b, 0) (c, 0) (d, 0)\n";
   for (const char* jobs : {"1", "8"}) {
     std::vector<std::string> args = {"-j", jobs};
     args.insert(args.end(), base.begin(), base.end());
@@ -689,7 +710,7 @@ TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
   constexpr rlim_t oneMebibyte = 1 << 20;
   {
     const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "deepest.trs"}, std::chrono::seconds(30),
-                                 Streams::Separate, dir.path, oneMebibyte);
+                                 Streams::Separate, dir.path, ChildSetup{.stackBytes = oneMebibyte});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.out, kCrOverTwoSystems);
     std::string shown;
@@ -701,10 +722,201 @@ TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
   }
   {
     const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "too-deep.trs"}, std::chrono::seconds(30),
-                                 Streams::Separate, dir.path, oneMebibyte);
+                                 Streams::Separate, dir.path, ChildSetup{.stackBytes = oneMebibyte});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.out, kCrOverTwoSystems);
     EXPECT_EQ(r.err, "tarngen: \"too-deep.trs\" (line 2, column 2009): terms nested more than 1000 deep are not supported\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+// ------------------------------------------------------------------ huge option values
+
+// The address-space and allocator sanitizers reserve far more address space
+// than any limit below leaves them, and they stop at an allocation that fails
+// instead of reporting it to the program.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizedAllocator = true;
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+// Far above what the runs below need; a run that allocated ahead of its work
+// would meet it at once instead of exhausting the machine.
+const rlim_t kModestAddressSpace = kSanitizedAllocator ? 0 : rlim_t{1} << 30;
+
+const std::string kMaxInt = "9223372036854775807";
+const std::string kEmptySystemFound = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
+
+struct HugeValueCase {
+  std::vector<std::string> args;
+  std::string out;
+};
+
+TEST(ProgramHugeValues, RunsAsTheValuesSayWithoutAllocatingAhead) {
+  const std::vector<HugeValueCase> cases = {
+      // More rules per system than there are rules: no system at all.
+      {{"-r", "1000000000000", "-S", "a 0", "-D", "1", "CR"}, kCrBlock + kNoResult},
+      {{"-r", kMaxInt, "-S", "a 0", "-D", "1", "CR"}, kCrBlock + kNoResult},
+      {{"-R", kMaxInt, "-S", "a 0", "-D", "2", "~CR"}, kNotCrBlock + kNoResult},
+      // Any number of variables. Without lv none of them is a side of a rule.
+      {{"-v", kMaxInt, "-S", "a 0", "-D", "1", "CR"}, kCrBlock + kEmptySystemFound},
+      {{"-v", kMaxInt, "-j", "8", "-S", "a 0", "-D", "1", "CR"}, kCrBlock + kEmptySystemFound},
+      {{"-v", kMaxInt, "-r", "2", "-S", "a 0", "-D", "1", "CR"}, kCrBlock + kNoResult},
+      // With lv they are, in order.
+      {{"-l", "-v", kMaxInt, "-r", "2", "-S", "a 0", "-D", "0", "~CR"},
+       "Property: ~CR\n\nInternal representation: ¬ Σ+[2](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))\n"
+       "\nSuccessfully found TRSs:\n    a -> a\n    a -> x0\n\nUsed Signature: (a, 0)\n"},
+      // Depths without new terms end the sweep, however many are left.
+      {{"-S", "a 0", "-D", kMaxInt, "~CR"}, kNotCrBlock + kNoResult},
+      {{"-D", kMaxInt, "~CR"},
+       kNotCrBlock + "\nSuccessfully found TRSs:\n    s0 -> s1\n    s2(s0) -> s0\n\n"
+                     "Used Signature: (s0, 0) (s1, 0) (s2, 1)\n"},
+      {{"-n", "0", "-S", "a 0", "-D", kMaxInt, "CR"},
+       "Property: CR\n\nInternal representation:\n"
+       "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
+           kNoResult},
+      // No candidate is decided, so no decision over the signature is set up.
+      {{"-n", "0", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"},
+       "Property: CR\n\nInternal representation:\n"
+       "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
+           kNoResult},
+      // The arity bound plus one does not overflow: with step 1 the arities are 1, 2, ...
+      {{"-A", kMaxInt, "-s", "1", "-D", "1", "~CR"},
+       kNotCrBlock + "\nSuccessfully found TRSs:\n    s1(s0) -> s2(s0,s0)\n    s1(s0) -> s0\n\n"
+                     "Used Signature: (s0, 0) (s1, 1) (s2, 2)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(c.args));
+    const Outcome r = runTarngen(c.args, std::chrono::seconds(30), Streams::Separate, dataDir(),
+                                 ChildSetup{ChildSetup::Stdout::Pipe, kModestAddressSpace});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(ProgramHugeValues, AnyNumberOfVariablesSearchesLikeEnoughOfThem) {
+  // Terms of depth 2 over symbols of arity 2 or less hold at most 4
+  // variables, and without lv no rule side is a variable.
+  const std::vector<std::vector<std::string>> cases = {
+      {"-S", "a 0 g 2", "-D", "2", "-R", "2", "~CR"},
+      {"--history", "-S", "a 0 f 1", "-D", "2", "-R", "1", "exists x (~NF(x)) & SN & ~WN"},
+      {"-j", "8", "-S", "a 0 f 1 g 2", "-D", "2", "-R", "1", "~CR & ~ exists x (x -> x)"},
+      {"-n", "2", "-S", "a 0 g 2", "-D", "1", "-R", "1", "~COM([0],[1])"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    std::vector<std::string> few = {"-v", "4"}, any = {"-v", kMaxInt};
+    few.insert(few.end(), args.begin(), args.end());
+    any.insert(any.end(), args.begin(), args.end());
+    const Outcome expected = runTarngen(few);
+    const Outcome r = runTarngen(any, std::chrono::seconds(30), Streams::Separate, dataDir(),
+                                 ChildSetup{ChildSetup::Stdout::Pipe, kModestAddressSpace});
+    ASSERT_FALSE(expected.timedOut);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_NE(expected.out.find("\nUsed Signature: "), std::string::npos);
+    EXPECT_EQ(r.out, expected.out);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+TEST(ProgramHugeValues, DepthsWithoutTermsStillWriteTheirHistoryLines) {
+  expectRun({"--history", "-S", "a 0", "-D", "3", "-R", "1", "~CR"},
+            kNotCrBlock + "trss: [[[]], [[a -> a]]]\n\nUsed Signature: [(\"a\",0)]\n" +
+                "trss: []\n\nUsed Signature: [(\"a\",0)]\n"
+                "trss: []\n\nUsed Signature: [(\"a\",0)]\n"
+                "trss: []\n\nUsed Signature: [(\"a\",0)]\n" +
+                kNoResult,
+            "", 0);
+}
+
+// ------------------------------------------------------------------ write errors
+
+struct WriteErrorCase {
+  std::vector<std::string> args;
+  ChildSetup::Stdout stdoutTo;
+  std::string err;
+};
+
+TEST(ProgramWriteErrors, AFailedWriteStopsTheRunWithTheReason) {
+  const std::string full = "tarngen: error writing standard output: No space left on device\n";
+  const std::string closed = "tarngen: error writing standard output: Bad file descriptor\n";
+  const std::vector<WriteErrorCase> cases = {
+      {{"-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Full, full},
+      {{"--history", "-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Full, full},
+      {{"-j", "8", "-S", "a 0 b 0", "-R", "2", "-D", "0", "~CR"}, ChildSetup::Stdout::Full, full},
+      // The property block goes out before any problem file is read.
+      {{"-S", "a 0", "-D", "0", "CR", "missing.trs"}, ChildSetup::Stdout::Full, full},
+      {{"-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Closed, closed},
+      {{"--history", "-S", "a 0", "-D", "0", "CR"}, ChildSetup::Stdout::Closed, closed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(c.args) + (c.stdoutTo == ChildSetup::Stdout::Full ? " >/dev/full" : " >&-"));
+    const Outcome r =
+        runTarngen(c.args, std::chrono::seconds(30), Streams::Separate, dataDir(), ChildSetup{c.stdoutTo, 0});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
+TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
+  // Without a candidate and without a signature option the run goes on
+  // until it is killed; the property block is out by then.
+  {
+    const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.out,
+              "Property: CR\n\nInternal representation:\n"
+              "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n");
+  }
+  // Depth 2 of this search takes minutes. Killed during it, the run has
+  // written the history lines of depths 0 and 1: what the same run to
+  // depth 1 writes before its last message.
+  const std::vector<std::string> base = {"--history", "-S", "a 0 f 1 g 2", "-R", "3", "exists x (~ x = x)"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.end(), base.begin(), base.end());
+    return more;
+  };
+  const Outcome shallow = runTarngen(with({"-D", "1"}));
+  ASSERT_FALSE(shallow.timedOut);
+  ASSERT_TRUE(shallow.out.ends_with(kNoResult));
+  const std::string expected = shallow.out.substr(0, shallow.out.size() - kNoResult.size());
+  for (const char* jobs : {"1", "8"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const Outcome r = runTarngen(with({"-j", jobs, "-D", "3"}), std::chrono::seconds(3));
+    EXPECT_TRUE(r.timedOut);
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+// ------------------------------------------------------------------ out of memory
+
+TEST(ProgramOutOfMemory, OneClearMessageAlsoFromAWorkerThread) {
+  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizer's allocator stops the run itself";
+  // Every decision draws a hundred million fresh constants, far beyond the limit.
+  const std::string block =
+      "Property: {+100000000} CR\n\nInternal representation:\n"
+      "    Σ+[100000000](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"-j", "1", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
+      {{"-j", "8", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
+      // A size beyond any allocation.
+      {{"-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
+      {{"-j", "8", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
+  };
+  for (const auto& [args, out] : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    const Outcome r = runTarngen(args, std::chrono::seconds(30), Streams::Separate, dataDir(),
+                                 ChildSetup{ChildSetup::Stdout::Pipe, rlim_t{1} << 30});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, "tarngen: out of memory\n");
     EXPECT_EQ(r.status, 1);
   }
 }
@@ -789,5 +1001,19 @@ TEST(ProgramMeaning, DeepFormulasAreDecided) {
       ASSERT_GE(r.out.size(), tc.tail.size());
       EXPECT_EQ(r.out.substr(r.out.size() - tc.tail.size()), tc.tail);
     }
+  }
+}
+
+// A chain of equivalences doubles its written-out tree with every link: the
+// run stops at once instead of printing it.
+TEST(ProgramMeaning, AFormulaTooLargeToPrintStopsTheRun) {
+  for (const int links : {40, 5000}) {
+    std::string chain = "CR";
+    for (int i = 0; i < links; ++i) chain += " <=> CR";
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", chain}, std::chrono::seconds(10));
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tarngen: the formula is too large to print: written out, it has more than 1000000 nodes\n");
+    EXPECT_EQ(r.status, 1);
   }
 }

@@ -1,0 +1,60 @@
+// The program's standard output: a buffered stream over file descriptor 1
+// whose first failed write stops the run, so that no output is lost
+// silently. Writes happen when the buffer fills and when the stream is
+// flushed. Used by the main thread only.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+#include "Util/Error.hpp"
+
+namespace tarn::app {
+
+// "error writing standard output: " and the system's reason.
+std::string writeErrorText(int err);
+
+// Writes to a file descriptor; a failed write raises util::FatalError with
+// writeErrorText of the error, after which the buffer drops what it holds
+// and takes no more.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  explicit DescriptorBuffer(int fd, std::size_t capacity = 1 << 16);
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* s, std::streamsize n) override;
+  int sync() override;
+
+ private:
+  // Writes everything in [p, p + n) or raises the failure.
+  void writeAll(const char* p, std::size_t n);
+  void drain();
+
+  int fd_;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+};
+
+// A stream over a DescriptorBuffer that passes the buffer's failure on to
+// the writer.
+class DescriptorStream : public std::ostream {
+ public:
+  explicit DescriptorStream(int fd);
+
+ private:
+  DescriptorBuffer buffer_;
+};
+
+// The stream over file descriptor 1.
+std::ostream& standardOutput();
+
+// Flushes standard output before the run stops. Gives the text of a write
+// error that this flush meets (an earlier one has been raised already); from
+// here on writes are dropped without failing.
+std::optional<std::string> flushBeforeStop();
+
+}  // namespace tarn::app

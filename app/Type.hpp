@@ -1,0 +1,54 @@
+// The program's types: the terms, rules and systems the search enumerates,
+// the candidates it decides, the generators that produce them on demand and
+// the deciders that answer for them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Util/RankedSignature.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::app {
+
+using Term = util::STerm;
+using Rule = util::SRule;
+using System = std::vector<Rule>;
+// A system as held by the candidates, which share it.
+using SystemPtr = std::shared_ptr<const System>;
+
+// The systems of one candidate, position i being system number i: as the
+// search holds them, and as written out.
+using CandidateRef = std::vector<SystemPtr>;
+using Candidate = std::vector<System>;
+
+// A sequence produced on demand and not kept: each call gives the next element.
+template <class T>
+using Generator = std::function<std::optional<T>()>;
+
+// Everything generated at the depths before the current one, in generation order.
+struct GenState {
+  std::vector<Term> allTerms;
+  std::vector<Rule> allRules;
+  std::vector<System> allSystems;
+};
+
+// Decides the formula for one candidate (followed by the fixed systems); one
+// decider serves a depth and is called from several threads at once.
+class Decider {
+ public:
+  virtual ~Decider() = default;
+  virtual bool decide(const CandidateRef& candidate) const = 0;
+};
+
+// Makes the decider of one working signature.
+class DeciderFactory {
+ public:
+  virtual ~DeciderFactory() = default;
+  virtual std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const = 0;
+};
+
+}  // namespace tarn::app

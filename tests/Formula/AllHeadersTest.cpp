@@ -1,0 +1,92 @@
+// Every header of the library in one translation unit, the formula parser's
+// before the formula compiler's: two headers that declare one name in one
+// namespace stop the build here. The test keeps the list complete.
+#include "Formula/TARN.hpp"
+#include "Formula/Automata.hpp"
+#include "Formula/Basics.hpp"
+#include "Formula/Data.hpp"
+#include "Formula/Decision.hpp"
+#include "Formula/Lexer.hpp"
+#include "Formula/Pretty.hpp"
+#include "Formula/Properties.hpp"
+#include "Formula/Relation.hpp"
+#include "Formula/RelationCompiler.hpp"
+#include "Formula/Show.hpp"
+#include "Formula/Simplify.hpp"
+#include "Formula/Type.hpp"
+#include "GTT/Basics.hpp"
+#include "GTT/Compose.hpp"
+#include "GTT/Pairs.hpp"
+#include "GTT/RootStep.hpp"
+#include "GTT/Trancl.hpp"
+#include "GTT/Type.hpp"
+#include "Problem/Check.hpp"
+#include "Problem/Parse.hpp"
+#include "Problem/Type.hpp"
+#include "RRn/Basics.hpp"
+#include "RRn/GTT.hpp"
+#include "RRn/Internal.hpp"
+#include "RRn/Modes.hpp"
+#include "RRn/Parallel.hpp"
+#include "RRn/Project.hpp"
+#include "RRn/Type.hpp"
+#include "TA/Basics.hpp"
+#include "TA/Collapse.hpp"
+#include "TA/Det.hpp"
+#include "TA/Minimize.hpp"
+#include "TA/NormalForm.hpp"
+#include "TA/Normalize.hpp"
+#include "TA/Product.hpp"
+#include "TA/Renumber.hpp"
+#include "TA/Subset.hpp"
+#include "TA/Term.hpp"
+#include "TA/Type.hpp"
+#include "TA/Union.hpp"
+#include "Util/Doc.hpp"
+#include "Util/Error.hpp"
+#include "Util/Odometer.hpp"
+#include "Util/OpenTerms.hpp"
+#include "Util/Order.hpp"
+#include "Util/Parser.hpp"
+#include "Util/Pretty.hpp"
+#include "Util/RankedSignature.hpp"
+#include "Util/Saturate.hpp"
+#include "Util/Set.hpp"
+#include "Util/Signature.hpp"
+#include "Util/Term.hpp"
+#include "Util/Trancl.hpp"
+#include "Util/Triple.hpp"
+#include "Util/Unicode.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(LibraryHeaders, EveryHeaderIsIncludedTogether) {
+  const fs::path self(__FILE__);
+  const fs::path src = self.parent_path().parent_path().parent_path() / "src";
+  std::ifstream in(self);
+  std::stringstream text;
+  text << in.rdbuf();
+  ASSERT_TRUE(fs::is_directory(src)) << src;
+  std::set<std::string> missing;
+  int headers = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (entry.path().extension() != ".hpp") continue;
+    ++headers;
+    const std::string name = entry.path().lexically_relative(src).generic_string();
+    if (text.str().find("#include \"" + name + "\"") == std::string::npos) missing.insert(name);
+  }
+  EXPECT_GT(headers, 0);
+  EXPECT_EQ(missing, std::set<std::string>{});
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include "StandardOutput.hpp"
+
+using namespace tarn::app;
+
+namespace {
+
+std::string readAll(int fd) {
+  std::string out;
+  char buffer[4096];
+  lseek(fd, 0, SEEK_SET);
+  ssize_t n;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<std::size_t>(n));
+  return out;
+}
+
+}  // namespace
+
+TEST(DescriptorStream, WritesInOrderWhenFlushed) {
+  FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const int fd = fileno(file);
+  std::string expected;
+  {
+    DescriptorStream out(fd);
+    // Pieces smaller than the buffer, one that fills it exactly and ones far beyond it.
+    for (std::size_t size : {1u, 10u, 65536u, 3u, 200000u, 7u, 65535u, 2u}) {
+      const std::string piece(size, static_cast<char>('a' + size % 26));
+      out << piece;
+      expected += piece;
+    }
+    out << 'z';
+    expected += 'z';
+    out.flush();
+    EXPECT_EQ(readAll(fd), expected);
+    out << "not yet";
+    EXPECT_EQ(readAll(fd), expected);
+    out.flush();
+    EXPECT_EQ(readAll(fd), expected + "not yet");
+  }
+  std::fclose(file);
+}
+
+TEST(DescriptorStream, AFailedWriteRaisesTheSystemsReason) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  struct Case {
+    int fd;
+    std::string text;
+  };
+  for (const auto& c : {Case{full, "error writing standard output: No space left on device"},
+                        Case{-1, "error writing standard output: Bad file descriptor"}}) {
+    DescriptorStream out(c.fd);
+    out << "block\n";
+    try {
+      out.flush();
+      ADD_FAILURE() << "no failure for " << c.text;
+    } catch (const tarn::util::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), c.text);
+    }
+    EXPECT_TRUE(out.bad());
+  }
+  close(full);
+  EXPECT_EQ(writeErrorText(ENOSPC), "error writing standard output: No space left on device");
+}
