@@ -1,18 +1,16 @@
 // Time to decide a property for every one of a few hundred small systems over
-// the constants a, b and the unary f: each system's formula is compiled from
-// an empty compiler state and its automaton tested for emptiness, as the
-// decision of a candidate does.
+// the constants a, b and the unary f, as the program decides a candidate: the
+// library's decision over the program's decision symbols, one per formula and
+// signature, each system compiled from an empty compiler state and its
+// automaton tested for emptiness.
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include "Formula/Automata.hpp"
-#include "Formula/Basics.hpp"
-#include "Formula/Simplify.hpp"
+#include "Formula/Decision.hpp"
 #include "Formula/Type.hpp"
-#include "TA/Basics.hpp"
 #include "Util/Term.hpp"
 
 namespace {
@@ -20,34 +18,24 @@ namespace {
 using namespace tarn;
 using namespace tarn::formula;
 
-using Str = std::string;
-using Sig = Signature<Str, Str>;
-using Decl = util::SymbolDecl<Str, Str>;
 using TermS = util::STerm;
 using RuleS = util::SRule;
-using SystemS = std::vector<RuleS>;
 
-const Sig kSig = {Decl{"a", {}, "0"}, Decl{"b", {}, "0"}, Decl{"f", {"0"}, "0"}};
+const DecisionSignature kSig = {{"a", 0}, {"b", 0}, {"f", 1}};
 
-const ConstantSupply<Str, Str>& supply() {
-  static const ConstantSupply<Str, Str> s = {
-      ConstantSequence<Str, Str>{[](Int i) { return Decl{"#" + std::to_string(i), {}, "0"}; }}};
-  return s;
-}
-
-TermS c(const Str& n) { return TermS::Fun(n); }
+TermS c(const std::string& n) { return TermS::Fun(n); }
 TermS f(TermS t) { return TermS::Fun("f", {std::move(t)}); }
 TermS x() { return TermS::Var("x"); }
 
 // Left-linear rules with ground right-hand sides; every system of at most two.
-std::vector<SystemS> systems() {
+std::vector<DecisionSystem> systems() {
   const std::vector<TermS> lhs = {c("a"), c("b"), f(x()), f(c("a")), f(f(x())), f(c("b"))};
   const std::vector<TermS> rhs = {c("a"), c("b"), f(c("a")), f(c("b"))};
   std::vector<RuleS> pool;
   for (const auto& l : lhs)
     for (const auto& r : rhs)
       if (!(l == r)) pool.push_back(RuleS{l, r});
-  std::vector<SystemS> out = {{}};
+  std::vector<DecisionSystem> out = {{}};
   for (std::size_t i = 0; i < pool.size(); ++i) {
     out.push_back({pool[i]});
     for (std::size_t j = i + 1; j < pool.size(); ++j) out.push_back({pool[i], pool[j]});
@@ -73,34 +61,18 @@ Formula threeQuantifiers() {
                                FForall(implies(FRR2(R2Step(kR), 1, 0), FRR1(R1NF(kR), 0)))})));
 }
 
-bool decide(const Formula& prepared, const std::vector<SystemS>& sys) {
-  Formula g = prepared;
-  bool negated = false;
-  while (g.tag() == Formula::Tag::FNot) {
-    negated = !negated;
-    g = g.body();
-  }
-  while (g.tag() == Formula::Tag::FExists) g = g.body();
-  const FormulaCompiler<Str, Str, Str> fc(false, kSig, supply(), sys);
-  Data<Str, Str> d;
-  Log log;
-  return ta::isEmptyTA(fc.compile(d, log, g).relation->ta) == negated;
-}
-
 void run(benchmark::State& state, const Formula& f) {
-  const Formula prepared = exFormWith(false, reindexFormula(identityIndices(), f));
+  const Decision decision(f, kSig);
   const auto all = systems();
-  std::vector<std::vector<SystemS>> lists;
-  for (const auto& s : all) lists.push_back({s});
   std::int64_t holds = 0;
   for (auto _ : state) {
     holds = 0;
-    for (const auto& s : lists) holds += decide(prepared, s);
+    for (const auto& s : all) holds += decision.decide({s});
     benchmark::DoNotOptimize(holds);
   }
-  state.counters["systems"] = static_cast<double>(lists.size());
+  state.counters["systems"] = static_cast<double>(all.size());
   state.counters["holds"] = static_cast<double>(holds);
-  state.counters["per_system"] = benchmark::Counter(static_cast<double>(lists.size()),
+  state.counters["per_system"] = benchmark::Counter(static_cast<double>(all.size()),
                                                        benchmark::Counter::kIsIterationInvariantRate |
                                                            benchmark::Counter::kInvert);
 }

@@ -13,6 +13,8 @@
 //   nullaryTrue<F, S>(), nullaryFalse<F, S>()   the relations of FTrue, FFalse
 //   addFreshConstants(sig, n, supply, cmpS, cmpF)   signature extension
 //   addFreshConstantsChain(sig, counts, supply, ...)  nested extensions at once
+//   decideNormalForm(fc, supply, decisionForm(f))      the decision of a closed
+//                                                       formula f
 //
 // Every formula compiled for the first time under a signature gets the next
 // step number (post-order: after its new subformulas), one ProofStep in the
@@ -32,6 +34,10 @@
 //
 // The compiler holds references to the signature, the supply and the
 // systems, which must outlive it; mkFormula's computations hold copies.
+//
+// The instantiation over the decision's DecisionSymbol and UnitSort (with the
+// natural orders and string variables) is declared here and built once, in
+// the library; any other is built where it is used.
 #pragma once
 
 #include <algorithm>
@@ -48,12 +54,14 @@
 #include <vector>
 
 #include "Formula/Data.hpp"
+#include "Formula/Decision.hpp"
 #include "Formula/RelationCompiler.hpp"
 #include "Formula/Type.hpp"
 #include "RRn/Basics.hpp"
 #include "RRn/Internal.hpp"
 #include "RRn/Project.hpp"
 #include "RRn/Type.hpp"
+#include "TA/Basics.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
 #include "TA/Renumber.hpp"
@@ -282,64 +290,10 @@ class FormulaCompiler {
     return compileFormula(d, log, key, f);
   }
 
-  Result compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const {
-    if (const Result* hit = d.formulaCache.find(key, f); hit && hit->relation) return *hit;
-    settle(d, log, key, f);
-    return *d.formulaCache.find(key, f);
-  }
-
-  NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const {
-    using T = Formula::Tag;
-    switch (f.tag()) {
-      case T::FRR1: {
-        const auto rc = relations(*key.sig);
-        return {IRR1(f.a(), f.x()), rc.compileRR1(d, f.a()), {}, VarSet{f.x()}};
-      }
-      case T::FRR2: {
-        const Int x = f.x(), y = f.y();
-        const auto rc = relations(*key.sig);
-        if (x == y) {
-          const RelPtr r = rc.compileRR2(d, f.r());
-          return {IRR2(f.r(), x, y), nullptr, rrn::subst({0, 0}, *r, cmpF_), VarSet{x}};
-        }
-        const RelPtr r = rc.compileRR2(d, x > y ? R2Inv(f.r()) : f.r());
-        return {IRR2(f.r(), x, y), r, {}, VarSet{x, y}};
-      }
-      case T::FAnd: {
-        const auto fs = f.list();
-        if (fs.empty()) return truth(true);
-        if (fs.size() == 2 && fs[1].tag() == T::FNot) return difference(d, log, key, fs[0], fs[1]);
-        return conjunction(d, log, key, fs);
-      }
-      case T::FOr: {
-        const auto fs = f.list();
-        if (fs.empty()) return truth(false);
-        return disjunction(d, log, key, fs);
-      }
-      case T::FNot: return negation(d, log, key, f.body());
-      case T::FExists: return exists(d, log, key, f.body());
-      case T::FForall: return compileNode(d, log, key, FNot(FExists(FNot(f.body()))));
-      case T::FTrue: return truth(true);
-      case T::FFalse: return truth(false);
-      case T::FExtendSig: {
-        // A chain of extensions is one extension by all of their constants.
-        Formula g = f;
-        std::vector<Int> counts;
-        while (g.tag() == T::FExtendSig) {
-          counts.push_back(g.count());
-          g = g.body();
-        }
-        const Sig extended = addFreshConstantsChain(*key.sig, counts, *supply_, cmpS_, cmpF_);
-        const SigKey<F, S> inner(extended);
-        return restrictToOuter(compileNode(d, log, inner, g), *key.sig, extended);
-      }
-      case T::FRestrict: break;
-    }
-    util::fatal(
-        "mkFormula: expected formula without restrictions (FRestrict)\n"
-        "CallStack (from HasCallStack):\n"
-        "  error, called at src/Formula/Automata:245:24 in tarnlib-1.1-inplace:Formula.Automata");
-  }
+  // Defined outside the class, so that a declared instantiation (see the end
+  // of this header) is compiled once, in the library.
+  Result compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
+  NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
 
  private:
   using Less = std::less<>;
@@ -593,6 +547,69 @@ class FormulaCompiler {
   [[no_unique_address]] CmpV cmpV_;
 };
 
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileFormula(State& d, Log& log, const SigKey<F, S>& key,
+                                                                const Formula& f) const -> Result {
+  if (const Result* hit = d.formulaCache.find(key, f); hit && hit->relation) return *hit;
+  settle(d, log, key, f);
+  return *d.formulaCache.find(key, f);
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileNode(State& d, Log& log, const SigKey<F, S>& key,
+                                                             const Formula& f) const -> NodeResult {
+  using T = Formula::Tag;
+  switch (f.tag()) {
+    case T::FRR1: {
+      const auto rc = relations(*key.sig);
+      return {IRR1(f.a(), f.x()), rc.compileRR1(d, f.a()), {}, VarSet{f.x()}};
+    }
+    case T::FRR2: {
+      const Int x = f.x(), y = f.y();
+      const auto rc = relations(*key.sig);
+      if (x == y) {
+        const RelPtr r = rc.compileRR2(d, f.r());
+        return {IRR2(f.r(), x, y), nullptr, rrn::subst({0, 0}, *r, cmpF_), VarSet{x}};
+      }
+      const RelPtr r = rc.compileRR2(d, x > y ? R2Inv(f.r()) : f.r());
+      return {IRR2(f.r(), x, y), r, {}, VarSet{x, y}};
+    }
+    case T::FAnd: {
+      const auto fs = f.list();
+      if (fs.empty()) return truth(true);
+      if (fs.size() == 2 && fs[1].tag() == T::FNot) return difference(d, log, key, fs[0], fs[1]);
+      return conjunction(d, log, key, fs);
+    }
+    case T::FOr: {
+      const auto fs = f.list();
+      if (fs.empty()) return truth(false);
+      return disjunction(d, log, key, fs);
+    }
+    case T::FNot: return negation(d, log, key, f.body());
+    case T::FExists: return exists(d, log, key, f.body());
+    case T::FForall: return compileNode(d, log, key, FNot(FExists(FNot(f.body()))));
+    case T::FTrue: return truth(true);
+    case T::FFalse: return truth(false);
+    case T::FExtendSig: {
+      // A chain of extensions is one extension by all of their constants.
+      Formula g = f;
+      std::vector<Int> counts;
+      while (g.tag() == T::FExtendSig) {
+        counts.push_back(g.count());
+        g = g.body();
+      }
+      const Sig extended = addFreshConstantsChain(*key.sig, counts, *supply_, cmpS_, cmpF_);
+      const SigKey<F, S> inner(extended);
+      return restrictToOuter(compileNode(d, log, inner, g), *key.sig, extended);
+    }
+    case T::FRestrict: break;
+  }
+  util::fatal(
+      "mkFormula: expected formula without restrictions (FRestrict)\n"
+      "CallStack (from HasCallStack):\n"
+      "  error, called at src/Formula/Automata:245:24 in tarnlib-1.1-inplace:Formula.Automata");
+}
+
 // ---------------------------------------------------------------- as computations
 
 // (orders, recordSizes, signature, supply, systems) -> (formula -> M computation
@@ -618,5 +635,56 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
         [owned, f = std::move(f)](const Env&, Data<F, S>& d, Log& log) { return owned->compiler.compile(d, log, f); });
   };
 }
+
+// ---------------------------------------------------------------- the decision
+
+// The decision of a closed formula f for the compiler's systems over its
+// signature: decideNormalForm(compiler, supply, decisionForm(f)).
+//
+// Leading negations of the normal form invert the answer, a leading signature
+// extension is entered by extending the signature the rest is compiled under
+// (the formula is closed, so nothing outside it is widened), and the
+// existential quantifiers below them are stripped: their variables become the
+// free variables of the body, which holds when its automaton accepts some
+// tuple. A fresh compiler state is used for every call.
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
+                      Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
+  bool negated = false;
+  std::vector<Int> counts;
+  while (true) {
+    if (f.tag() == Formula::Tag::FNot) {
+      negated = !negated;
+    } else if (f.tag() == Formula::Tag::FExtendSig) {
+      counts.push_back(f.count());
+    } else {
+      break;
+    }
+    f = f.body();
+  }
+  while (f.tag() == Formula::Tag::FExists) f = f.body();
+  auto data = emptyData<F, S>();
+  Log log;
+  const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply, cmpS, cmpF);
+  const SigKey<F, S> key(sig);
+  const auto compiled = compiler.compileFormula(data, log, key, f);
+  return ta::isEmptyTA(compiled.relation->ta) == negated;
+}
+
+// ---------------------------------------------------------------- the shipped instantiation
+
+// The compiler over the decision's symbols and sorts is built once, in the
+// library (Automata.cpp).
+extern template class FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
+extern template Relation<DecisionSymbol, UnitSort> universeRRn(const Signature<DecisionSymbol, UnitSort>&, Int,
+                                                               std::less<>, std::less<>);
+extern template std::pair<std::vector<Relation<DecisionSymbol, UnitSort>>, VarSet> alignVars(
+    const std::vector<CompiledFormula<DecisionSymbol, UnitSort>>&, std::less<>, std::less<>);
+extern template Signature<DecisionSymbol, UnitSort> addFreshConstantsChain(
+    const Signature<DecisionSymbol, UnitSort>&, const std::vector<Int>&,
+    const ConstantSupply<DecisionSymbol, UnitSort>&, std::less<>, std::less<>);
+extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
+                                      const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>,
+                                      std::less<>);
 
 }  // namespace tarn::formula

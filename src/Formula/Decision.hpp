@@ -1,53 +1,102 @@
-// The decision of a closed formula for given systems over a signature.
+// The decision of a closed formula for rewrite systems over a signature of
+// named symbols with arities, as the program makes it: one sort, an unbounded
+// supply of fresh constants for the signature extensions, and the automata
+// compiled once, in the library, for the symbols and sorts below.
 //
-//   Formula n = decisionForm(f);               restrictions removed, existential
-//                                              normal form with extensions kept
-//                                              in place (once per formula)
-//   bool holds = decideNormalForm(compiler, supply, n);
+//   using namespace tarn;
+//   const formula::Formula cr = ...;                // closed, e.g. parsed "CR"
+//   const formula::Decision decision(cr, {{"a", 0}, {"f", 1}});
+//   const formula::DecisionSystem r = {util::SRule{util::STerm::Fun("f", {util::STerm::Var("x")}),
+//                                                  util::STerm::Fun("a")}};
+//   bool holds = decision.decide({r});              // system 0 is r
 //
-// Leading negations of the normal form invert the answer, a leading signature
-// extension is entered by extending the signature the rest is compiled under
-// (the formula is closed, so nothing outside it is widened), and the
-// existential quantifiers below them are stripped: their variables become the
-// free variables of the body, which holds when its automaton accepts some
-// tuple. A fresh compiler state is used for every call.
+// A decision is made for one formula and one signature (names in the order
+// given, arities from 0); every decide() compiles from a fresh state, and one
+// decision may be asked from several threads at once. The systems of a call
+// are numbered from 0 in the order given; the fixed systems of the decision
+// follow them. A formula decided over many signatures is brought into its
+// decision form once by a DecisionFormula.
+//
+// Inside, symbols are DecisionSymbols and the sort is UnitSort; a rule symbol
+// that is not ranked stops with "decision: symbol NAME has no rank".
 #pragma once
 
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
-#include "Formula/Automata.hpp"
-#include "Formula/Basics.hpp"
-#include "Formula/Data.hpp"
-#include "Formula/Simplify.hpp"
 #include "Formula/Type.hpp"
-#include "TA/Basics.hpp"
+#include "Util/RankedSignature.hpp"
+#include "Util/Term.hpp"
 
 namespace tarn::formula {
 
-inline Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(identityIndices(), f)); }
+// The one sort of every decision: all sorts are equal.
+struct UnitSort {
+  friend bool operator==(UnitSort, UnitSort) { return true; }
+  friend std::strong_ordering operator<=>(UnitSort, UnitSort) { return std::strong_ordering::equal; }
+  friend std::size_t hash_value(UnitSort) { return 0; }
+};
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
-                      Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
-  bool negated = false;
-  std::vector<Int> counts;
-  while (true) {
-    if (f.tag() == Formula::Tag::FNot) {
-      negated = !negated;
-    } else if (f.tag() == Formula::Tag::FExtendSig) {
-      counts.push_back(f.count());
-    } else {
-      break;
-    }
-    f = f.body();
-  }
-  while (f.tag() == Formula::Tag::FExists) f = f.body();
-  auto data = emptyData<F, S>();
-  Log log;
-  const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply, cmpS, cmpF);
-  const SigKey<F, S> key(sig);
-  const auto compiled = compiler.compileFormula(data, log, key, f);
-  return ta::isEmptyTA(compiled.relation->ta) == negated;
-}
+// Symbols inside a decision: fresh constants never equal a program symbol,
+// whatever its name, and come first in the order. A program symbol is held as
+// its rank among the names of the decision (names in code point order), so
+// comparing two of them is comparing their names, at the price of integers.
+struct DecisionSymbol {
+  // Fresh constants are 0, 1, 2, ...; program symbols follow from kProgram on,
+  // so one integer comparison orders both kinds.
+  static constexpr std::int64_t kProgram = std::int64_t{1} << 62;
+  std::int64_t code = 0;
+
+  static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{i}; }
+  static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{kProgram + rank}; }
+  bool isProgram() const { return code >= kProgram; }
+
+  friend bool operator==(DecisionSymbol, DecisionSymbol) = default;
+  friend std::strong_ordering operator<=>(DecisionSymbol, DecisionSymbol) = default;
+  friend std::size_t hash_value(DecisionSymbol s) { return static_cast<std::size_t>(s.code); }
+};
+
+// Restrictions removed, existential normal form with the signature
+// extensions kept in place: the form that the decision compiles.
+Formula decisionForm(const Formula& f);
+
+// A closed formula in decision form, computed once.
+class DecisionFormula {
+ public:
+  explicit DecisionFormula(const Formula& closed) : normal_(decisionForm(closed)) {}
+  const Formula& normalForm() const { return normal_; }
+
+ private:
+  Formula normal_;
+};
+
+// (name, arity) pairs in the order of the signature.
+using DecisionSignature = util::RankedSignature;
+// Rules over named symbols and named variables.
+using DecisionSystem = std::vector<util::SRule>;
+
+class Decision {
+ public:
+  // Every name of the signature and of the fixed systems is ranked; the fixed
+  // systems are translated here, once.
+  Decision(const DecisionFormula& formula, const DecisionSignature& signature,
+           const std::vector<DecisionSystem>& fixed = {});
+  Decision(const Formula& closed, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed = {})
+      : Decision(DecisionFormula(closed), signature, fixed) {}
+
+  // True when the formula holds for the systems, followed by the fixed ones.
+  bool decide(const std::vector<DecisionSystem>& systems) const;
+  // The same for systems held elsewhere.
+  bool decide(const std::vector<const DecisionSystem*>& systems) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<const Impl> impl_;
+};
 
 }  // namespace tarn::formula

@@ -32,6 +32,10 @@
 // The M-valued forms compileRR1Step / compileRR2Step / compileGTTStep wrap a
 // context for code that composes computations; they copy the signature and
 // the systems.
+//
+// The instantiation over the decision's DecisionSymbol and UnitSort (with the
+// natural orders and string variables) is declared here and built once, in
+// the library; any other is built where it is used.
 #pragma once
 
 #include <algorithm>
@@ -43,6 +47,7 @@
 #include <vector>
 
 #include "Formula/Data.hpp"
+#include "Formula/Decision.hpp"
 #include "Formula/Type.hpp"
 #include "GTT/Basics.hpp"
 #include "GTT/Compose.hpp"
@@ -149,23 +154,11 @@ class RelationCompiler {
 
   const Sig& signature() const { return *sig_; }
 
-  GttPtr compileGTT(State& d, const GTT_rel& e) const {
-    if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
-    run(d, Request{Kind::Gtt, e.ref()});
-    return *d.gttCache.find(key_, e);
-  }
-
-  RelPtr compileRR1(State& d, const RR1_rel& e) const {
-    if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
-    run(d, Request{Kind::RR1, e.ref()});
-    return *d.rr1Cache.find(key_, e);
-  }
-
-  RelPtr compileRR2(State& d, const RR2_rel& e) const {
-    if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
-    run(d, Request{Kind::RR2, e.ref()});
-    return *d.rr2Cache.find(key_, e);
-  }
+  // Defined outside the class, so that a declared instantiation (see the end
+  // of this header) is compiled once, in the library.
+  GttPtr compileGTT(State& d, const GTT_rel& e) const;
+  RelPtr compileRR1(State& d, const RR1_rel& e) const;
+  RelPtr compileRR2(State& d, const RR2_rel& e) const;
 
   // The definition that a derived binary form is compiled through; e itself
   // for a primitive form.
@@ -372,53 +365,10 @@ class RelationCompiler {
 
   // ------------------------------------------------ transducers
 
-  GttPtr gttCase(State& d, const GTT_rel& e) const {
-    using T = GTT_rel::Tag;
-    using Tagged = ta::TaggedStateLess<Less, Less>;
-    using Split = gtt::SplitStateLess<Less>;
-    switch (e.tag()) {
-      case T::ARoot: {
-        const auto builder = gtt::rootStepGTT(cmpS_, cmpF_);
-        return finishGTT(gtt::renumberGTT(builder(*sig_, rules(e.trs())), builder.order()));
-      }
-      case T::GInv: {
-        const GttPtr g = compileGTT(d, e.g());
-        return finishGTT(Gtt{g->rightTA, g->leftTA});
-      }
-      case T::AUnion: {
-        const GttPtr a = compileGTT(d, e.g());
-        const GttPtr b = compileGTT(d, e.h());
-        return finishGTT(gtt::renumberGTT(gtt::unionGTT(*a, *b), Tagged{}));
-      }
-      case T::ATrancl: {
-        const GttPtr g = compileGTT(d, e.g());
-        return finishGTT(
-            gtt::renumberGTT(gtt::anchoredTranclGTT(gtt::splitInterfaceStates(*g, Less{}), cmpF_, Split{}), Split{}));
-      }
-      case T::GTrancl: {
-        const GttPtr g = compileGTT(d, e.g());
-        return finishGTT(gtt::tranclGTT(*g, cmpF_, Less{}));
-      }
-      case T::AComp: {
-        const GttPtr a = compileGTT(d, e.g());
-        const GttPtr b = compileGTT(d, e.h());
-        return finishGTT(gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
-                                                               gtt::splitInterfaceStates(*b, Less{}), cmpF_,
-                                                               Split{}, Split{}),
-                                          ta::TaggedStateLess<Split, Split>{}));
-      }
-      case T::GComp: {
-        const GttPtr a = compileGTT(d, e.g());
-        const GttPtr b = compileGTT(d, e.h());
-        return finishGTT(gtt::renumberGTT(gtt::compGTT(*a, *b, cmpF_, Less{}, Less{}), Tagged{}));
-      }
-      case T::GSteps:
-        // The definition's value is finished already, and finishing is
-        // idempotent: the derived form shares it.
-        return compileGTT(d, GTrancl(ARoot(e.trs())));
-    }
-    util::fatal("compileGTT: unknown form");
-  }
+  // The three cases are defined below the class: the declared instantiation
+  // (see the end of this header) builds each in a file of its own, side by
+  // side.
+  GttPtr gttCase(State& d, const GTT_rel& e) const;
 
   // ------------------------------------------------ unary relations
 
@@ -437,103 +387,11 @@ class RelationCompiler {
     return out;
   }
 
-  RelPtr rr1Case(State& d, const RR1_rel& e) const {
-    using T = RR1_rel::Tag;
-    switch (e.tag()) {
-      case T::R1Terms: return finishRR1(allTerms());
-      case T::R1NF: {
-        const auto nf = ta::normalFormTA(*sig_, rules(e.trs()), cmpF_, cmpS_);
-        Rel out;
-        out.arity = 1;
-        out.signature = *sig_;
-        out.ta = ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; },
-                           ta::renumberStates(nf, ta::PatternLess<CmpF, CmpS>{cmpF_, cmpS_}));
-        return finishRR1(std::move(out));
-      }
-      case T::R1Inf: {
-        const RelPtr b = compileRR2(d, e.r());
-        return finishRR1(renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}),
-                                    ta::TaggedStateLess<Less, Less>{}));
-      }
-      case T::R1Proj: {
-        const RelPtr b = compileRR2(d, e.r());
-        return finishRR1(rrn::project({e.index()}, *b, cmpF_));
-      }
-      case T::R1Union: {
-        const RelPtr a = compileRR1(d, e.a());
-        const RelPtr b = compileRR1(d, e.b());
-        return finishRR1(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
-      }
-      case T::R1Inter: {
-        const RelPtr a = compileRR1(d, e.a());
-        const RelPtr b = compileRR1(d, e.b());
-        return finishRR1(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
-      }
-      case T::R1Diff: {
-        const RelPtr a = compileRR1(d, e.a());
-        const RelPtr b = compileRR1(d, e.b());
-        return finishRR1(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
-      }
-      case T::R1Fin: {
-        // Finished once more: the renumbering closes the gaps that trimming left.
-        const RelPtr fin = compileRR1(d, R1Diff(R1Terms(), R1Inf(e.r())));
-        return finishRR1(*fin);
-      }
-    }
-    util::fatal("compileRR1: unknown form");
-  }
+  RelPtr rr1Case(State& d, const RR1_rel& e) const;
 
   // ------------------------------------------------ binary relations
 
-  RelPtr rr2Case(State& d, const RR2_rel& e) const {
-    using T = RR2_rel::Tag;
-    switch (e.tag()) {
-      case T::R2GTT: return lifted(d, e);
-      case T::R2Diag: {
-        const RelPtr a = compileRR1(d, e.a());
-        Rel out;
-        out.arity = 2;
-        out.signature = a->signature;
-        out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return rrn::diagSymbol(s); },
-                           [](StateId q) { return q; }, a->ta);
-        return finishRR2(std::move(out));
-      }
-      case T::R2Prod: {
-        const RelPtr a = compileRR1(d, e.a());
-        const RelPtr b = compileRR1(d, e.b());
-        return finishRR2(renumbered(rrn::prod(*a, *b, cmpS_, cmpF_), Padded{}));
-      }
-      case T::R2Inv: {
-        const RelPtr r = compileRR2(d, e.r());
-        Rel out;
-        out.arity = r->arity;
-        out.signature = r->signature;
-        out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return swapTracks(s); }, [](StateId q) { return q; },
-                           r->ta);
-        return finishRR2(std::move(out));
-      }
-      case T::R2Union: {
-        const RelPtr a = compileRR2(d, e.r());
-        const RelPtr b = compileRR2(d, e.q());
-        return finishRR2(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
-      }
-      case T::R2Inter: {
-        const RelPtr a = compileRR2(d, e.r());
-        const RelPtr b = compileRR2(d, e.q());
-        return finishRR2(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
-      }
-      case T::R2Diff: {
-        const RelPtr a = compileRR2(d, e.r());
-        const RelPtr b = compileRR2(d, e.q());
-        return finishRR2(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
-      }
-      case T::R2Comp: return composition(d, e);
-      default:
-        // A derived form. Every stored binary relation is a fixed point of the
-        // finishing step, so the derived form shares its definition's value.
-        return compileRR2(d, definition(e));
-    }
-  }
+  RelPtr rr2Case(State& d, const RR2_rel& e) const;
 
   // R2GTT g p e: the root pairs of g's transducer in contexts, restricted to
   // pairs of terms of the signature.
@@ -571,6 +429,174 @@ class RelationCompiler {
   [[no_unique_address]] CmpF cmpF_;
   [[no_unique_address]] CmpV cmpV_;
 };
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileGTT(State& d, const GTT_rel& e) const -> GttPtr {
+  if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
+  run(d, Request{Kind::Gtt, e.ref()});
+  return *d.gttCache.find(key_, e);
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR1(State& d, const RR1_rel& e) const -> RelPtr {
+  if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
+  run(d, Request{Kind::RR1, e.ref()});
+  return *d.rr1Cache.find(key_, e);
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR2(State& d, const RR2_rel& e) const -> RelPtr {
+  if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
+  run(d, Request{Kind::RR2, e.ref()});
+  return *d.rr2Cache.find(key_, e);
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::gttCase(State& d, const GTT_rel& e) const -> GttPtr {
+  using T = GTT_rel::Tag;
+  using Tagged = ta::TaggedStateLess<Less, Less>;
+  using Split = gtt::SplitStateLess<Less>;
+  switch (e.tag()) {
+    case T::ARoot: {
+      const auto builder = gtt::rootStepGTT(cmpS_, cmpF_);
+      return finishGTT(gtt::renumberGTT(builder(*sig_, rules(e.trs())), builder.order()));
+    }
+    case T::GInv: {
+      const GttPtr g = compileGTT(d, e.g());
+      return finishGTT(Gtt{g->rightTA, g->leftTA});
+    }
+    case T::AUnion: {
+      const GttPtr a = compileGTT(d, e.g());
+      const GttPtr b = compileGTT(d, e.h());
+      return finishGTT(gtt::renumberGTT(gtt::unionGTT(*a, *b), Tagged{}));
+    }
+    case T::ATrancl: {
+      const GttPtr g = compileGTT(d, e.g());
+      return finishGTT(
+          gtt::renumberGTT(gtt::anchoredTranclGTT(gtt::splitInterfaceStates(*g, Less{}), cmpF_, Split{}), Split{}));
+    }
+    case T::GTrancl: {
+      const GttPtr g = compileGTT(d, e.g());
+      return finishGTT(gtt::tranclGTT(*g, cmpF_, Less{}));
+    }
+    case T::AComp: {
+      const GttPtr a = compileGTT(d, e.g());
+      const GttPtr b = compileGTT(d, e.h());
+      return finishGTT(gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
+                                                             gtt::splitInterfaceStates(*b, Less{}), cmpF_,
+                                                             Split{}, Split{}),
+                                        ta::TaggedStateLess<Split, Split>{}));
+    }
+    case T::GComp: {
+      const GttPtr a = compileGTT(d, e.g());
+      const GttPtr b = compileGTT(d, e.h());
+      return finishGTT(gtt::renumberGTT(gtt::compGTT(*a, *b, cmpF_, Less{}, Less{}), Tagged{}));
+    }
+    case T::GSteps:
+      // The definition's value is finished already, and finishing is
+      // idempotent: the derived form shares it.
+      return compileGTT(d, GTrancl(ARoot(e.trs())));
+  }
+  util::fatal("compileGTT: unknown form");
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr1Case(State& d, const RR1_rel& e) const -> RelPtr {
+  using T = RR1_rel::Tag;
+  switch (e.tag()) {
+    case T::R1Terms: return finishRR1(allTerms());
+    case T::R1NF: {
+      const auto nf = ta::normalFormTA(*sig_, rules(e.trs()), cmpF_, cmpS_);
+      Rel out;
+      out.arity = 1;
+      out.signature = *sig_;
+      out.ta = ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; },
+                         ta::renumberStates(nf, ta::PatternLess<CmpF, CmpS>{cmpF_, cmpS_}));
+      return finishRR1(std::move(out));
+    }
+    case T::R1Inf: {
+      const RelPtr b = compileRR2(d, e.r());
+      return finishRR1(renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}),
+                                  ta::TaggedStateLess<Less, Less>{}));
+    }
+    case T::R1Proj: {
+      const RelPtr b = compileRR2(d, e.r());
+      return finishRR1(rrn::project({e.index()}, *b, cmpF_));
+    }
+    case T::R1Union: {
+      const RelPtr a = compileRR1(d, e.a());
+      const RelPtr b = compileRR1(d, e.b());
+      return finishRR1(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
+    }
+    case T::R1Inter: {
+      const RelPtr a = compileRR1(d, e.a());
+      const RelPtr b = compileRR1(d, e.b());
+      return finishRR1(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
+    }
+    case T::R1Diff: {
+      const RelPtr a = compileRR1(d, e.a());
+      const RelPtr b = compileRR1(d, e.b());
+      return finishRR1(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
+    }
+    case T::R1Fin: {
+      // Finished once more: the renumbering closes the gaps that trimming left.
+      const RelPtr fin = compileRR1(d, R1Diff(R1Terms(), R1Inf(e.r())));
+      return finishRR1(*fin);
+    }
+  }
+  util::fatal("compileRR1: unknown form");
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_rel& e) const -> RelPtr {
+  using T = RR2_rel::Tag;
+  switch (e.tag()) {
+    case T::R2GTT: return lifted(d, e);
+    case T::R2Diag: {
+      const RelPtr a = compileRR1(d, e.a());
+      Rel out;
+      out.arity = 2;
+      out.signature = a->signature;
+      out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return rrn::diagSymbol(s); },
+                         [](StateId q) { return q; }, a->ta);
+      return finishRR2(std::move(out));
+    }
+    case T::R2Prod: {
+      const RelPtr a = compileRR1(d, e.a());
+      const RelPtr b = compileRR1(d, e.b());
+      return finishRR2(renumbered(rrn::prod(*a, *b, cmpS_, cmpF_), Padded{}));
+    }
+    case T::R2Inv: {
+      const RelPtr r = compileRR2(d, e.r());
+      Rel out;
+      out.arity = r->arity;
+      out.signature = r->signature;
+      out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return swapTracks(s); }, [](StateId q) { return q; },
+                         r->ta);
+      return finishRR2(std::move(out));
+    }
+    case T::R2Union: {
+      const RelPtr a = compileRR2(d, e.r());
+      const RelPtr b = compileRR2(d, e.q());
+      return finishRR2(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
+    }
+    case T::R2Inter: {
+      const RelPtr a = compileRR2(d, e.r());
+      const RelPtr b = compileRR2(d, e.q());
+      return finishRR2(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
+    }
+    case T::R2Diff: {
+      const RelPtr a = compileRR2(d, e.r());
+      const RelPtr b = compileRR2(d, e.q());
+      return finishRR2(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
+    }
+    case T::R2Comp: return composition(d, e);
+    default:
+      // A derived form. Every stored binary relation is a fixed point of the
+      // finishing step, so the derived form shares its definition's value.
+      return compileRR2(d, definition(e));
+  }
+}
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>, class F, class S, class V>
 RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relationCompiler(const Signature<F, S>& sig,
@@ -633,5 +659,31 @@ auto compileGTTStep(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
       cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
       [](const auto& c, Data<F, S>& d, const GTT_rel& e) { return c.compileGTT(d, e); });
 }
+
+// ---------------------------------------------------------------- the shipped instantiation
+
+// The compiler over the decision's symbols and sorts is built once, in the
+// library: the entries in RelationCompiler.cpp, the cases of transducers,
+// unary and binary relations in RelationCompilerGTT.cpp, RelationCompilerRR1.cpp
+// and RelationCompilerRR2.cpp.
+// Only the members defined outside the class are declared, so that every
+// part can build the inline ones it uses.
+using DecisionRelationCompiler = RelationCompiler<DecisionSymbol, UnitSort, std::string>;
+extern template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::compileGTT(DecisionRelationCompiler::State&,
+                                                                                     const GTT_rel&) const;
+extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR1(DecisionRelationCompiler::State&,
+                                                                                     const RR1_rel&) const;
+extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR2(DecisionRelationCompiler::State&,
+                                                                                     const RR2_rel&) const;
+extern template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::gttCase(DecisionRelationCompiler::State&,
+                                                                                  const GTT_rel&) const;
+extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr1Case(DecisionRelationCompiler::State&,
+                                                                                  const RR1_rel&) const;
+extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr2Case(DecisionRelationCompiler::State&,
+                                                                                  const RR2_rel&) const;
+extern template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
+    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&, std::less<>,
+    std::less<>);
+extern template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>, std::less<>);
 
 }  // namespace tarn::formula

@@ -30,6 +30,8 @@
 #include <variant>
 #include <vector>
 
+#include "RRn/Modes.hpp"
+
 namespace tarn::formula {
 
 using Int = std::int64_t;
@@ -59,13 +61,13 @@ inline Trs Bwd(Int i) { return Trs{Trs::Tag::Bwd, i}; }
 // ---------------------------------------------------------------- modes
 
 // Where the root pairs of a transducer may be placed in a context.
-enum class Pos_step : std::uint8_t { PRoot, PNonRoot, PAny };
+using Pos_step = rrn::Pos_step;
 inline constexpr Pos_step PRoot = Pos_step::PRoot;
 inline constexpr Pos_step PNonRoot = Pos_step::PNonRoot;
 inline constexpr Pos_step PAny = Pos_step::PAny;
 
 // How many parallel positions a lifted transducer step uses at once.
-enum class Ext_step : std::uint8_t { ESingle, EParallel, EStrictParallel };
+using Ext_step = rrn::Ext_step;
 inline constexpr Ext_step ESingle = Ext_step::ESingle;
 inline constexpr Ext_step EParallel = Ext_step::EParallel;
 inline constexpr Ext_step EStrictParallel = Ext_step::EStrictParallel;

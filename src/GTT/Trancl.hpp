@@ -75,23 +75,9 @@ std::vector<std::pair<Q, Q>> transitivePairs(const std::vector<std::pair<Q, Q>>&
   const std::size_t n = num.size();
   std::vector<std::pair<std::int32_t, std::int32_t>> edges;
   for (const auto& [p, q] : rel) edges.emplace_back(num.find(p), num.find(q));
-  const Buckets<std::int32_t> next(n, edges);
   std::vector<std::pair<Q, Q>> out;
-  std::vector<char> seen(n);
-  std::vector<std::int32_t> stack;
-  for (std::size_t x = 0; x < n; ++x) {
-    std::fill(seen.begin(), seen.end(), 0);
-    stack.assign(next.begin(static_cast<std::int32_t>(x)), next.end(static_cast<std::int32_t>(x)));
-    while (!stack.empty()) {
-      const std::int32_t y = stack.back();
-      stack.pop_back();
-      if (seen[static_cast<std::size_t>(y)]) continue;
-      seen[static_cast<std::size_t>(y)] = 1;
-      stack.insert(stack.end(), next.begin(y), next.end(y));
-    }
-    for (std::size_t y = 0; y < n; ++y)
-      if (seen[y]) out.emplace_back(num.values[x], num.values[y]);
-  }
+  for (const auto& [x, y] : denseTransitivePairs(n, edges))
+    out.emplace_back(num.values[static_cast<std::size_t>(x)], num.values[static_cast<std::size_t>(y)]);
   return out;
 }
 

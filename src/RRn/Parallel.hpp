@@ -19,15 +19,12 @@
 #include <boost/container/flat_map.hpp>
 #include <boost/container_hash/hash.hpp>
 
-#include "Formula/Type.hpp"
+#include "RRn/Modes.hpp"
 #include "RRn/Type.hpp"
 #include "Util/Error.hpp"
 #include "Util/Order.hpp"
 
 namespace tarn::rrn {
-
-using formula::Ext_step;
-using formula::Pos_step;
 
 // Ordered by the flags in this order, false before true.
 struct ContextFlags {
@@ -94,59 +91,15 @@ struct LiftedLess {
 };
 
 // The flag states of a mode pair that get transitions, in their fixed order.
-inline std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e) {
-  std::vector<ContextFlags> out;
-  for (int bits = 0; bits < 8; ++bits) {
-    const bool a = bits & 4, b = bits & 2, c = bits & 1;
-    if (a && !(c && !b)) continue;  // a hole holds exactly one step
-    if (c && b) continue;
-    if (e == Ext_step::ESingle && !(b || c)) continue;  // two or more holes
-    if (p == Pos_step::PRoot && !(a || b)) continue;    // a hole strictly below
-    ContextFlags s;
-    switch (p) {
-      case Pos_step::PAny:
-        s = {false, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle};
-        break;
-      case Pos_step::PNonRoot:
-        s = {a, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle};
-        break;
-      case Pos_step::PRoot:
-        if (e == Ext_step::EParallel) {
-          s = {a, false, false};
-        } else {
-          if (b) continue;
-          s = {a, false, c && e == Ext_step::ESingle};
-        }
-        break;
-    }
-    bool seen = false;
-    for (const auto& x : out) seen = seen || x == s;
-    if (!seen) out.push_back(s);
-  }
-  return out;
-}
+std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e);
 
 // The flag state a pair of the relation enters at its hole.
-inline ContextFlags holeState(Pos_step p, Ext_step e) {
-  return {p != Pos_step::PAny, false, e == Ext_step::ESingle};
-}
+ContextFlags holeState(Pos_step p, Ext_step e);
 
-inline bool isFinalContextState(Pos_step p, Ext_step e, const ContextFlags& s) {
-  const bool pos = p == Pos_step::PAny || (p == Pos_step::PNonRoot ? !s.stepHere : s.stepHere);
-  const bool ext = e == Ext_step::ESingle ? s.oneStep : e == Ext_step::EParallel || !s.unchanged;
-  return pos && ext;
-}
+bool isFinalContextState(Pos_step p, Ext_step e, const ContextFlags& s);
 
-inline ContextFlags contextTarget(Ext_step e, const std::vector<ContextFlags>& xs) {
-  bool allUnchanged = true, allBounded = true;
-  std::size_t ones = 0;
-  for (const auto& x : xs) {
-    allUnchanged = allUnchanged && x.unchanged;
-    allBounded = allBounded && (x.unchanged || x.oneStep);
-    ones += x.oneStep ? 1 : 0;
-  }
-  return {false, e != Ext_step::EParallel && allUnchanged, e == Ext_step::ESingle && allBounded && ones == 1};
-}
+// The flag state above a node whose children are in the flag states xs.
+ContextFlags contextTarget(Ext_step e, const std::vector<ContextFlags>& xs);
 
 // The relation given by its three fields; the record form below forwards here.
 template <class F, class S, class Q>

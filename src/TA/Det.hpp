@@ -8,6 +8,9 @@
 //                               transitions (f, [q1..qn], q) with every qi in
 //                               Mi, closed under epsilon transitions
 //   subsetStates(ta, cmpF)      the step of ta (its finals are not read)
+//   MacroClosure(eps)(targets)  the targets sorted, each once, closed under
+//                               the epsilon transitions eps
+//   macroMeets(M, qs)           some state of qs lies in M
 //   isFinalMacroState(ta, M)    some final state of ta lies in M
 //   determinize(ta, cmpF)       the reachable macro states as a deterministic
 //                               automaton, normalised, without epsilons
@@ -40,6 +43,25 @@ using MacroState = std::vector<StateId>;
 
 inline bool macroContains(const MacroState& m, StateId q) { return std::binary_search(m.begin(), m.end(), q); }
 
+// Some state of qs lies in m.
+bool macroMeets(const MacroState& m, const std::vector<StateId>& qs);
+
+// The closure of macro states under the epsilon transitions of one automaton.
+// Its table is built at construction: applying it never mutates it, so one
+// closure serves several threads.
+class MacroClosure {
+ public:
+  explicit MacroClosure(const std::vector<EpsilonTransition<StateId>>& eps);
+
+  // The targets sorted, each once, with their epsilon successors added.
+  MacroState operator()(MacroState hits) const;
+
+ private:
+  // Epsilon successors (each answer ascending, the state itself included);
+  // absent without epsilon transitions.
+  std::optional<util::ClosureSuccessors<StateId>> closures_;
+};
+
 template <class F, class CmpF = std::less<>>
 class SubsetStep {
  public:
@@ -53,10 +75,7 @@ class SubsetStep {
     MacroState nullary;  // the closed result when arity is 0
   };
 
-  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp) {
-    buildClosures(ta);
-    buildGroups(ta);
-  }
+  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp), close_(ta.eps) { buildGroups(ta); }
 
   // The group of (f, arity), or nullptr when no transition has that shape.
   const Group* group(const F& f, std::size_t arity) const {
@@ -82,7 +101,7 @@ class SubsetStep {
       while (i < n && macroContains(at(i), args[i])) ++i;
       if (i == n) hits.push_back(g->targets[k]);
     }
-    return close(std::move(hits));
+    return close_(std::move(hits));
   }
 
   MacroState operator()(const F& f, const std::vector<MacroState>& args) const {
@@ -93,16 +112,6 @@ class SubsetStep {
   bool keyLess(const F& f, std::size_t n, const F& g, std::size_t m) const {
     if (auto c = util::compareUnder(cmp_, f, g); c != 0) return c < 0;
     return n < m;
-  }
-
-  void buildClosures(const TA<F, StateId>& ta) {
-    if (ta.eps.empty()) return;
-    util::Relation<StateId> rel;
-    rel.reserve(ta.eps.size());
-    for (const auto& e : ta.eps) rel.emplace_back(e.source, e.target);
-    closures_.emplace(util::rtranclSuccessors(std::move(rel)));
-    // Build the table now, so that applying the step never mutates it.
-    (void)closures_->find(ta.eps.front().source);
   }
 
   void buildGroups(const TA<F, StateId>& ta) {
@@ -122,35 +131,12 @@ class SubsetStep {
       g.targets.push_back(t.target);
     }
     for (Group& g : groups_)
-      if (g.arity == 0) g.nullary = close(MacroState(g.targets));
-  }
-
-  // Sorts the targets and adds their epsilon successors.
-  MacroState close(MacroState hits) const {
-    std::sort(hits.begin(), hits.end());
-    hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
-    if (!closures_) return hits;
-    MacroState out;
-    bool grew = false;
-    for (StateId x : hits) {
-      if (const std::vector<StateId>* up = closures_->find(x)) {
-        out.insert(out.end(), up->begin(), up->end());
-        grew = true;
-      } else {
-        out.push_back(x);
-      }
-    }
-    if (!grew) return hits;
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+      if (g.arity == 0) g.nullary = close_(MacroState(g.targets));
   }
 
   [[no_unique_address]] CmpF cmp_;
+  MacroClosure close_;
   std::vector<Group> groups_;  // ascending by (symbol, arity)
-  // Epsilon successors (each answer ascending, the state itself included);
-  // absent without epsilon transitions.
-  std::optional<util::ClosureSuccessors<StateId>> closures_;
 };
 
 template <class CmpF = std::less<>, class F>
@@ -160,9 +146,7 @@ SubsetStep<F, CmpF> subsetStates(const TA<F, StateId>& ta, CmpF cmp = {}) {
 
 template <class F>
 bool isFinalMacroState(const TA<F, StateId>& ta, const MacroState& m) {
-  for (StateId q : ta.finals)
-    if (macroContains(m, q)) return true;
-  return false;
+  return macroMeets(m, ta.finals);
 }
 
 namespace det_detail {

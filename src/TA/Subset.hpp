@@ -78,53 +78,41 @@ namespace subset_detail {
 
 inline constexpr std::size_t noMatch = std::numeric_limits<std::size_t>::max();
 
-// Enumerates the choices of one index per position (0 <= idx[i] < sizes[i]),
-// the first position slowest. With a filter (some match[i] != noMatch) only
-// the choices with idx[i] == match[i] at some position are emitted; the last
-// position that can match is pinned when no earlier one did, which skips the
-// rest without changing the order. emit(idx) gets the index vector.
+// The choices of one index per position (0 <= idx[i] < sizes[i]), the first
+// position slowest. With a filter (some match[i] != noMatch) only the choices
+// with idx[i] == match[i] at some position are visited; the last position
+// that can match is pinned when no earlier one did, which skips the rest
+// without changing the order.
+//
+//   for (IndexChoices c(sizes, match, filter); !c.done(); c.next()) use(c.indices());
+class IndexChoices {
+ public:
+  // match is read only with a filter; sizes and match must outlive the object.
+  IndexChoices(const std::vector<std::size_t>& sizes, const std::vector<std::size_t>& match, bool filter);
+
+  bool done() const { return done_; }
+  const std::vector<std::size_t>& indices() const { return idx_; }
+  void next();
+
+ private:
+  void enter(std::size_t i);
+  void descend();
+
+  const std::vector<std::size_t>& sizes_;
+  const std::vector<std::size_t>& match_;
+  bool filter_;
+  bool done_ = true;
+  std::size_t last_ = noMatch;
+  std::size_t i_ = 0;
+  std::vector<std::size_t> idx_, hi_;
+  std::vector<char> had_;  // had_[i]: some position before i matched
+};
+
+// emit(idx) for every choice of IndexChoices(sizes, match, filter), in its order.
 template <class Emit>
 void forEachIndexChoice(const std::vector<std::size_t>& sizes, const std::vector<std::size_t>& match, bool filter,
                         Emit&& emit) {
-  const std::size_t n = sizes.size();
-  for (std::size_t s : sizes)
-    if (s == 0) return;
-  if (n == 0) {
-    if (!filter) emit(std::vector<std::size_t>{});
-    return;
-  }
-  std::size_t last = noMatch;
-  if (filter) {
-    for (std::size_t i = 0; i < n; ++i)
-      if (match[i] != noMatch) last = i;
-    if (last == noMatch) return;
-  }
-  std::vector<std::size_t> idx(n), hi(n);
-  std::vector<char> had(n + 1, 0);  // had[i]: some position before i matched
-  const auto enter = [&](std::size_t i) {
-    if (!filter || had[i] || i < last) {
-      idx[i] = 0;
-      hi[i] = sizes[i];
-    } else {
-      idx[i] = match[i];
-      hi[i] = match[i] + 1;
-    }
-  };
-  std::size_t i = 0;
-  enter(0);
-  for (;;) {
-    had[i + 1] = had[i] || (filter && idx[i] == match[i]);
-    if (i + 1 < n) {
-      enter(++i);
-      continue;
-    }
-    emit(idx);
-    for (;;) {
-      if (++idx[i] < hi[i]) break;
-      if (i == 0) return;
-      --i;
-    }
-  }
+  for (IndexChoices c(sizes, match, filter); !c.done(); c.next()) emit(c.indices());
 }
 
 }  // namespace subset_detail
@@ -285,12 +273,6 @@ std::vector<T> mergeRuns(std::vector<T> xs, const std::vector<std::size_t>& star
   return out;
 }
 
-inline bool holdsAny(const MacroState& m, const std::vector<StateId>& qs) {
-  for (StateId q : qs)
-    if (macroContains(m, q)) return true;
-  return false;
-}
-
 }  // namespace subset_detail
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
@@ -308,7 +290,7 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
   const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
   for (const Pair& x : reached)
     if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) &&
-        !subset_detail::holdsAny(x.second, b.finals))
+        !macroMeets(x.second, b.finals))
       out.finals.push_back(x);
 
   // The transitions of one transition of a come out strictly ascending (every
@@ -359,7 +341,7 @@ bool isSubsetTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ
   const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
   for (const Pair& x : delivered) {
     if (!std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ)) continue;
-    if (!subset_detail::holdsAny(x.second, b.finals)) return false;
+    if (!macroMeets(x.second, b.finals)) return false;
   }
   return true;
 }

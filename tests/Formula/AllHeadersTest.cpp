@@ -26,6 +26,7 @@
 #include "RRn/Basics.hpp"
 #include "RRn/GTT.hpp"
 #include "RRn/Internal.hpp"
+#include "RRn/Modes.hpp"
 #include "RRn/Parallel.hpp"
 #include "RRn/Project.hpp"
 #include "RRn/Type.hpp"

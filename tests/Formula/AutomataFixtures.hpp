@@ -1,6 +1,7 @@
 // Shared by the formula-compiler tests: string symbols, sorts and variables,
 // a supply of fresh constants "#0", "#1", ..., the decision of a closed
-// formula, and a brute-force evaluator for signatures of constants only.
+// formula (over either kind of symbols), and a brute-force evaluator for
+// signatures of constants only.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "Formula/Automata.hpp"
+#include "Formula/AutomataSymbols.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/Simplify.hpp"
@@ -46,10 +48,15 @@ inline TermS v(const Str& name) { return TermS::Var(name); }
 inline TermS app(const Str& f, TermS t) { return TermS::Fun(f, {std::move(t)}); }
 inline RuleS rule(TermS l, TermS r) { return RuleS{std::move(l), std::move(r)}; }
 
-// The decision of a closed formula over sig, as the tool makes it.
-inline bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& systems) {
-  const Supply supply = freshSupply();
-  const Compiler fc(false, sig, supply, systems);
+// The decision of a closed formula over sig, as the tool makes it, with the
+// symbols of kind K.
+template <class K = kinds::Strings>
+bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& systems) {
+  using X = kinds::Kit<K>;
+  const typename X::Sig s = X::sig(sig);
+  const typename X::Supply supply = X::freshSupply();
+  const std::vector<typename X::System> sys = X::systems(systems);
+  const typename X::Compiler fc(false, s, supply, sys);
   return decideNormalForm(fc, supply, decisionForm(f));
 }
 

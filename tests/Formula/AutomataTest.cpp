@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "Formula/AutomataFixtures.hpp"
+#include "Formula/AutomataSymbols.hpp"
 #include "Formula/SmallStack.hpp"
 #include "RRn/Membership.hpp"
 #include "Util/Error.hpp"
@@ -16,6 +17,7 @@ namespace tarn::formula {
 namespace {
 
 using namespace fixtures;
+using kinds::Kit;
 using rrn::testing::T;
 using rrn::testing::termsUpTo;
 using rrn::testing::tuplesOf;
@@ -26,20 +28,30 @@ std::vector<SystemS> systemsABG() { return {{rule(c("a"), c("b")), rule(app("g",
 
 const rrn::testing::Arities kArities = {{"a", 0}, {"b", 0}, {"g", 1}};
 
+// One compiler state over sigABG and systemsABG, in the symbols of kind K.
+template <class K>
 struct Session {
-  Sig sig = sigABG();
-  Supply supply = freshSupply();
-  std::vector<SystemS> systems = systemsABG();
-  State d;
+  using X = Kit<K>;
+  typename X::Sig sig = X::sig(sigABG());
+  typename X::Supply supply = X::freshSupply();
+  std::vector<typename X::System> systems = X::systems(systemsABG());
+  typename X::State d;
   Log log;
 
-  CompiledFormula<Str, Str> compile(const Formula& f, bool sizes = false) {
-    const Compiler fc(sizes, sig, supply, systems);
+  typename X::Compiled compile(const Formula& f, bool sizes = false) {
+    const typename X::Compiler fc(sizes, sig, supply, systems);
     return fc.compile(d, log, f);
   }
 };
 
-bool sameRelation(const Rel& a, const Rel& b) {
+// Membership of a tuple of named terms in a relation of kind K.
+template <class K>
+bool holds(const typename Kit<K>::Rel& r, const std::vector<util::STerm>& t) {
+  return rrn::testing::holds(Kit<K>::named(r), t);
+}
+
+template <class R>
+bool sameRelation(const R& a, const R& b) {
   return a.arity == b.arity && a.signature == b.signature && a.ta.finals == b.ta.finals && a.ta.trans == b.ta.trans &&
          a.ta.eps == b.ta.eps;
 }
@@ -77,7 +89,11 @@ struct LogCase {
   std::vector<Logged> steps;
 };
 
-TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
+template <class K>
+class FormulaCompilerLog : public ::testing::Test {};
+TYPED_TEST_SUITE(FormulaCompilerLog, kinds::SymbolKinds, kinds::KindNames);
+
+TYPED_TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
   const Formula forallG = FForall(atomG);
   const Formula ext = FExtendSig(FAnd({atomA, atomB}), 1);
   const std::vector<LogCase> cases = {
@@ -122,7 +138,7 @@ TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    Session run;
+    Session<TypeParam> run;
     const auto r = run.compile(tc.formula);
     expectLog(run.log, tc.steps);
     EXPECT_EQ(r.step, tc.steps.back().step);
@@ -130,7 +146,7 @@ TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
     // Every node of the log is memoised under its step number.
     for (const auto& s : tc.steps) {
       if (s.formula == tc.formula) continue;
-      const Sig& key = run.sig;
+      const auto& key = run.sig;
       const auto* hit = run.d.formulaCache.find(key, s.formula);
       if (tc.formula.tag() == Formula::Tag::FExtendSig || std::string(tc.name) == "inside and outside an extension")
         continue;  // stored under the extended signature
@@ -140,29 +156,30 @@ TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
   }
 }
 
-TEST(FormulaCompilerLog, RewrittenNodesGetNoEntryOfTheirOwn) {
-  Session run;
+TYPED_TEST(FormulaCompilerLog, RewrittenNodesGetNoEntryOfTheirOwn) {
+  using X = Kit<TypeParam>;
+  Session<TypeParam> run;
   run.compile(FExtendSig(FNot(atomA), 0));
   EXPECT_EQ(run.d.formulaCache.find(run.sig, FNot(atomA)), nullptr);
   EXPECT_NE(run.d.formulaCache.find(run.sig, FExtendSig(FNot(atomA), 0)), nullptr);
 
-  Session forall;
+  Session<TypeParam> forall;
   forall.compile(FForall(atomG));
   EXPECT_EQ(forall.d.formulaCache.find(forall.sig, FNot(FExists(FNot(atomG)))), nullptr);
   EXPECT_NE(forall.d.formulaCache.find(forall.sig, FExists(FNot(atomG))), nullptr);
 
   // An extension's body is compiled under the extended signature.
-  Session ext;
+  Session<TypeParam> ext;
   ext.compile(FExtendSig(FAnd({atomA, atomB}), 1));
   EXPECT_EQ(ext.d.formulaCache.find(ext.sig, atomA), nullptr);
-  Sig wider = ext.sig;
-  wider.insert(wider.begin(), constant("#0"));
+  typename X::Sig wider = ext.sig;
+  wider.insert(wider.begin(), X::constant("#0"));
   EXPECT_NE(ext.d.formulaCache.find(wider, atomA), nullptr);
   EXPECT_EQ(ext.d.formulaCache.find(wider, FAnd({atomA, atomB})), nullptr);
 }
 
-TEST(FormulaCompilerLog, RoadOfOneFormulaWithSizes) {
-  Session run;
+TYPED_TEST(FormulaCompilerLog, RoadOfOneFormulaWithSizes) {
+  Session<TypeParam> run;
   const Formula f = FAnd({atomX, FNot(FRR1(R1NF({Fwd(0)}), 0))});
   const auto r = run.compile(f, true);
   ASSERT_EQ(run.log.size(), 4u);
@@ -182,13 +199,17 @@ TEST(FormulaCompilerLog, RoadOfOneFormulaWithSizes) {
   ASSERT_NE(hit, nullptr);
   EXPECT_EQ(run.log[3].info[0].transitions, static_cast<Int>(hit->relation->ta.trans.size()));
   // Steps compiled without sizes record none.
-  Session plain;
+  Session<TypeParam> plain;
   plain.compile(f, false);
   for (const auto& s : plain.log) EXPECT_TRUE(s.info.empty());
 }
 
-TEST(FormulaCompiler, SecondCompilationIsAHit) {
-  Session run;
+template <class K>
+class FormulaCompilation : public ::testing::Test {};
+TYPED_TEST_SUITE(FormulaCompilation, kinds::SymbolKinds, kinds::KindNames);
+
+TYPED_TEST(FormulaCompilation, SecondCompilationIsAHit) {
+  Session<TypeParam> run;
   const Formula f = FForall(FOr({atomA, FExists(atomX)}));
   const auto first = run.compile(f);
   const Int next = run.d.nextStep;
@@ -203,8 +224,9 @@ TEST(FormulaCompiler, SecondCompilationIsAHit) {
   EXPECT_EQ(second.vars, first.vars);
 }
 
-TEST(FormulaCompiler, DifferenceFormDefersTheComplement) {
-  Session run;
+TYPED_TEST(FormulaCompilation, DifferenceFormDefersTheComplement) {
+  using K = TypeParam;
+  Session<K> run;
   run.compile(FAnd({atomX, FNot(atomG)}));
   const auto* deferred = run.d.formulaCache.find(run.sig, FNot(atomG));
   ASSERT_NE(deferred, nullptr);
@@ -220,26 +242,25 @@ TEST(FormulaCompiler, DifferenceFormDefersTheComplement) {
   ASSERT_NE(forced.relation, nullptr);
   EXPECT_NE(run.d.formulaCache.find(run.sig, FNot(atomG))->relation, nullptr);
 
-  Session direct;
+  Session<K> direct;
   const auto built = direct.compile(FNot(atomG));
   EXPECT_TRUE(sameRelation(*forced.relation, *built.relation));
   EXPECT_EQ(forced.vars, built.vars);
 
   // Through another formula: the negated operand is used by a disjunction.
-  Session through;
+  Session<K> through;
   through.compile(FAnd({atomX, FNot(atomG)}));
   const auto r = through.compile(FOr({FNot(atomG), atomX}));
   EXPECT_EQ(through.log.back().inference, IOr({2, 0}));
   for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2)) {
-    Session fresh;
-    const bool want = !rrn::testing::holds(*fresh.compile(atomG).relation, t) ||
-                      rrn::testing::holds(*fresh.compile(atomX).relation, t);
-    EXPECT_EQ(rrn::testing::holds(*r.relation, t), want) << rrn::testing::show(t);
+    Session<K> fresh;
+    const bool want = !holds<K>(*fresh.compile(atomG).relation, t) || holds<K>(*fresh.compile(atomX).relation, t);
+    EXPECT_EQ(holds<K>(*r.relation, t), want) << rrn::testing::show(t);
   }
 }
 
-TEST(FormulaCompiler, DifferenceFormUsesAnEarlierNegation) {
-  Session run;
+TYPED_TEST(FormulaCompilation, DifferenceFormUsesAnEarlierNegation) {
+  Session<TypeParam> run;
   run.compile(FNot(atomG));
   run.log.clear();
   run.compile(FAnd({atomX, FNot(atomG)}));
@@ -248,11 +269,13 @@ TEST(FormulaCompiler, DifferenceFormUsesAnEarlierNegation) {
 
 // Membership of the compiled relations against their meaning, over the terms
 // of height at most 1 (and 2 for the unary cases).
-TEST(FormulaCompiler, RelationsHoldTheSatisfyingAssignments) {
-  Session base;
+TYPED_TEST(FormulaCompilation, RelationsHoldTheSatisfyingAssignments) {
+  using K = TypeParam;
+  using Rel = typename Kit<K>::Rel;
+  Session<K> base;
   const auto step = base.compile(atomX).relation;  // a -> b, g(t) -> b in context
   const auto nf = base.compile(atomA).relation;
-  const auto holds = [](const Rel& r, std::vector<util::STerm> t) { return rrn::testing::holds(r, t); };
+  const auto in = [](const Rel& r, std::vector<util::STerm> t) { return holds<K>(r, t); };
   const auto terms = termsUpTo(kArities, 1);
 
   struct Case {
@@ -263,37 +286,38 @@ TEST(FormulaCompiler, RelationsHoldTheSatisfyingAssignments) {
   };
   const std::vector<Case> cases = {
       {"step minus root step", FAnd({atomX, FNot(atomG)}),
-       [&](auto& t) { return holds(*step, t) && !holds(*base.compile(atomG).relation, t); }, 2},
-      {"not a normal form", FNot(atomA), [&](auto& t) { return !holds(*nf, t); }, 1},
+       [&](auto& t) { return in(*step, t) && !in(*base.compile(atomG).relation, t); }, 2},
+      {"not a normal form", FNot(atomA), [&](auto& t) { return !in(*nf, t); }, 1},
       {"normal form and any term", FAnd({atomA, atomB}),
-       [&](auto& t) { return holds(*nf, {t[0]}); }, 2},
+       [&](auto& t) { return in(*nf, {t[0]}); }, 2},
       {"normal form or step", FOr({atomA, atomX}),
-       [&](auto& t) { return holds(*nf, {t[0]}) || holds(*step, t); }, 2},
+       [&](auto& t) { return in(*nf, {t[0]}) || in(*step, t); }, 2},
       {"has a successor", FExists(FRR2(R2Step({Fwd(0)}), 1, 0)),
        [&](auto& t) {
          for (const auto& u : termsUpTo(kArities, 2))
-           if (holds(*step, {t[0], u})) return true;
+           if (in(*step, {t[0], u})) return true;
          return false;
        },
        1},
-      {"loop", FRR2(R2Step({Fwd(0)}), 3, 3), [&](auto& t) { return holds(*step, {t[0], t[0]}); }, 1},
-      {"swapped", FRR2(R2Step({Fwd(0)}), 1, 0), [&](auto& t) { return holds(*step, {t[1], t[0]}); }, 2},
+      {"loop", FRR2(R2Step({Fwd(0)}), 3, 3), [&](auto& t) { return in(*step, {t[0], t[0]}); }, 1},
+      {"swapped", FRR2(R2Step({Fwd(0)}), 1, 0), [&](auto& t) { return in(*step, {t[1], t[0]}); }, 2},
       {"padded", FAnd({FRR1(R1NF({Fwd(0)}), 2), FRR1(R1Terms(), 0)}),
-       [&](auto& t) { return holds(*nf, {t[1]}); }, 2},
+       [&](auto& t) { return in(*nf, {t[1]}); }, 2},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    Session run;
+    Session<K> run;
     const auto r = run.compile(tc.f);
     ASSERT_EQ(r.relation->arity, static_cast<Int>(tc.arity));
     EXPECT_TRUE(r.relation->ta.eps.empty());
     for (const auto& t : tuplesOf(terms, tc.arity))
-      EXPECT_EQ(holds(*r.relation, t), tc.meaning(t)) << rrn::testing::show(t);
+      EXPECT_EQ(in(*r.relation, t), tc.meaning(t)) << rrn::testing::show(t);
   }
 }
 
-TEST(FormulaCompiler, AtomVariablesAndTracks) {
-  Session run;
+TYPED_TEST(FormulaCompilation, AtomVariablesAndTracks) {
+  using K = TypeParam;
+  Session<K> run;
   const RR2_rel r = R2Step({Fwd(0)});
   const auto same = run.compile(FRR2(r, 3, 3));
   EXPECT_EQ(same.vars, VarSet{3});
@@ -304,8 +328,8 @@ TEST(FormulaCompiler, AtomVariablesAndTracks) {
   EXPECT_EQ(swapped.vars, (VarSet{2, 5}));
   EXPECT_NE(run.d.rr2Cache.find(run.sig, R2Inv(r)), nullptr);
   // Track 0 carries variable 2, the second component of the step.
-  EXPECT_TRUE(rrn::testing::holds(*swapped.relation, {T("b"), T("a")}));
-  EXPECT_FALSE(rrn::testing::holds(*swapped.relation, {T("a"), T("b")}));
+  EXPECT_TRUE(holds<K>(*swapped.relation, {T("b"), T("a")}));
+  EXPECT_FALSE(holds<K>(*swapped.relation, {T("a"), T("b")}));
 
   const auto closed = run.compile(FExists(FExists(atomX)));
   EXPECT_TRUE(closed.vars.empty());
@@ -323,8 +347,8 @@ TEST(FormulaCompiler, AtomVariablesAndTracks) {
   EXPECT_EQ(kept.relation, run.compile(FRR2(r, 1, 3)).relation);
 }
 
-TEST(FormulaCompiler, TruthConstants) {
-  Session run;
+TYPED_TEST(FormulaCompilation, TruthConstants) {
+  Session<TypeParam> run;
   const auto t = run.compile(FTrue());
   EXPECT_EQ(t.relation->arity, 0);
   EXPECT_FALSE(ta::isEmptyTA(t.relation->ta));
@@ -337,13 +361,13 @@ TEST(FormulaCompiler, TruthConstants) {
   EXPECT_FALSE(ta::isEmptyTA(nf.relation->ta));
 }
 
-TEST(FormulaCompiler, AnExtensionLivesOverTheSignatureAroundIt) {
-  Session run;
+TYPED_TEST(FormulaCompilation, AnExtensionLivesOverTheSignatureAroundIt) {
+  Session<TypeParam> run;
   // The closed extension is a truth value over the outer signature, so the
   // disjunction's variable ranges over the outer terms only.
   const Formula f = FOr({FRR1(R1Terms(), 0), FExtendSig(FExists(FRR1(R1Terms(), 0)), 1)});
   const auto r = run.compile(f);
-  Sig want = run.sig;
+  auto want = run.sig;
   std::sort(want.begin(), want.end());
   EXPECT_EQ(r.relation->signature, want);
   // A variable bound outside keeps the outer range inside the extension: the
@@ -355,7 +379,7 @@ TEST(FormulaCompiler, AnExtensionLivesOverTheSignatureAroundIt) {
   EXPECT_EQ(inner.relation->ta.finals, plain.relation->ta.finals);
 }
 
-TEST(FormulaCompiler, FailuresStopTheRun) {
+TYPED_TEST(FormulaCompilation, FailuresStopTheRun) {
   struct Case {
     Formula f;
     std::string message;
@@ -375,7 +399,7 @@ TEST(FormulaCompiler, FailuresStopTheRun) {
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
   };
   for (const auto& tc : cases) {
-    Session run;
+    Session<TypeParam> run;
     try {
       run.compile(tc.f);
       ADD_FAILURE() << "no failure for " << tc.message;
@@ -385,21 +409,71 @@ TEST(FormulaCompiler, FailuresStopTheRun) {
   }
 }
 
-TEST(FormulaCompiler, UnreachedReferencesAreNotChecked) {
+TYPED_TEST(FormulaCompilation, UnreachedReferencesAreNotChecked) {
   // A system number that no compiled relation uses is never looked up.
-  Session run;
+  Session<TypeParam> run;
   EXPECT_NO_THROW(run.compile(FOr({FTrue(), FTrue()})));
   EXPECT_NO_THROW(run.compile(FExtendSig(FFalse(), 3)));
 }
 
-TEST(FormulaCompiler, MkFormulaRunsAsAComputation) {
-  const auto compileF = mkFormula(std::less<>{}, std::less<>{}, std::less<>{}, true, sigABG(), freshSupply(),
-                                  systemsABG());
+TYPED_TEST(FormulaCompilation, MkFormulaRunsAsAComputation) {
+  using X = Kit<TypeParam>;
+  const auto compileF = mkFormula(std::less<>{}, std::less<>{}, std::less<>{}, true, X::sig(sigABG()),
+                                  X::freshSupply(), X::systems(systemsABG()));
   auto [r, log] = runM(compileF(FNot(atomA)));
   EXPECT_EQ(r.step, 1);
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[1].inference, INot(0));
   EXPECT_EQ(log[1].info.size(), 1u);
+}
+
+// Formulas nested as deeply as the parser allows (and deeper) compile with
+// their pending work off the call stack: each runs on a 256 KiB stack.
+constexpr int kDeep = 12000;
+
+template <class K>
+void deepNegations() {
+  Session<K> run;
+  Formula f = atomA;
+  for (int i = 0; i < kDeep; ++i) f = FNot(f);
+  const auto r = run.compile(f);
+  EXPECT_EQ(r.relation->arity, 1);
+  EXPECT_FALSE(ta::isEmptyTA(r.relation->ta));
+  // Every node once: the atom and kDeep negations.
+  EXPECT_EQ(run.log.size(), static_cast<std::size_t>(kDeep + 1));
+  EXPECT_EQ(run.log.back().step, kDeep);
+  // An even number of negations: the atom's own set.
+  EXPECT_TRUE(ta::isEmptyTA(run.compile(FAnd({f, FNot(atomA)})).relation->ta));
+  EXPECT_TRUE(ta::isEmptyTA(run.compile(FAnd({atomA, FNot(f)})).relation->ta));
+}
+
+template <class K>
+void deepConnectivesAndQuantifiers() {
+  Session<K> run;
+  Formula f = FRR2(R2Step({Fwd(0)}), 0, 1);
+  for (int i = 0; i < kDeep; ++i) {
+    f = i % 3 == 0 ? FAnd({atomA, f}) : i % 3 == 1 ? FOr({f, FNot(atomA)}) : FAnd({f, FNot(atomA)});
+  }
+  for (int i = 0; i < kDeep; ++i) f = i % 2 ? FExists(f) : FForall(f);
+  const auto r = run.compile(f);
+  EXPECT_EQ(r.relation->arity, 0);
+}
+
+template <class K>
+void deepExtensions() {
+  Session<K> run;
+  Formula f = FExists(atomA);
+  for (int i = 0; i < kDeep; ++i) f = FExtendSig(f, 1);
+  // One extension by all the constants: the normal form is found, a truth value.
+  const auto r = run.compile(f);
+  EXPECT_EQ(r.relation->arity, 0);
+  EXPECT_FALSE(ta::isEmptyTA(r.relation->ta));
+}
+
+TYPED_TEST(FormulaCompilation, DeepFormulasNeedNoDeepStack) {
+  onSmallStack(deepNegations<TypeParam>);
+  onSmallStack(deepConnectivesAndQuantifiers<TypeParam>);
+  onSmallStack(deepExtensions<TypeParam>);
 }
 
 // ---------------------------------------------------------------- signature extension
@@ -455,79 +529,130 @@ TEST(AddFreshConstants, AChainIsTheNestedExtensions) {
   }
 }
 
-TEST(AddFreshConstants, NestedExtensionsAccumulate) {
-  Session run;
-  run.sig = {constant("a")};
+template <class K>
+class FreshConstants : public ::testing::Test {};
+TYPED_TEST_SUITE(FreshConstants, kinds::SymbolKinds, kinds::KindNames);
+
+TYPED_TEST(FreshConstants, NestedExtensionsAccumulate) {
+  using X = Kit<TypeParam>;
+  Session<TypeParam> run;
+  run.sig = {X::constant("a")};
   run.compile(FExtendSig(FExtendSig(FNot(FRR1(R1Terms(), 0)), 1), 2));
-  const Sig inner = {constant("#2"), constant("#0"), constant("#1"), constant("a")};
+  const typename X::Sig inner = X::sig({constant("#2"), constant("#0"), constant("#1"), constant("a")});
   EXPECT_NE(run.d.formulaCache.find(inner, FRR1(R1Terms(), 0)), nullptr);
   EXPECT_NE(run.d.rr1Cache.find(inner, R1Terms()), nullptr);
 }
 
+// One sort, in either kind: the extensions of the string table above.
+TYPED_TEST(FreshConstants, TakeTheFirstUndeclaredConstantsBeforeTheSignature) {
+  using X = Kit<TypeParam>;
+  const typename X::Supply one = X::freshSupply();
+  struct Case {
+    const char* name;
+    Sig sig;
+    std::vector<Int> counts;
+    Sig want;
+  };
+  const Sig s = {constant("a"), unary("g")};
+  const std::vector<Case> cases = {
+      {"two", s, {2}, {constant("#0"), constant("#1"), constant("a"), unary("g")}},
+      {"zero and negative", s, {0, -1}, s},
+      {"declared ones skipped", {constant("#1"), constant("a")}, {2},
+       {constant("#0"), constant("#2"), constant("#1"), constant("a")}},
+      {"nested levels, innermost first",
+       s,
+       {1, 2},
+       {constant("#1"), constant("#2"), constant("#0"), constant("a"), unary("g")}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    EXPECT_EQ(X::named(addFreshConstantsChain(X::sig(tc.sig), tc.counts, one)), tc.want);
+  }
+}
+
 // ---------------------------------------------------------------- universal relations and alignment
 
-TEST(UniverseRRn, NullaryIsTheTrueRelation) {
-  const Rel u = universeRRn(sigABG(), 0);
-  EXPECT_TRUE(sameRelation(u, nullaryTrue<Str, Str>()));
+template <class K>
+class UniverseRelation : public ::testing::Test {};
+TYPED_TEST_SUITE(UniverseRelation, kinds::SymbolKinds, kinds::KindNames);
+
+TYPED_TEST(UniverseRelation, NullaryIsTheTrueRelation) {
+  using F = typename Kit<TypeParam>::F;
+  using S = typename Kit<TypeParam>::S;
+  const auto u = universeRRn(Kit<TypeParam>::sig(sigABG()), 0);
+  EXPECT_TRUE(sameRelation(u, nullaryTrue<F, S>()));
   EXPECT_TRUE(u.signature.empty());
   EXPECT_EQ(u.ta.finals, (std::vector<StateId>{0}));
   ASSERT_EQ(u.ta.trans.size(), 1u);
   EXPECT_TRUE(u.ta.trans[0].symbol.empty());
-  const Rel& no = nullaryFalse<Str, Str>();
+  const auto& no = nullaryFalse<F, S>();
   EXPECT_TRUE(no.ta.finals.empty());
   EXPECT_TRUE(no.ta.trans.empty());
 }
 
-TEST(UniverseRRn, UnaryIsTheSignatureAsTransitions) {
+TYPED_TEST(UniverseRelation, UnaryIsTheSignatureAsTransitions) {
+  using X = Kit<TypeParam>;
   const Sig s = {constant("a"), unary("g")};
-  const Rel u = universeRRn(s, 1);
+  const Rel u = X::named(universeRRn(X::sig(s), 1));
   EXPECT_EQ(u.arity, 1);
   EXPECT_EQ(u.signature, s);
   EXPECT_EQ(u.ta.finals, (std::vector<StateId>{0}));
   ASSERT_EQ(u.ta.trans.size(), 2u);
   EXPECT_EQ(u.ta.trans[0], (ta::Transition<rrn::TupleSymbol<Str>, StateId>{{"a"}, {}, 0}));
   EXPECT_EQ(u.ta.trans[1], (ta::Transition<rrn::TupleSymbol<Str>, StateId>{{"g"}, {0}, 0}));
-  const Rel twice = universeRRn(Sig{constant("a"), constant("a")}, 1);
+  const auto twice = universeRRn(X::sig(Sig{constant("a"), constant("a")}), 1);
   EXPECT_EQ(twice.ta.trans.size(), 2u);
-  // Two sorts: states in sort order, every sort final.
+}
+
+TEST(UniverseRRn, TwoSortsAreStatesInSortOrder) {
+  // Every sort final.
   const Rel sorted = universeRRn(Sig{Decl{"f", {"s"}, "r"}, Decl{"c", {}, "s"}}, 1);
   EXPECT_EQ(sorted.ta.finals, (std::vector<StateId>{0, 1}));
   EXPECT_EQ(sorted.ta.trans[0].target, 0);
   EXPECT_EQ(sorted.ta.trans[0].args, (std::vector<StateId>{1}));
 }
 
-TEST(UniverseRRn, HigherAritiesHoldEveryTuple) {
-  const Sig unsorted = {unary("g"), constant("b"), constant("a"), constant("b")};
-  const Rel u2 = universeRRn(unsorted, 2);
-  EXPECT_EQ(u2.signature, (Sig{constant("a"), constant("b"), unary("g")}));
+TYPED_TEST(UniverseRelation, HigherAritiesHoldEveryTuple) {
+  using K = TypeParam;
+  using X = Kit<K>;
+  const auto unsorted = X::sig({unary("g"), constant("b"), constant("a"), constant("b")});
+  const auto u2 = universeRRn(unsorted, 2);
+  EXPECT_EQ(X::named(u2.signature), (Sig{constant("a"), constant("b"), unary("g")}));
   EXPECT_TRUE(u2.ta.eps.empty());
-  for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2)) EXPECT_TRUE(rrn::testing::holds(u2, t));
-  const Rel u3 = universeRRn(unsorted, 3);
+  for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2)) EXPECT_TRUE(holds<K>(u2, t));
+  const auto u3 = universeRRn(unsorted, 3);
   EXPECT_EQ(u3.arity, 3);
-  for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 3)) EXPECT_TRUE(rrn::testing::holds(u3, t));
-  for (Int n : {1, 2, 3}) EXPECT_TRUE(ta::isEmptyTA(universeRRn(Sig{}, n).ta)) << n;
+  for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 3)) EXPECT_TRUE(holds<K>(u3, t));
+  for (Int n : {1, 2, 3}) EXPECT_TRUE(ta::isEmptyTA(universeRRn(typename X::Sig{}, n).ta)) << n;
 }
 
-CompiledFormula<Str, Str> operand(const Rel& r, VarSet vars) {
-  return {0, std::make_shared<const Rel>(r), std::move(vars)};
+template <class R>
+CompiledFormula<typename R::Symbol, typename R::Sort> operand(const R& r, VarSet vars) {
+  return {0, std::make_shared<const R>(r), std::move(vars)};
 }
 
-TEST(AlignVars, PutsEveryVariableOnItsTrack) {
-  Session run;
+template <class K>
+class AlignVars : public ::testing::Test {};
+TYPED_TEST_SUITE(AlignVars, kinds::SymbolKinds, kinds::KindNames);
+
+TYPED_TEST(AlignVars, PutsEveryVariableOnItsTrack) {
+  using K = TypeParam;
+  Session<K> run;
   const auto nf = run.compile(atomA).relation;  // unary: normal forms
   // The worked example: A over {0}, B over {2}.
-  const auto [rs, vars] = alignVars(std::vector{operand(universeRRn(sigABG(), 1), {0}), operand(*nf, {2})});
+  const auto [rs, vars] = alignVars(std::vector{operand(universeRRn(run.sig, 1), {0}), operand(*nf, {2})});
   EXPECT_EQ(vars, (VarSet{0, 2}));
   ASSERT_EQ(rs.size(), 2u);
   for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2)) {
-    EXPECT_TRUE(rrn::testing::holds(rs[0], t));
-    EXPECT_EQ(rrn::testing::holds(rs[1], t), rrn::testing::holds(*nf, {t[1]})) << rrn::testing::show(t);
+    EXPECT_TRUE(holds<K>(rs[0], t));
+    EXPECT_EQ(holds<K>(rs[1], t), holds<K>(*nf, {t[1]})) << rrn::testing::show(t);
   }
-  EXPECT_EQ(rs[1].signature, sigABG());
+  EXPECT_EQ(Kit<K>::named(rs[1].signature), sigABG());
 }
 
-TEST(AlignVars, SameVariablesKeepTheTuples) {
-  Session run;
+TYPED_TEST(AlignVars, SameVariablesKeepTheTuples) {
+  using K = TypeParam;
+  Session<K> run;
   const auto step = run.compile(atomX).relation;
   const auto [rs, vars] = alignVars(std::vector{operand(*step, {0, 1}), operand(*step, {0, 1})});
   EXPECT_EQ(vars, (VarSet{0, 1}));
@@ -538,72 +663,26 @@ TEST(AlignVars, SameVariablesKeepTheTuples) {
     std::sort(qs.begin(), qs.end());
     qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
     for (std::size_t i = 0; i < qs.size(); ++i) EXPECT_EQ(qs[i], static_cast<StateId>(i));
-    for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2))
-      EXPECT_EQ(rrn::testing::holds(r, t), rrn::testing::holds(*step, t));
+    for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2)) EXPECT_EQ(holds<K>(r, t), holds<K>(*step, t));
   }
 }
 
-TEST(AlignVars, ClosedOperandBecomesAllOrNothing) {
-  Session run;
+TYPED_TEST(AlignVars, ClosedOperandBecomesAllOrNothing) {
+  using K = TypeParam;
+  using F = typename Kit<K>::F;
+  using S = typename Kit<K>::S;
+  Session<K> run;
   const auto nf = run.compile(atomA).relation;
-  const auto [yes, v1] =
-      alignVars(std::vector{operand(nullaryTrue<Str, Str>(), {}), operand(*nf, {1})});
-  const auto [no, v2] =
-      alignVars(std::vector{operand(nullaryFalse<Str, Str>(), {}), operand(*nf, {1})});
+  const auto [yes, v1] = alignVars(std::vector{operand(nullaryTrue<F, S>(), {}), operand(*nf, {1})});
+  const auto [no, v2] = alignVars(std::vector{operand(nullaryFalse<F, S>(), {}), operand(*nf, {1})});
   EXPECT_EQ(v1, VarSet{1});
   for (const auto& t : termsUpTo(kArities, 2)) {
-    EXPECT_TRUE(rrn::testing::holds(yes[0], {t}));
-    EXPECT_FALSE(rrn::testing::holds(no[0], {t}));
+    EXPECT_TRUE(holds<K>(yes[0], {t}));
+    EXPECT_FALSE(holds<K>(no[0], {t}));
   }
-  const auto [none, v3] = alignVars(std::vector<CompiledFormula<Str, Str>>{});
+  const auto [none, v3] = alignVars(std::vector<CompiledFormula<F, S>>{});
   EXPECT_TRUE(none.empty());
   EXPECT_TRUE(v3.empty());
-}
-
-// Formulas nested as deeply as the parser allows (and deeper) compile with
-// their pending work off the call stack: each runs on a 256 KiB stack.
-constexpr int kDeep = 12000;
-
-void deepNegations() {
-  Session run;
-  Formula f = atomA;
-  for (int i = 0; i < kDeep; ++i) f = FNot(f);
-  const auto r = run.compile(f);
-  EXPECT_EQ(r.relation->arity, 1);
-  EXPECT_FALSE(ta::isEmptyTA(r.relation->ta));
-  // Every node once: the atom and kDeep negations.
-  EXPECT_EQ(run.log.size(), static_cast<std::size_t>(kDeep + 1));
-  EXPECT_EQ(run.log.back().step, kDeep);
-  // An even number of negations: the atom's own set.
-  EXPECT_TRUE(ta::isEmptyTA(run.compile(FAnd({f, FNot(atomA)})).relation->ta));
-  EXPECT_TRUE(ta::isEmptyTA(run.compile(FAnd({atomA, FNot(f)})).relation->ta));
-}
-
-void deepConnectivesAndQuantifiers() {
-  Session run;
-  Formula f = FRR2(R2Step({Fwd(0)}), 0, 1);
-  for (int i = 0; i < kDeep; ++i) {
-    f = i % 3 == 0 ? FAnd({atomA, f}) : i % 3 == 1 ? FOr({f, FNot(atomA)}) : FAnd({f, FNot(atomA)});
-  }
-  for (int i = 0; i < kDeep; ++i) f = i % 2 ? FExists(f) : FForall(f);
-  const auto r = run.compile(f);
-  EXPECT_EQ(r.relation->arity, 0);
-}
-
-void deepExtensions() {
-  Session run;
-  Formula f = FExists(atomA);
-  for (int i = 0; i < kDeep; ++i) f = FExtendSig(f, 1);
-  // One extension by all the constants: the normal form is found, a truth value.
-  const auto r = run.compile(f);
-  EXPECT_EQ(r.relation->arity, 0);
-  EXPECT_FALSE(ta::isEmptyTA(r.relation->ta));
-}
-
-TEST(FormulaCompiler, DeepFormulasNeedNoDeepStack) {
-  onSmallStack(deepNegations);
-  onSmallStack(deepConnectivesAndQuantifiers);
-  onSmallStack(deepExtensions);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 // End to end: closed formulas decided by compiling their existential body and
 // testing the automaton for emptiness, against known answers, against a
 // brute-force evaluation over signatures of constants, and against each other.
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -9,12 +11,19 @@
 #include <gtest/gtest.h>
 
 #include "Formula/AutomataFixtures.hpp"
+#include "Formula/AutomataSymbols.hpp"
+#include "Formula/Decision.hpp"
+#include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
 
 namespace tarn::formula {
 namespace {
 
 using namespace fixtures;
+
+template <class K>
+class FormulaDecision : public ::testing::Test {};
+TYPED_TEST_SUITE(FormulaDecision, kinds::SymbolKinds, kinds::KindNames);
 
 const std::vector<Trs> R = {Fwd(0)};
 const std::vector<Trs> RB = {Fwd(0), Bwd(0)};
@@ -59,7 +68,7 @@ struct Known {
   bool holds;
 };
 
-TEST(Decision, KnownAnswers) {
+TYPED_TEST(FormulaDecision, KnownAnswers) {
   const Sig abc = {constant("a"), constant("b"), constant("c")};
   const Sig abcd = {constant("a"), constant("b"), constant("c"), constant("d")};
   const Sig af = {constant("a"), unary("f")};
@@ -83,33 +92,33 @@ TEST(Decision, KnownAnswers) {
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
-    EXPECT_EQ(decide(keyword(tc.property), tc.sig, {tc.rules}), tc.holds);
+    EXPECT_EQ(decide<TypeParam>(keyword(tc.property), tc.sig, {tc.rules}), tc.holds);
   }
 }
 
-TEST(Decision, KnownAnswersWrittenByHand) {
+TYPED_TEST(FormulaDecision, KnownAnswersWrittenByHand) {
   const Sig abc = {constant("a"), constant("b"), constant("c")};
   const Sig abcd = {constant("a"), constant("b"), constant("c"), constant("d")};
   const Sig af = {constant("a"), unary("f")};
   const SystemS fork = {rule(c("a"), c("b")), rule(c("a"), c("c"))};
   const SystemS kleene = {rule(c("a"), c("b")), rule(c("b"), c("a")), rule(c("a"), c("c")), rule(c("b"), c("d"))};
   const SystemS collapse = {rule(app("f", v("x")), c("a"))};
-  EXPECT_FALSE(decide(crByHand(), abc, {fork}));
-  EXPECT_FALSE(decide(wcrByHand(), abc, {fork}));
-  EXPECT_TRUE(decide(wcrByHand(), abcd, {kleene}));
-  EXPECT_FALSE(decide(crByHand(), abcd, {kleene}));
-  EXPECT_TRUE(decide(crByHand(), af, {collapse}));
-  EXPECT_TRUE(decide(uncByHand(), af, {collapse}));
+  EXPECT_FALSE(decide<TypeParam>(crByHand(), abc, {fork}));
+  EXPECT_FALSE(decide<TypeParam>(wcrByHand(), abc, {fork}));
+  EXPECT_TRUE(decide<TypeParam>(wcrByHand(), abcd, {kleene}));
+  EXPECT_FALSE(decide<TypeParam>(crByHand(), abcd, {kleene}));
+  EXPECT_TRUE(decide<TypeParam>(crByHand(), af, {collapse}));
+  EXPECT_TRUE(decide<TypeParam>(uncByHand(), af, {collapse}));
   // f(x) -> a and f(x) -> b: a and b are distinct normal forms of f(a).
   const SystemS two = {rule(app("f", v("x")), c("a")), rule(app("f", v("x")), app("f", c("a")))};
-  EXPECT_TRUE(decide(crByHand(), af, {two}));
+  EXPECT_TRUE(decide<TypeParam>(crByHand(), af, {two}));
   const Sig abf = {constant("a"), constant("b"), unary("f")};
   const SystemS split = {rule(app("f", v("x")), c("a")), rule(app("f", v("x")), c("b"))};
-  EXPECT_FALSE(decide(crByHand(), abf, {split}));
-  EXPECT_FALSE(decide(uncByHand(), abf, {split}));
+  EXPECT_FALSE(decide<TypeParam>(crByHand(), abf, {split}));
+  EXPECT_FALSE(decide<TypeParam>(uncByHand(), abf, {split}));
   const SystemS shrink = {rule(app("f", app("f", v("x"))), app("f", c("a")))};
-  EXPECT_TRUE(decide(wcrByHand(), abf, {shrink}));
-  EXPECT_TRUE(decide(crByHand(), abf, {shrink}));
+  EXPECT_TRUE(decide<TypeParam>(wcrByHand(), abf, {shrink}));
+  EXPECT_TRUE(decide<TypeParam>(crByHand(), abf, {shrink}));
 }
 
 // ---------------------------------------------------------------- brute force
@@ -173,7 +182,7 @@ std::vector<SystemS> constantSystems() {
   return out;
 }
 
-TEST(Decision, AgreesWithBruteForceOverConstants) {
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
   const Sig abc = {constant("a"), constant("b"), constant("c")};
   const auto formulas = bruteForceFormulas();
   const auto systems = constantSystems();
@@ -182,7 +191,7 @@ TEST(Decision, AgreesWithBruteForceOverConstants) {
     BruteForce bf({"a", "b", "c"}, {sys});
     for (const auto& [name, f] : formulas) {
       const bool want = bf.holds(f);
-      const bool got = decide(f, abc, {sys});
+      const bool got = decide<TypeParam>(f, abc, {sys});
       EXPECT_EQ(got, want) << name << " for a system of " << sys.size() << " rules, first "
                            << (sys.empty() ? std::string("-") : sys[0].lhs.isVar() ? "x" : sys[0].lhs.symbol());
       holds += got;
@@ -216,7 +225,7 @@ std::vector<SystemS> unarySystems() {
   return out;
 }
 
-TEST(Decision, PropertiesImplyEachOtherAndMatchTheirExpansions) {
+TYPED_TEST(FormulaDecision, PropertiesImplyEachOtherAndMatchTheirExpansions) {
   const Sig abf = {constant("a"), constant("b"), unary("f")};
   const Formula cr = keyword("CR"), wcr = keyword("WCR"), unr = keyword("UNR"), unc = keyword("UNC"),
                 nfp = keyword("NFP");
@@ -224,32 +233,146 @@ TEST(Decision, PropertiesImplyEachOtherAndMatchTheirExpansions) {
   const auto systems = unarySystems();
   for (const auto& sys : systems) {
     const std::vector<SystemS> s = {sys};
-    const bool isCR = decide(cr, abf, s), isWCR = decide(wcr, abf, s), isUNR = decide(unr, abf, s),
-               isUNC = decide(unc, abf, s), isNFP = decide(nfp, abf, s);
+    const bool isCR = decide<TypeParam>(cr, abf, s), isWCR = decide<TypeParam>(wcr, abf, s),
+               isUNR = decide<TypeParam>(unr, abf, s), isUNC = decide<TypeParam>(unc, abf, s),
+               isNFP = decide<TypeParam>(nfp, abf, s);
     const std::string who = "system of " + std::to_string(sys.size()) + " rules";
     EXPECT_TRUE(!isCR || isWCR) << who;
     EXPECT_TRUE(!isCR || isUNR) << who;
     EXPECT_TRUE(!isCR || isNFP) << who;
     EXPECT_TRUE(!isNFP || isUNC) << who;
-    EXPECT_EQ(decide(crByHand(), abf, s), isCR) << who;
-    EXPECT_EQ(decide(wcrByHand(), abf, s), isWCR) << who;
-    EXPECT_EQ(decide(unrByHand(), abf, s), isUNR) << who;
-    EXPECT_EQ(decide(uncByHand(), abf, s), isUNC) << who;
-    EXPECT_EQ(decide(nfpByHand(), abf, s), isNFP) << who;
+    EXPECT_EQ(decide<TypeParam>(crByHand(), abf, s), isCR) << who;
+    EXPECT_EQ(decide<TypeParam>(wcrByHand(), abf, s), isWCR) << who;
+    EXPECT_EQ(decide<TypeParam>(unrByHand(), abf, s), isUNR) << who;
+    EXPECT_EQ(decide<TypeParam>(uncByHand(), abf, s), isUNC) << who;
+    EXPECT_EQ(decide<TypeParam>(nfpByHand(), abf, s), isNFP) << who;
     confluent += isCR;
   }
   EXPECT_GT(confluent, 0u);
   EXPECT_LT(confluent, systems.size());
 }
 
-TEST(Decision, NegatedFormulaDecidesTheOpposite) {
+TYPED_TEST(FormulaDecision, NegatedFormulaDecidesTheOpposite) {
   const Sig abf = {constant("a"), constant("b"), unary("f")};
   for (const auto& sys : unarySystems()) {
     for (const char* p : {"CR", "WCR", "UNC"}) {
       const Formula f = keyword(p);
-      EXPECT_NE(decide(f, abf, {sys}), decide(FNot(f), abf, {sys})) << p;
+      EXPECT_NE(decide<TypeParam>(f, abf, {sys}), decide<TypeParam>(FNot(f), abf, {sys})) << p;
     }
   }
+}
+
+// ---------------------------------------------------------------- the library's entry
+
+const DecisionSignature kABF = {{"a", 0}, {"b", 0}, {"f", 1}};
+
+// The entry gives the compilers' answers, whatever the order of the names.
+TEST(DecisionEntry, AgreesWithTheCompilers) {
+  const Sig abf = {constant("a"), constant("b"), unary("f")};
+  const DecisionSignature fba = {{"f", 1}, {"b", 0}, {"a", 0}};
+  for (const char* p : {"CR", "WCR", "UNR", "UNC", "NFP", "SN", "WN"}) {
+    const Formula f = keyword(p);
+    const Decision inOrder(f, kABF), reversed(f, fba);
+    for (const auto& sys : unarySystems()) {
+      const bool want = decide<kinds::Shipped>(f, abf, {sys});
+      EXPECT_EQ(inOrder.decide({sys}), want) << p;
+      EXPECT_EQ(reversed.decide({sys}), want) << p;
+    }
+  }
+}
+
+// The fixed systems follow the systems of a call, and their names are ranked
+// even where the signature lacks them.
+TEST(DecisionEntry, FixedSystemsFollowTheSystemsOfACall) {
+  const Sig abf = {constant("a"), constant("b"), unary("f")};
+  const SystemS toB = {rule(c("a"), c("b"))};
+  const SystemS toA = {rule(c("b"), c("a"))};
+  // Every step of system 0 is one of system 1.
+  const Formula sub = FForall(FForall(implies(FRR2(R2Step({Fwd(0)}), 1, 0), FRR2(R2Step({Fwd(1)}), 1, 0))));
+  const Decision withToB(sub, kABF, {toB});
+  EXPECT_TRUE(withToB.decide({toB}));
+  EXPECT_FALSE(withToB.decide({toA}));
+  EXPECT_EQ(withToB.decide({toA}), decide<kinds::Shipped>(sub, abf, {toA, toB}));
+  // c is no symbol of the signature: a fixed system may still use it.
+  const SystemS toC = {rule(c("a"), c("c"))};
+  EXPECT_FALSE(Decision(sub, kABF, {toC}).decide({toB}));
+  EXPECT_TRUE(Decision(sub, kABF, {toC}).decide({toC}));
+}
+
+TEST(DecisionEntry, OneDecisionFormulaServesManySignatures) {
+  const Formula cr = keyword("CR");
+  const DecisionFormula prepared(cr);
+  EXPECT_EQ(prepared.normalForm(), decisionForm(cr));
+  const DecisionSignature ab = {{"a", 0}, {"b", 0}};
+  for (const DecisionSignature* sig : {&kABF, &ab}) {
+    const Decision shared(prepared, *sig), own(cr, *sig);
+    for (const auto& sys : constantSystems()) {
+      if (std::any_of(sys.begin(), sys.end(), [](const RuleS& r) { return r.lhs == c("c") || r.rhs == c("c"); }))
+        continue;
+      EXPECT_EQ(shared.decide({sys}), own.decide({sys}));
+    }
+  }
+}
+
+TEST(DecisionEntry, SystemsHeldElsewhereAndNoSystems) {
+  const Formula wn = keyword("WN");
+  const Decision d(wn, kABF);
+  for (const auto& sys : unarySystems()) {
+    const std::vector<const DecisionSystem*> held = {&sys};
+    EXPECT_EQ(d.decide(held), d.decide({sys}));
+  }
+  // Without systems a reference to system 0 is out of bounds.
+  try {
+    d.decide(std::vector<DecisionSystem>{});
+    ADD_FAILURE() << "no stop";
+  } catch (const util::FatalError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "TRS index 0 out of bounds (0..<0)\nCallStack (from HasCallStack):\n"
+              "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
+  }
+  EXPECT_TRUE(Decision(FTrue(), kABF).decide(std::vector<DecisionSystem>{}));
+}
+
+TEST(DecisionEntry, UnrankedSymbolsStop) {
+  const Decision d(keyword("CR"), kABF);
+  struct Case {
+    SystemS system;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {{rule(c("a"), c("c"))}, "decision: symbol c has no rank"},
+      {{rule(c("h"), c("a"))}, "decision: symbol h has no rank"},
+      {{rule(app("f", v("x")), app("g", v("x")))}, "decision: symbol g has no rank"},
+      {{rule(c("a"), c("b")), rule(c("#0"), c("a"))}, "decision: symbol #0 has no rank"},
+  };
+  for (const auto& tc : cases) {
+    try {
+      d.decide({tc.system});
+      ADD_FAILURE() << "no stop for " << tc.text;
+    } catch (const util::FatalError& e) {
+      EXPECT_EQ(std::string(e.what()), tc.text);
+    }
+  }
+}
+
+// One decision is asked from several threads at once, as the search does.
+TEST(DecisionEntry, ConcurrentCallsGiveTheSequentialAnswers) {
+  const Decision d(keyword("CR"), kABF);
+  const auto systems = unarySystems();
+  std::vector<char> want;
+  for (const auto& sys : systems) want.push_back(d.decide({sys}));
+  std::vector<std::vector<char>> got(4, std::vector<char>(systems.size()));
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < got.size(); ++t)
+    threads.emplace_back([&, t] {
+      // Each thread in its own order.
+      for (std::size_t i = 0; i < systems.size(); ++i) {
+        const std::size_t k = (i + t * 7) % systems.size();
+        got[t][k] = d.decide({systems[k]});
+      }
+    });
+  for (auto& t : threads) t.join();
+  for (const auto& g : got) EXPECT_EQ(g, want);
 }
 
 }  // namespace

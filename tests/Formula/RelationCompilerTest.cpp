@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Formula/AutomataSymbols.hpp"
 #include "Formula/RewriteOracle.hpp"
 #include "RRn/Membership.hpp"
 #include "Util/Error.hpp"
@@ -22,11 +23,31 @@ using testing::V;
 using rrn::testing::STerm;
 using rrn::testing::show;
 
+using kinds::Kit;
 using Str = std::string;
 using Sig = Signature<Str, Str>;
 using D = Data<Str, Str>;
 using RC = RelationCompiler<Str, Str, Str>;
 using Rel = Relation<Str, Str>;
+
+template <class K>
+class SelectTrsTest : public ::testing::Test {};
+TYPED_TEST_SUITE(SelectTrsTest, kinds::SymbolKinds, kinds::KindNames);
+template <class K>
+class MinimizeRRnTest : public ::testing::Test {};
+TYPED_TEST_SUITE(MinimizeRRnTest, kinds::SymbolKinds, kinds::KindNames);
+template <class K>
+class RelationFrameTest : public ::testing::Test {};
+TYPED_TEST_SUITE(RelationFrameTest, kinds::SymbolKinds, kinds::KindNames);
+template <class K>
+class UnaryCompilerTest : public ::testing::Test {};
+TYPED_TEST_SUITE(UnaryCompilerTest, kinds::SymbolKinds, kinds::KindNames);
+template <class K>
+class BinaryCompilerTest : public ::testing::Test {};
+TYPED_TEST_SUITE(BinaryCompilerTest, kinds::SymbolKinds, kinds::KindNames);
+template <class K>
+class TransducerCompilerTest : public ::testing::Test {};
+TYPED_TEST_SUITE(TransducerCompilerTest, kinds::SymbolKinds, kinds::KindNames);
 
 const rrn::testing::Arities kABCF = {{"a", 0}, {"b", 0}, {"c", 0}, {"f", 1}};
 
@@ -44,7 +65,9 @@ std::string leaf(const STerm& t) {
 std::string showPair(const STerm& s, const STerm& t) { return "(" + show(s) + ", " + show(t) + ")"; }
 
 // Membership of every pair of the universe agrees with the expected set.
-void expectPairs(const Rel& rel, const std::vector<STerm>& u, const Oracle::Rel& expected, const std::string& what) {
+template <class R>
+void expectPairs(const R& r, const std::vector<STerm>& u, const Oracle::Rel& expected, const std::string& what) {
+  const Rel rel = Kit<kinds::KindOf<R>>::named(r);
   ASSERT_EQ(rel.arity, 2) << what;
   const rrn::testing::TupleRunner<Str, StateId> runner(rel);
   int wrong = 0;
@@ -56,14 +79,22 @@ void expectPairs(const Rel& rel, const std::vector<STerm>& u, const Oracle::Rel&
     }
 }
 
-void expectTerms(const Rel& rel, const std::vector<STerm>& u, const std::function<bool(const STerm&)>& want,
+template <class R>
+void expectTerms(const R& r, const std::vector<STerm>& u, const std::function<bool(const STerm&)>& want,
                  const std::string& what) {
+  const Rel rel = Kit<kinds::KindOf<R>>::named(r);
   ASSERT_EQ(rel.arity, 1) << what;
   const rrn::testing::TupleRunner<Str, StateId> runner(rel);
   int wrong = 0;
   for (const auto& s : u)
     if (runner.holds({s}) != want(s) && ++wrong <= 5)
       ADD_FAILURE() << what << ": " << show(s) << " expected " << (want(s) ? "in" : "not in");
+}
+
+// Membership of a tuple of named terms in a relation of either kind.
+template <class R>
+bool holdsIn(const R& r, const std::vector<STerm>& t) {
+  return rrn::testing::holds(Kit<kinds::KindOf<R>>::named(r), t);
 }
 
 std::string fatalText(const std::function<void()>& f) {
@@ -77,10 +108,11 @@ std::string fatalText(const std::function<void()>& f) {
 
 // ---------------------------------------------------------------- selection
 
-TEST(SelectTrsTest, SelectsSortsAndDeduplicates) {
+TYPED_TEST(SelectTrsTest, SelectsSortsAndDeduplicates) {
+  using X = Kit<TypeParam>;
   const System s0 = {R(C("f", {V("x")}), V("x")), R(C("a"), C("b"))};
   const System s1 = {R(C("a"), C("b")), R(C("b"), C("b"))};
-  const std::vector<System> systems = {s0, s1};
+  const auto systems = X::systems({s0, s1});
   struct Case {
     std::vector<Trs> refs;
     System want;
@@ -98,16 +130,17 @@ TEST(SelectTrsTest, SelectsSortsAndDeduplicates) {
     const auto got = selectTrs(systems, c.refs);
     ASSERT_EQ(got.size(), c.want.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].lhs, c.want[i].lhs) << i;
-      EXPECT_EQ(got[i].rhs, c.want[i].rhs) << i;
+      EXPECT_EQ(X::named(got[i]).lhs, c.want[i].lhs) << i;
+      EXPECT_EQ(X::named(got[i]).rhs, c.want[i].rhs) << i;
     }
   }
 }
 
-TEST(SelectTrsTest, IndexOutOfBounds) {
-  const std::vector<System> two = {{}, {}};
+TYPED_TEST(SelectTrsTest, IndexOutOfBounds) {
+  using X = Kit<TypeParam>;
+  const std::vector<typename X::System> two = {{}, {}};
   struct Case {
-    std::vector<System> systems;
+    std::vector<typename X::System> systems;
     std::vector<Trs> refs;
     std::string text;
   };
@@ -134,7 +167,8 @@ TEST(SwapTracksTest, SwapsTwoEntriesOnly) {
   EXPECT_EQ(fatalText([] { swapTracks(TS{Str("f"), Str("g"), Str("h")}); }), stop);
 }
 
-TEST(MinimizeRRnTest, ReducesWithoutRenumbering) {
+TYPED_TEST(MinimizeRRnTest, ReducesWithoutRenumbering) {
+  using X = Kit<TypeParam>;
   using TS = rrn::TupleSymbol<Str>;
   using Tr = ta::Transition<TS, StateId>;
   const TS a{Str("a")}, b{Str("b")}, f{Str("f")};
@@ -158,7 +192,7 @@ TEST(MinimizeRRnTest, ReducesWithoutRenumbering) {
     Rel r;
     r.arity = 1;
     r.ta = c.in;
-    const Rel m = minimizeRRn(r);
+    const Rel m = X::named(minimizeRRn(X::rel(r)));
     EXPECT_EQ(m.ta.finals, c.finals) << c.what;
     EXPECT_EQ(m.ta.trans, c.trans) << c.what;
     EXPECT_TRUE(m.ta.eps.empty()) << c.what;
@@ -167,9 +201,12 @@ TEST(MinimizeRRnTest, ReducesWithoutRenumbering) {
 
 // ---------------------------------------------------------------- frame
 
-TEST(RelationFrameTest, HitReturnsStoredValueAndLeavesStateAlone) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, HitReturnsStoredValueAndLeavesStateAlone) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   D d;
   d.nextStep = 17;
@@ -183,9 +220,12 @@ TEST(RelationFrameTest, HitReturnsStoredValueAndLeavesStateAlone) {
   EXPECT_TRUE(d.formulaCache.empty());
 }
 
-TEST(RelationFrameTest, DerivedFormsLeaveEveryLevel) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, DerivedFormsLeaveEveryLevel) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const std::vector<Trs> ts = {Fwd(0)};
   D d;
@@ -201,9 +241,12 @@ TEST(RelationFrameTest, DerivedFormsLeaveEveryLevel) {
 }
 
 // The value under a derived form is its definition's value finished once more.
-TEST(RelationFrameTest, DerivedValueIsFinishedDefinition) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("f", {V("x")}), C("a")), R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, DerivedValueIsFinishedDefinition) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("f", {V("x")}), C("a")), R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const std::vector<Trs> ts = {Fwd(0)};
   for (const RR2_rel& e : {R2Step(ts), R2Steps(ts), R2StepsNF(ts), R2Join(ts), R2Meet(ts), R2Reflc(R2Step(ts))}) {
@@ -211,7 +254,7 @@ TEST(RelationFrameTest, DerivedValueIsFinishedDefinition) {
     const auto derived = rc.compileRR2(d, e);
     const auto* def = d.rr2Cache.find(sig, RC::definition(e));
     ASSERT_NE(def, nullptr);
-    Rel again = **def;
+    typename X::Rel again = **def;
     again.ta = ta::normalizeTA(std::move(again.ta), rrn::TupleLess<>{});
     again = minimizeRRn(std::move(again));
     EXPECT_EQ(derived->arity, again.arity);
@@ -222,9 +265,12 @@ TEST(RelationFrameTest, DerivedValueIsFinishedDefinition) {
   }
 }
 
-TEST(RelationFrameTest, ReflexiveClosureEntries) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, ReflexiveClosureEntries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const RR2_rel r = R2Inv(R2Step({Fwd(0)}));
   D d;
@@ -235,9 +281,12 @@ TEST(RelationFrameTest, ReflexiveClosureEntries) {
   EXPECT_EQ(d.rr2Cache.size(), 7u);
 }
 
-TEST(RelationFrameTest, MeetAndJoinShareTransducers) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, MeetAndJoinShareTransducers) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const std::vector<Trs> ts = {Fwd(0)};
   D d;
@@ -250,9 +299,11 @@ TEST(RelationFrameTest, MeetAndJoinShareTransducers) {
   EXPECT_NE(rc.compileRR2(d, R2Meet(ts)).get(), rc.compileRR2(d, R2Join(ts)).get());
 }
 
-TEST(RelationFrameTest, ComputationForms) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, ComputationForms) {
+  using X = Kit<TypeParam>;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const auto rr2 = compileRR2Step(std::less<>{}, std::less<>{}, std::less<>{}, sig, systems);
   const auto rr1 = compileRR1Step(std::less<>{}, std::less<>{}, std::less<>{}, sig, systems);
   const auto gttStep = compileGTTStep(std::less<>{}, std::less<>{}, std::less<>{}, sig, systems);
@@ -260,7 +311,7 @@ TEST(RelationFrameTest, ComputationForms) {
   d.nextStep = 3;
   Log w;
   const auto r = rr2(R2Step({Fwd(0)})).run(Env{}, d, w);
-  EXPECT_TRUE(rrn::testing::holds(*r, {C("f", {C("a")}), C("f", {C("b")})}));
+  EXPECT_TRUE(holdsIn(*r, {C("f", {C("a")}), C("f", {C("b")})}));
   EXPECT_EQ(rr2(R2Step({Fwd(0)})).run(Env{}, d, w).get(), r.get());
   // The same state serves the other compilers: the terms and the transducer are hits.
   EXPECT_EQ(rr1(R1Terms()).run(Env{}, d, w).get(), d.rr1Cache.find(sig, R1Terms())->get());
@@ -270,9 +321,12 @@ TEST(RelationFrameTest, ComputationForms) {
   EXPECT_TRUE(d.formulaCache.empty());
 }
 
-TEST(RelationFrameTest, StepsTransducerEntries) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, StepsTransducerEntries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const std::vector<Trs> ts = {Fwd(0)};
   D d;
@@ -287,9 +341,12 @@ TEST(RelationFrameTest, StepsTransducerEntries) {
   EXPECT_TRUE(d.rr2Cache.empty());
 }
 
-TEST(RelationFrameTest, FinEntries) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, FinEntries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const RR2_rel r = R2Step({Fwd(0)});
   D d;
@@ -300,11 +357,14 @@ TEST(RelationFrameTest, FinEntries) {
   EXPECT_TRUE(d.rr2Cache.contains(sig, r));
 }
 
-TEST(RelationFrameTest, SignaturesKeepSeparateEntries) {
-  const Sig small = sigABCF();
-  Sig big = small;
-  big.push_back({"s0", {}, "0"});
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, SignaturesKeepSeparateEntries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto small = X::sig(sigABCF());
+  auto big = small;
+  big.push_back(X::constant("s0"));
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   D d;
   const auto r1 = RC(small, systems).compileRR2(d, R2Step({Fwd(0)}));
   const auto r2 = RC(big, systems).compileRR2(d, R2Step({Fwd(0)}));
@@ -312,13 +372,16 @@ TEST(RelationFrameTest, SignaturesKeepSeparateEntries) {
   EXPECT_EQ(d.rr1Cache.size(), 2u);
   EXPECT_EQ(d.gttCache.size(), 2u);
   // (s0, s0) is a pair of the identity part only in the bigger signature.
-  EXPECT_FALSE(rrn::testing::holds(*RC(small, systems).compileRR2(d, R2StepEq({Fwd(0)})), {C("s0"), C("s0")}));
-  EXPECT_TRUE(rrn::testing::holds(*RC(big, systems).compileRR2(d, R2StepEq({Fwd(0)})), {C("s0"), C("s0")}));
+  EXPECT_FALSE(holdsIn(*RC(small, systems).compileRR2(d, R2StepEq({Fwd(0)})), {C("s0"), C("s0")}));
+  EXPECT_TRUE(holdsIn(*RC(big, systems).compileRR2(d, R2StepEq({Fwd(0)})), {C("s0"), C("s0")}));
 }
 
-TEST(RelationFrameTest, FailureLeavesNoEntry) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}, {}};
+TYPED_TEST(RelationFrameTest, FailureLeavesNoEntry) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}, {}});
   const RC rc(sig, systems);
   D d;
   EXPECT_EQ(fatalText([&] { rc.compileRR2(d, R2Steps({Fwd(1), Bwd(2)})); }), "TRS index 2 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
@@ -335,23 +398,29 @@ TEST(RelationFrameTest, FailureLeavesNoEntry) {
 }
 
 // Deep nesting costs no call depth: operands are worked off with a stack.
-TEST(RelationFrameTest, DeeplyNestedExpressions) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, DeeplyNestedExpressions) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   RR2_rel e = R2Step({Fwd(0)});
   for (int i = 0; i < 40000; ++i) e = R2Inv(e);
   D d;
   const auto r = rc.compileRR2(d, e);
   EXPECT_EQ(d.rr2Cache.size(), 40002u);
-  EXPECT_TRUE(rrn::testing::holds(*r, {C("f", {C("a")}), C("f", {C("b")})}));
-  EXPECT_FALSE(rrn::testing::holds(*r, {C("f", {C("b")}), C("f", {C("a")})}));
+  EXPECT_TRUE(holdsIn(*r, {C("f", {C("a")}), C("f", {C("b")})}));
+  EXPECT_FALSE(holdsIn(*r, {C("f", {C("b")}), C("f", {C("a")})}));
 }
 
 // A request compiles only what its expression reaches.
-TEST(RelationFrameTest, CompilesOnlyWhatIsReached) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(RelationFrameTest, CompilesOnlyWhatIsReached) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   D d;
   rc.compileRR1(d, R1NF({Fwd(0)}));
@@ -366,20 +435,24 @@ TEST(RelationFrameTest, CompilesOnlyWhatIsReached) {
 
 // ---------------------------------------------------------------- unary
 
-TEST(UnaryCompilerTest, AllTermsAutomaton) {
-  const Sig sig = {{"a", {}, "0"}, {"f", {"0"}, "0"}};
-  const std::vector<System> none;
+TYPED_TEST(UnaryCompilerTest, AllTermsAutomaton) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const Sig named = {{"a", {}, "0"}, {"f", {"0"}, "0"}};
+  const auto sig = X::sig(named);
+  const std::vector<typename X::System> none;
   D d;
-  const auto r = RC(sig, none).compileRR1(d, R1Terms());
+  const Rel r = X::named(*RC(sig, none).compileRR1(d, R1Terms()));
   using TS = rrn::TupleSymbol<Str>;
-  EXPECT_EQ(r->arity, 1);
-  EXPECT_EQ(r->signature, sig);
-  EXPECT_EQ(r->ta.finals, (std::vector<StateId>{0}));
-  EXPECT_EQ(r->ta.trans, (std::vector<ta::Transition<TS, StateId>>{{TS{Str("a")}, {}, 0}, {TS{Str("f")}, {0}, 0}}));
-  EXPECT_TRUE(r->ta.eps.empty());
+  EXPECT_EQ(r.arity, 1);
+  EXPECT_EQ(r.signature, named);
+  EXPECT_EQ(r.ta.finals, (std::vector<StateId>{0}));
+  EXPECT_EQ(r.ta.trans, (std::vector<ta::Transition<TS, StateId>>{{TS{Str("a")}, {}, 0}, {TS{Str("f")}, {0}, 0}}));
+  EXPECT_TRUE(r.ta.eps.empty());
 
   D e;
-  const auto empty = RC(Sig{}, none).compileRR1(e, R1Terms());
+  const auto empty = RC(typename X::Sig{}, none).compileRR1(e, R1Terms());
   EXPECT_TRUE(empty->ta.finals.empty());
   EXPECT_TRUE(empty->ta.trans.empty());
 }
@@ -408,12 +481,16 @@ TEST(UnaryCompilerTest, SortsRestrictTerms) {
   EXPECT_EQ(s->ta.trans.size(), 1u);
 }
 
-TEST(UnaryCompilerTest, SetsAgainstDirectReading) {
-  const std::vector<System> systems = {{R(C("f", {V("x")}), C("a"))}, {R(C("a"), C("b"))}};
-  const Sig sig = sigABCF();
+TYPED_TEST(UnaryCompilerTest, SetsAgainstDirectReading) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const std::vector<System> named = {{R(C("f", {V("x")}), C("a"))}, {R(C("a"), C("b"))}};
+  const auto systems = X::systems(named);
+  const auto sig = X::sig(sigABCF());
   const RC rc(sig, systems);
-  const Oracle o0(systems[0], universe(3));
-  const Oracle o1(systems[1], universe(3));
+  const Oracle o0(named[0], universe(3));
+  const Oracle o1(named[1], universe(3));
   const auto u = universe(3);
   auto hasA = [](const STerm& t) { return leaf(t) == "a"; };
   struct Case {
@@ -451,18 +528,24 @@ TEST(UnaryCompilerTest, SetsAgainstDirectReading) {
   }
 }
 
-TEST(UnaryCompilerTest, ProjectionIndexOutOfRange) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(UnaryCompilerTest, ProjectionIndexOutOfRange) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   D d;
   EXPECT_EQ(fatalText([&] { rc.compileRR1(d, R1Proj(2, R2Eq())); }), "RRn.project: index out of range ([2],2)");
   EXPECT_EQ(fatalText([&] { rc.compileRR1(d, R1Proj(-1, R2Eq())); }), "RRn.project: index out of range ([-1],2)");
 }
 
-TEST(UnaryCompilerTest, SecondOperandFromCache) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(UnaryCompilerTest, SecondOperandFromCache) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   D d;
   const auto u = rc.compileRR1(d, R1Union(R1NF({Fwd(0)}), R1NF({Fwd(0)})));
@@ -488,11 +571,14 @@ std::vector<SystemCase> systemCases() {
   };
 }
 
-TEST(BinaryCompilerTest, StepRelationsAgainstDirectRewriting) {
-  const Sig sig = sigABCF();
+TYPED_TEST(BinaryCompilerTest, StepRelationsAgainstDirectRewriting) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
   const auto u = universe(3);
   for (const auto& sc : systemCases()) {
-    const std::vector<System> systems = {sc.rules};
+    const auto systems = X::systems({sc.rules});
     const RC rc(sig, systems);
     const Oracle o(sc.rules, u);
     using P = std::function<bool(const STerm&, const STerm&)>;
@@ -602,8 +688,11 @@ TEST(BinaryCompilerTest, StepRelationsAgainstDirectRewriting) {
 
 // ---------------------------------------------------------------- known answers
 
-TEST(BinaryCompilerTest, KnownAnswers) {
-  const Sig sig = sigABCF();
+TYPED_TEST(BinaryCompilerTest, KnownAnswers) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
   struct Case {
     System rules;
     RR2_rel e;
@@ -623,23 +712,28 @@ TEST(BinaryCompilerTest, KnownAnswers) {
       {collapse, R2Join(ts), C("b"), C("f", {C("b")}), false},
   };
   for (const auto& c : cases) {
-    const std::vector<System> systems = {c.rules};
+    const auto systems = X::systems({c.rules});
     D d;
-    EXPECT_EQ(rrn::testing::holds(*RC(sig, systems).compileRR2(d, c.e), {c.s, c.t}), c.holds) << showPair(c.s, c.t);
+    EXPECT_EQ(holdsIn(*RC(sig, systems).compileRR2(d, c.e), {c.s, c.t}), c.holds) << showPair(c.s, c.t);
   }
   // Every f-term reduces to the normal form a.
-  const std::vector<System> systems = {collapse};
+  const auto systems = X::systems({collapse});
   D d;
   const RC rc(sig, systems);
   const auto toA = rc.compileRR2(d, R2StepsNF(ts));
   for (const auto& t : universe(4)) {
-    if (!t.args().empty()) EXPECT_TRUE(rrn::testing::holds(*toA, {t, C("a")})) << show(t);
+    if (!t.args().empty()) {
+      EXPECT_TRUE(holdsIn(*toA, {t, C("a")})) << show(t);
+    }
   }
 }
 
-TEST(BinaryCompilerTest, LiftedTransducerEdgeCases) {
+TYPED_TEST(BinaryCompilerTest, LiftedTransducerEdgeCases) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
   const std::vector<System> none = {{}};
-  const Sig consts = rrn::testing::sortedSig({{"a", 0}, {"b", 0}});
+  const auto consts = X::sig(rrn::testing::sortedSig({{"a", 0}, {"b", 0}}));
   const auto cu = rrn::testing::termsUpTo({{"a", 0}, {"b", 0}}, 0);
   const Oracle o({}, cu);
   const auto id = o.pairs([](const STerm& s, const STerm& t) { return s == t; });
@@ -662,16 +756,17 @@ TEST(BinaryCompilerTest, LiftedTransducerEdgeCases) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     D d;
-    expectPairs(*RC(consts, cases[i].systems).compileRR2(d, cases[i].e), cu, cases[i].want, std::to_string(i));
+    const auto systems = X::systems(cases[i].systems);
+    expectPairs(*RC(consts, systems).compileRR2(d, cases[i].e), cu, cases[i].want, std::to_string(i));
   }
   // Terms of different sizes: (a, f(a)) as a root pair, lifted into h(_).
-  const Sig fh = rrn::testing::sortedSig({{"a", 0}, {"f", 1}, {"h", 1}});
-  const std::vector<System> grow = {{R(C("a"), C("f", {C("a")}))}};
+  const auto fh = X::sig(rrn::testing::sortedSig({{"a", 0}, {"f", 1}, {"h", 1}}));
+  const auto grow = X::systems({{R(C("a"), C("f", {C("a")}))}});
   D d;
   const auto step = RC(fh, grow).compileRR2(d, R2Step({Fwd(0)}));
-  EXPECT_TRUE(rrn::testing::holds(*step, {C("a"), C("f", {C("a")})}));
-  EXPECT_TRUE(rrn::testing::holds(*step, {C("h", {C("a")}), C("h", {C("f", {C("a")})})}));
-  EXPECT_FALSE(rrn::testing::holds(*step, {C("h", {C("a")}), C("f", {C("f", {C("a")})})}));
+  EXPECT_TRUE(holdsIn(*step, {C("a"), C("f", {C("a")})}));
+  EXPECT_TRUE(holdsIn(*step, {C("h", {C("a")}), C("h", {C("f", {C("a")})})}));
+  EXPECT_FALSE(holdsIn(*step, {C("h", {C("a")}), C("f", {C("f", {C("a")})})}));
 }
 
 // Sorts: contexts ignore them, but only pairs of well-sorted terms remain.
@@ -693,9 +788,12 @@ TEST(BinaryCompilerTest, OnlyWellSortedPairs) {
   EXPECT_EQ(RC(twice, systems).compileRR2(e, R2Step({Fwd(0)}))->signature, sig);
 }
 
-TEST(TransducerCompilerTest, Entries) {
-  const Sig sig = sigABCF();
-  const std::vector<System> systems = {{R(C("a"), C("b"))}};
+TYPED_TEST(TransducerCompilerTest, Entries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b"))}});
   const RC rc(sig, systems);
   const GTT_rel a = ARoot({Fwd(0)});
   {
@@ -726,10 +824,13 @@ TEST(TransducerCompilerTest, Entries) {
 
 // Transducer forms read through their root pairs (lifted at the root only), and
 // the general closure through its context-closed relation.
-TEST(TransducerCompilerTest, RootPairsOfTransducerForms) {
-  const Sig sig = sigABCF();
+TYPED_TEST(TransducerCompilerTest, RootPairsOfTransducerForms) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
   const System rules = {R(C("a"), C("b")), R(C("b"), C("c")), R(C("f", {C("c")}), C("a"))};
-  const std::vector<System> systems = {rules};
+  const auto systems = X::systems({rules});
   const RC rc(sig, systems);
   const auto u = universe(2);
   const Oracle o(rules, u);
@@ -764,8 +865,8 @@ TEST(TransducerCompilerTest, RootPairsOfTransducerForms) {
     });
     D d;
     const auto r = rc.compileRR2(d, R2GTT(AComp(a, a), PRoot, ESingle));
-    for (const auto& [s, t] : composed) EXPECT_TRUE(rrn::testing::holds(*r, {s, t})) << showPair(s, t);
-    EXPECT_TRUE(rrn::testing::holds(*r, {C("a"), C("c")}));
+    for (const auto& [s, t] : composed) EXPECT_TRUE(holdsIn(*r, {s, t})) << showPair(s, t);
+    EXPECT_TRUE(holdsIn(*r, {C("a"), C("c")}));
   }
   D d;
   // GTrancl's relation is the transitive closure of one step (with identity

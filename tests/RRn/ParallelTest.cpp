@@ -13,8 +13,6 @@
 
 using namespace tarn::rrn;
 using namespace tarn::rrn::testing;
-using tarn::formula::Ext_step;
-using tarn::formula::Pos_step;
 using SRel = RRn<std::string, std::string, std::string>;
 using STA = tarn::ta::TA<std::string, std::string>;
 using RTA = SRel::Automaton;

@@ -20,8 +20,6 @@ using Idx = std::vector<std::int64_t>;
 using TS = TupleSymbol<std::string>;
 using RTA = SRel::Automaton;
 using SGTT = tarn::gtt::GTT<std::string, std::string>;
-using tarn::formula::Ext_step;
-using tarn::formula::Pos_step;
 
 namespace {
 

@@ -29,6 +29,58 @@ TEST(CartesianProduct, Vectors) {
   EXPECT_EQ(cartesianProduct(L{{1, 2}, {}}), L{});
 }
 
+// Every choice of one index per position in lexicographic order, the first
+// position slowest, kept when unfiltered or when some position hits its match.
+std::vector<std::vector<std::size_t>> choicesByBruteForce(const std::vector<std::size_t>& sizes,
+                                                          const std::vector<std::size_t>& match, bool filter) {
+  std::vector<std::vector<std::size_t>> all{{}};
+  for (std::size_t size : sizes) {
+    std::vector<std::vector<std::size_t>> next;
+    for (const auto& prefix : all)
+      for (std::size_t j = 0; j < size; ++j) {
+        next.push_back(prefix);
+        next.back().push_back(j);
+      }
+    all = std::move(next);
+  }
+  std::vector<std::vector<std::size_t>> out;
+  for (const auto& c : all) {
+    bool hit = !filter;
+    for (std::size_t i = 0; i < c.size() && !hit; ++i) hit = c[i] == match[i];
+    if (hit) out.push_back(c);
+  }
+  return out;
+}
+
+TEST(IndexChoices, VisitsTheFilteredChoicesInOrder) {
+  constexpr std::size_t no = subset_detail::noMatch;
+  struct Case {
+    std::vector<std::size_t> sizes, match;
+    bool filter;
+  };
+  const std::vector<Case> cases = {
+      {{}, {}, false},
+      {{}, {}, true},
+      {{3}, {}, false},
+      {{3}, {1}, true},
+      {{3}, {no}, true},
+      {{2, 0, 2}, {}, false},
+      {{2, 3, 2}, {}, false},
+      {{2, 3, 2}, {no, no, no}, true},
+      {{2, 3, 2}, {no, 2, no}, true},
+      {{2, 3, 2}, {1, no, 0}, true},
+      {{2, 3, 2}, {0, 1, 1}, true},
+      {{1, 1, 1, 1}, {0, no, 0, no}, true},
+      {{3, 1, 4, 2}, {2, 0, no, 1}, true},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::vector<std::size_t>> got;
+    subset_detail::forEachIndexChoice(c.sizes, c.match, c.filter, [&](const auto& idx) { got.push_back(idx); });
+    EXPECT_EQ(got, choicesByBruteForce(c.sizes, c.match, c.filter))
+        << ::testing::PrintToString(c.sizes) << " " << ::testing::PrintToString(c.match) << " " << c.filter;
+  }
+}
+
 // A accepts a and f(a); B accepts a only, through an epsilon transition.
 const IntTA exampleA{{2, 0}, {tr("a", {}, 0), tr("f", {0}, 1)}, {ep(1, 2)}};
 const IntTA exampleB{{1}, {tr("a", {}, 0)}, {ep(0, 1)}};

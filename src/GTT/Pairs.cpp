@@ -1,0 +1,135 @@
+#include "GTT/Pairs.hpp"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include <boost/container_hash/hash.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
+namespace tarn::gtt::detail {
+
+std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(
+    const DenseTA& a, std::size_t nA, const DenseTA& b, std::size_t nB, std::size_t nSyms,
+    bool chaining) {
+  using Pair = std::pair<std::int32_t, std::int32_t>;
+  const auto key = [](std::int32_t p, std::int32_t q) {
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) |
+           static_cast<std::uint32_t>(q);
+  };
+
+  // A: argument occurrences (transition, position) per state; epsilon targets.
+  std::vector<std::pair<std::int32_t, std::pair<std::uint32_t, std::uint32_t>>> occ;
+  for (std::uint32_t ti = 0; ti < a.trans.size(); ++ti) {
+    const auto& t = a.trans[ti];
+    if (t.sym < 0) continue;
+    for (std::uint32_t i = 0; i < t.arity; ++i) occ.push_back({a.args[t.argBegin + i], {ti, i}});
+  }
+  const Buckets<std::pair<std::uint32_t, std::uint32_t>> occA(nA, occ);
+  const Buckets<std::int32_t> epsA(nA, a.eps);
+  const Buckets<std::int32_t> epsB(nB, b.eps);
+
+  // B: nullary targets per symbol; transitions per (symbol, arity, position, state).
+  std::vector<Pair> nullary;
+  struct Slot {
+    std::int32_t sym;
+    std::uint32_t arity;
+    std::uint32_t pos;
+    std::int32_t state;
+    bool operator==(const Slot&) const = default;
+  };
+  struct SlotHash {
+    std::size_t operator()(const Slot& s) const {
+      std::size_t seed = boost::hash<std::int32_t>{}(s.sym);
+      boost::hash_combine(seed, s.arity);
+      boost::hash_combine(seed, s.pos);
+      boost::hash_combine(seed, s.state);
+      return seed;
+    }
+  };
+  boost::unordered_flat_map<Slot, std::vector<std::uint32_t>, SlotHash> slots;
+  for (std::uint32_t tj = 0; tj < b.trans.size(); ++tj) {
+    const auto& t = b.trans[tj];
+    if (t.arity == 0) {
+      nullary.emplace_back(t.sym, t.target);
+      continue;
+    }
+    for (std::uint32_t i = 0; i < t.arity; ++i)
+      slots[Slot{t.sym, t.arity, i, b.args[t.argBegin + i]}].push_back(tj);
+  }
+  const Buckets<std::int32_t> nullaryB(nSyms, nullary);
+
+  boost::unordered_flat_set<std::uint64_t> visited;
+  std::vector<Pair> found;
+  std::vector<Pair> work;
+  std::vector<std::vector<std::int32_t>> byFirst(chaining ? nA : 0);
+  std::vector<std::vector<std::int32_t>> bySecond(chaining ? nB : 0);
+  const auto add = [&](std::int32_t p, std::int32_t q) {
+    if (!visited.insert(key(p, q)).second) return;
+    found.emplace_back(p, q);
+    work.emplace_back(p, q);
+    if (chaining) {
+      byFirst[static_cast<std::size_t>(p)].push_back(q);
+      bySecond[static_cast<std::size_t>(q)].push_back(p);
+    }
+  };
+
+  for (const auto& t : a.trans) {
+    if (t.arity != 0 || t.sym < 0) continue;
+    for (const auto* q = nullaryB.begin(t.sym); q != nullaryB.end(t.sym); ++q) add(t.target, *q);
+  }
+  while (!work.empty()) {
+    const auto [p, q] = work.back();
+    work.pop_back();
+    if (chaining) {
+      // Indices, not iterators: with p == q the list grows while it is read.
+      for (std::size_t k = 0; k < byFirst[static_cast<std::size_t>(q)].size(); ++k)
+        add(p, byFirst[static_cast<std::size_t>(q)][k]);
+      for (std::size_t k = 0; k < bySecond[static_cast<std::size_t>(p)].size(); ++k)
+        add(bySecond[static_cast<std::size_t>(p)][k], q);
+    }
+    for (const auto* t = epsA.begin(p); t != epsA.end(p); ++t) add(*t, q);
+    for (const auto* t = epsB.begin(q); t != epsB.end(q); ++t) add(p, *t);
+    for (const auto* o = occA.begin(p); o != occA.end(p); ++o) {
+      const auto& ta = a.trans[o->first];
+      const auto it = slots.find(Slot{ta.sym, ta.arity, o->second, q});
+      if (it == slots.end()) continue;
+      for (const std::uint32_t tj : it->second) {
+        const auto& tb = b.trans[tj];
+        bool all = true;
+        for (std::uint32_t i = 0; i < ta.arity && all; ++i)
+          all = visited.contains(key(a.args[ta.argBegin + i], b.args[tb.argBegin + i]));
+        if (all) add(ta.target, tb.target);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+std::vector<std::pair<std::int32_t, std::int32_t>> denseTransitivePairs(
+    std::size_t n, const std::vector<std::pair<std::int32_t, std::int32_t>>& edges) {
+  const Buckets<std::int32_t> next(n, edges);
+  std::vector<std::pair<std::int32_t, std::int32_t>> out;
+  std::vector<char> seen(n);
+  std::vector<std::int32_t> stack;
+  for (std::size_t x = 0; x < n; ++x) {
+    std::fill(seen.begin(), seen.end(), 0);
+    stack.assign(next.begin(static_cast<std::int32_t>(x)), next.end(static_cast<std::int32_t>(x)));
+    while (!stack.empty()) {
+      const std::int32_t y = stack.back();
+      stack.pop_back();
+      if (seen[static_cast<std::size_t>(y)]) continue;
+      seen[static_cast<std::size_t>(y)] = 1;
+      stack.insert(stack.end(), next.begin(y), next.end(y));
+    }
+    for (std::size_t y = 0; y < n; ++y)
+      if (seen[y]) out.emplace_back(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
+  }
+  return out;
+}
+
+}  // namespace tarn::gtt::detail
