@@ -180,7 +180,7 @@ T randomSide(std::mt19937& rng, int depth, int& fresh) {
 TEST(NormalFormTA, RandomLinearSystemsAgainstBruteForce) {
   std::mt19937 rng(17);
   const Sig sig{{"a", {}, "s"}, {"b", {}, "s"}, {"f", {"s"}, "s"}, {"g", {"s", "s"}, "s"}};
-  const auto terms = testing::groundTerms({{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}, 3);
+  const auto terms = testing::termsUpTo({{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}, 2);
   int accepted = 0, rejected = 0;
   for (int round = 0; round < 120; ++round) {
     Rules rules;

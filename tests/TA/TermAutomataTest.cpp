@@ -85,7 +85,7 @@ TEST(TermAutomata, VariableRoot) {
   EXPECT_FALSE(testing::accepts(s, c("c")));
   // No declaration has result sort u; the empty signature accepts nothing.
   const auto u = termTA(sig, std::string("u"), v("x"));
-  for (const auto& t : testing::groundTerms({{"a", 0}, {"c", 0}, {"g", 1}}, 2)) EXPECT_FALSE(testing::accepts(u, t));
+  for (const auto& t : testing::termsUpTo({{"a", 0}, {"c", 0}, {"g", 1}}, 1)) EXPECT_FALSE(testing::accepts(u, t));
   EXPECT_FALSE(testing::accepts(termTA(Sig{}, std::string("s"), v("x")), c("a")));
 
   const auto any = termTAAnySort(Sig{{"h", {"u", "s"}, "t"}, {"a", {}, "s"}}, v("x"));
@@ -170,7 +170,7 @@ T randomTerm(std::mt19937& rng, int depth) {
 TEST(TermAutomata, RandomTermsAgainstBruteForce) {
   std::mt19937 rng(23);
   const Sig one{{"a", {}, "s"}, {"b", {}, "s"}, {"f", {"s", "s"}, "s"}, {"g", {"s"}, "s"}};
-  const auto terms = testing::groundTerms({{"a", 0}, {"b", 0}, {"f", 2}, {"g", 1}}, 3);
+  const auto terms = testing::termsUpTo({{"a", 0}, {"b", 0}, {"f", 2}, {"g", 1}}, 2);
   for (int round = 0; round < 60; ++round) {
     const T t = randomTerm(rng, 3);
     const auto a = renumberStates(termTA(one, std::string("s"), t));
