@@ -1,5 +1,5 @@
 // Shared helpers of the transducer tests: compact builders and text forms of
-// automata over string symbols, and a direct reading of what a transducer
+// automata over string symbols and of their states, and a direct reading of what a transducer
 // accepts (runs of its sides on ground terms, from tests/Support).
 #pragma once
 
@@ -10,6 +10,7 @@
 #include "GTT/Type.hpp"
 #include "Support/Runs.hpp"
 #include "TA/Type.hpp"
+#include "TA/Union.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::gtt::test {
@@ -62,6 +63,28 @@ std::string sideText(const ta::TA<Sym, Q>& side, ShowQ showQ) {
 }
 
 inline std::string sideText(const Side& side) { return sideText(side, showId); }
+
+// "(1,2) (3,3)", for any list or set of state pairs.
+template <class Pairs>
+std::string pairsText(const Pairs& ps) {
+  std::string out;
+  for (const auto& [p, q] : ps) {
+    if (!out.empty()) out += " ";
+    out += "(";
+    out += std::to_string(p);
+    out += ",";
+    out += std::to_string(q);
+    out += ")";
+  }
+  return out;
+}
+
+// "l3" / "r3": a state of the left or right operand.
+inline std::string showTagged(const ta::TaggedState<Id, Id>& s) {
+  std::string out = s.isLeft() ? "l" : "r";
+  out += std::to_string(s.isLeft() ? s.left() : s.right());
+  return out;
+}
 
 inline Term c(const Sym& f) { return Term::Fun(f); }
 inline Term fn(const Sym& f, std::vector<Term> args) { return Term::Fun(f, std::move(args)); }

@@ -5,6 +5,8 @@
 //   termsUpTo(sig, d)      every ground term of height at most d over (name, arity),
 //                          each once, lower heights first
 //   tuplesOf(terms, n)     every n-tuple of them, the last component fastest
+//   matches(pattern, t)    t is an instance of pattern, each variable
+//                          occurrence a wildcard of its own
 #pragma once
 
 #include <algorithm>
@@ -70,6 +72,14 @@ inline std::vector<std::vector<util::STerm>> tuplesOf(const std::vector<util::ST
     out = std::move(next);
   }
   return out;
+}
+
+inline bool matches(const util::STerm& pattern, const util::STerm& t) {
+  if (pattern.isVar()) return true;
+  if (pattern.symbol() != t.symbol() || pattern.args().size() != t.args().size()) return false;
+  for (std::size_t i = 0; i < t.args().size(); ++i)
+    if (!matches(pattern.args()[i], t.args()[i])) return false;
+  return true;
 }
 
 }  // namespace tarn::support

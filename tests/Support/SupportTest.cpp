@@ -48,6 +48,27 @@ TEST(GroundTerms, TuplesVaryTheLastComponentFastest) {
   EXPECT_EQ(support::tuplesOf(ts, 0), (std::vector<std::vector<STerm>>{{}}));
 }
 
+// Each variable occurrence is a wildcard of its own: f(x, x) is not linear
+// matching, and f(a, b) is an instance.
+TEST(GroundTerms, MatchingTakesVariablesAsWildcards) {
+  const STerm x = STerm::Var("x");
+  struct Case {
+    STerm pattern, t;
+    bool match;
+  };
+  const Case cases[] = {
+      {x, fn("g", {c("a"), c("b")}), true},
+      {c("a"), c("a"), true},
+      {c("a"), c("b"), false},
+      {fn("f", {x, c("a")}), fn("f", {c("b"), c("a")}), true},
+      {fn("f", {x, c("a")}), fn("f", {c("b"), c("b")}), false},
+      {fn("f", {x, x}), fn("f", {c("a"), c("b")}), true},
+      {fn("f", {x}), fn("f", {c("a"), c("a")}), false},
+      {fn("f", {fn("f", {x})}), fn("f", {c("a")}), false},
+  };
+  for (const Case& k : cases) EXPECT_EQ(support::matches(k.pattern, k.t), k.match) << k.t.symbol();
+}
+
 // Arity must match, every argument state must be reached by its child, and
 // epsilon transitions chain (1 -> 2 -> 3) from a state the term reaches.
 TEST(Runs, ReachedStatesFollowTheDefinition) {

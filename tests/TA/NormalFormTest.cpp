@@ -146,18 +146,9 @@ TEST(NormalFormTA, PatternMeet) {
   EXPECT_EQ(nf.patternMeet(pv("t"), s), std::nullopt);
 }
 
-// Linear matching of a term against a rule side: variables match anything.
-bool matches(const GroundTerm& t, const T& l) {
-  if (l.isVar()) return true;
-  if (t.symbol() != l.symbol() || t.args().size() != l.args().size()) return false;
-  for (std::size_t i = 0; i < l.args().size(); ++i)
-    if (!matches(t.args()[i], l.args()[i])) return false;
-  return true;
-}
-
 bool isNormalForm(const GroundTerm& t, const Rules& rules) {
   for (const auto& r : rules)
-    if (matches(t, r.lhs)) return false;
+    if (support::matches(r.lhs, t)) return false;
   for (const auto& a : t.args())
     if (!isNormalForm(a, rules)) return false;
   return true;

@@ -30,10 +30,6 @@ const TermTable& terms() {
 
 using A = TA<std::string, StateId>;
 
-std::string show(const A& a) {
-  return showTA([](const std::string& s) { return s; }, [](StateId q) { return std::to_string(q); }, a);
-}
-
 TA<std::string, StateId> sample(std::mt19937& rng) {
   std::uniform_int_distribution<int> nTrans(0, 7), nEps(0, 3);
   return randomTA(rng, kAlphabet, kStates, nTrans(rng), nEps(rng));

@@ -146,16 +146,6 @@ TEST(TermAutomata, UnitTermsAndPlainTA) {
   EXPECT_TRUE(p.eps.empty());
 }
 
-// Matching where every variable occurrence stands for any term of the sort of
-// its position, in a one-sort signature.
-bool isInstance(const GroundTerm& t, const T& p) {
-  if (p.isVar()) return true;
-  if (t.symbol() != p.symbol() || t.args().size() != p.args().size()) return false;
-  for (std::size_t i = 0; i < p.args().size(); ++i)
-    if (!isInstance(t.args()[i], p.args()[i])) return false;
-  return true;
-}
-
 T randomTerm(std::mt19937& rng, int depth) {
   std::uniform_int_distribution<int> pick(0, depth > 0 ? 4 : 2);
   const int k = pick(rng);
@@ -176,8 +166,9 @@ TEST(TermAutomata, RandomTermsAgainstBruteForce) {
     const auto a = renumberStates(termTA(one, std::string("s"), t));
     const auto b = subtermTA(one, t);
     for (const auto& g : terms) {
-      ASSERT_EQ(testing::accepts(a, g), isInstance(g, t)) << round;
-      ASSERT_EQ(testing::accepts(b, g), isInstance(g, t)) << round;
+      // In a one-sort signature every variable occurrence stands for any term.
+      ASSERT_EQ(testing::accepts(a, g), support::matches(t, g)) << round;
+      ASSERT_EQ(testing::accepts(b, g), support::matches(t, g)) << round;
     }
   }
 }
