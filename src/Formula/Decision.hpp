@@ -54,7 +54,6 @@ struct DecisionSymbol {
 
   static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{i}; }
   static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{kProgram + rank}; }
-  bool isProgram() const { return code >= kProgram; }
 
   friend bool operator==(DecisionSymbol, DecisionSymbol) = default;
   friend std::strong_ordering operator<=>(DecisionSymbol, DecisionSymbol) = default;

@@ -221,11 +221,6 @@ auto mapTerm(const Term<F, V>& t, FS&& fs, FV&& fv)
   return Term<G, W>::Fun(fs(t.symbol()), std::move(args));
 }
 
-template <class F, class V, class FS>
-auto mapSymbols(const Term<F, V>& t, FS&& fs) {
-  return mapTerm(t, fs, [](const V& v) { return v; });
-}
-
 template <class F, class V, class FS, class FV>
 auto mapRule(const Rule<F, V>& r, FS&& fs, FV&& fv) {
   using R = Rule<std::decay_t<decltype(fs(r.lhs.symbol()))>, std::decay_t<decltype(fv(r.lhs.var()))>>;
