@@ -15,10 +15,12 @@
 //   determinize(ta, cmpF)       the reachable macro states as a deterministic
 //                               automaton, normalised, without epsilons
 //
-// The step indexes the transitions by (symbol, arity) once; callers that apply
-// it many times to one transition shape resolve the group once (group()) and
-// apply it with apply(), which costs one membership test per argument of each
-// candidate transition of that group.
+// The step indexes the transitions by (symbol, arity) once, and each group
+// by the state at each argument position; callers that apply it many times to
+// one transition shape resolve the group once (group()) and apply it with
+// apply(). An application visits only the candidates whose argument at the
+// position with the smallest macro state lies in that macro state, and tests
+// the other arguments by membership.
 #pragma once
 
 #include <algorithm>
@@ -67,12 +69,20 @@ class SubsetStep {
  public:
   // The transitions of one (symbol, arity): argument states of candidate k at
   // args[k * arity .. k * arity + arity), its target at targets[k].
+  // The candidates with state keys[j] at one argument position:
+  // cands[offsets[j] .. offsets[j + 1]), ascending.
+  struct PositionIndex {
+    std::vector<StateId> keys;  // ascending, each once
+    std::vector<std::size_t> offsets;
+    std::vector<std::size_t> cands;
+  };
   struct Group {
     F symbol;
     std::size_t arity;
     std::vector<StateId> args;
     std::vector<StateId> targets;
-    MacroState nullary;  // the closed result when arity is 0
+    MacroState nullary;               // the closed result when arity is 0
+    std::vector<PositionIndex> index;  // one per argument position
   };
 
   explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp), close_(ta.eps) { buildGroups(ta); }
@@ -94,12 +104,37 @@ class SubsetStep {
     if (g == nullptr) return {};
     const std::size_t n = g->arity;
     if (n == 0) return g->nullary;
+    std::size_t pivot = 0;
+    for (std::size_t i = 1; i < n; ++i)
+      if (at(i).size() < at(pivot).size()) pivot = i;
+    const MacroState& m = at(pivot);
+    if (m.empty()) return {};
+    const PositionIndex& ix = g->index[pivot];
     MacroState hits;
-    const StateId* args = g->args.data();
-    for (std::size_t k = 0; k < g->targets.size(); ++k, args += n) {
-      std::size_t i = 0;
-      while (i < n && macroContains(at(i), args[i])) ++i;
-      if (i == n) hits.push_back(g->targets[k]);
+    const auto visit = [&](std::size_t j) {
+      for (std::size_t c = ix.offsets[j]; c < ix.offsets[j + 1]; ++c) {
+        const std::size_t k = ix.cands[c];
+        const StateId* args = g->args.data() + k * n;
+        std::size_t i = 0;
+        while (i < n && (i == pivot || macroContains(at(i), args[i]))) ++i;
+        if (i == n) hits.push_back(g->targets[k]);
+      }
+    };
+    // Both lists ascending: walk the shorter one, bisect the longer one.
+    if (m.size() <= ix.keys.size()) {
+      auto lo = ix.keys.begin();
+      for (StateId q : m) {
+        lo = std::lower_bound(lo, ix.keys.end(), q);
+        if (lo == ix.keys.end()) break;
+        if (*lo == q) visit(static_cast<std::size_t>(lo - ix.keys.begin()));
+      }
+    } else {
+      auto lo = m.begin();
+      for (std::size_t j = 0; j < ix.keys.size(); ++j) {
+        lo = std::lower_bound(lo, m.end(), ix.keys[j]);
+        if (lo == m.end()) break;
+        if (*lo == ix.keys[j]) visit(j);
+      }
     }
     return close_(std::move(hits));
   }
@@ -125,13 +160,34 @@ class SubsetStep {
     for (std::size_t idx : order) {
       const auto& t = ta.trans[idx];
       if (groups_.empty() || keyLess(groups_.back().symbol, groups_.back().arity, t.symbol, t.args.size()))
-        groups_.push_back(Group{t.symbol, t.args.size(), {}, {}, {}});
+        groups_.push_back(Group{t.symbol, t.args.size(), {}, {}, {}, {}});
       Group& g = groups_.back();
       g.args.insert(g.args.end(), t.args.begin(), t.args.end());
       g.targets.push_back(t.target);
     }
-    for (Group& g : groups_)
+    for (Group& g : groups_) {
       if (g.arity == 0) g.nullary = close_(MacroState(g.targets));
+      g.index.resize(g.arity);
+      for (std::size_t i = 0; i < g.arity; ++i) indexPosition(g, i);
+    }
+  }
+
+  static void indexPosition(Group& g, std::size_t i) {
+    const std::size_t n = g.arity;
+    const std::size_t count = g.targets.size();
+    PositionIndex& ix = g.index[i];
+    ix.cands.resize(count);
+    std::iota(ix.cands.begin(), ix.cands.end(), std::size_t{0});
+    std::stable_sort(ix.cands.begin(), ix.cands.end(),
+                     [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; });
+    for (std::size_t c = 0; c < count; ++c) {
+      const StateId q = g.args[ix.cands[c] * n + i];
+      if (ix.keys.empty() || ix.keys.back() != q) {
+        ix.keys.push_back(q);
+        ix.offsets.push_back(c);
+      }
+    }
+    ix.offsets.push_back(count);
   }
 
   [[no_unique_address]] CmpF cmp_;
