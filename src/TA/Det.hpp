@@ -24,6 +24,8 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <functional>
 #include <numeric>
@@ -32,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "TA/Type.hpp"
@@ -85,7 +88,10 @@ class SubsetStep {
     std::vector<PositionIndex> index;  // one per argument position
   };
 
-  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp), close_(ta.eps) { buildGroups(ta); }
+  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp), close_(ta.eps) {
+    buildGroups(ta);
+    buildDense(ta);
+  }
 
   // The group of (f, arity), or nullptr when no transition has that shape.
   const Group* group(const F& f, std::size_t arity) const {
@@ -109,15 +115,56 @@ class SubsetStep {
       if (at(i).size() < at(pivot).size()) pivot = i;
     const MacroState& m = at(pivot);
     if (m.empty()) return {};
-    const PositionIndex& ix = g->index[pivot];
-    MacroState hits;
+    if (words_ == 0) {
+      MacroState hits;
+      forEachTarget(*g, pivot, at, [&](StateId t) { hits.push_back(t); });
+      return close_(std::move(hits));
+    }
+    // Targets and their epsilon closures marked in a bit set over the states;
+    // a state marked before needs nothing more, its closure being marked too.
+    boost::container::small_vector<std::uint64_t, 64> bits(words_, 0);
+    std::size_t count = 0;
+    const auto mark = [&](StateId q) {
+      std::uint64_t& w = bits[static_cast<std::size_t>(q) >> 6];
+      const std::uint64_t b = std::uint64_t{1} << (static_cast<std::size_t>(q) & 63);
+      if (w & b) return false;
+      w |= b;
+      ++count;
+      return true;
+    };
+    forEachTarget(*g, pivot, at, [&](StateId t) {
+      if (!mark(t) || closureStart_.empty()) return;
+      const std::size_t u = static_cast<std::size_t>(t);
+      for (std::size_t c = closureStart_[u]; c < closureStart_[u + 1]; ++c) mark(closure_[c]);
+    });
+    MacroState out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < words_; ++i)
+      for (std::uint64_t w = bits[i]; w != 0; w &= w - 1)
+        out.push_back(static_cast<StateId>(i * 64 + static_cast<std::size_t>(std::countr_zero(w))));
+    return out;
+  }
+
+  MacroState operator()(const F& f, const std::vector<MacroState>& args) const {
+    return apply(group(f, args.size()), [&](std::size_t i) -> const MacroState& { return args[i]; });
+  }
+
+ private:
+  // emit(target) for every transition of g whose arguments lie in their macro
+  // states at(i), found through the index of position pivot (whose macro
+  // state is not empty); a target may come more than once.
+  template <class At, class Emit>
+  static void forEachTarget(const Group& g, std::size_t pivot, At& at, Emit&& emit) {
+    const std::size_t n = g.arity;
+    const MacroState& m = at(pivot);
+    const PositionIndex& ix = g.index[pivot];
     const auto visit = [&](std::size_t j) {
       for (std::size_t c = ix.offsets[j]; c < ix.offsets[j + 1]; ++c) {
         const std::size_t k = ix.cands[c];
-        const StateId* args = g->args.data() + k * n;
+        const StateId* args = g.args.data() + k * n;
         std::size_t i = 0;
         while (i < n && (i == pivot || macroContains(at(i), args[i]))) ++i;
-        if (i == n) hits.push_back(g->targets[k]);
+        if (i == n) emit(g.targets[k]);
       }
     };
     // Both lists ascending: walk the shorter one, bisect the longer one.
@@ -136,14 +183,36 @@ class SubsetStep {
         if (*lo == ix.keys[j]) visit(j);
       }
     }
-    return close_(std::move(hits));
   }
 
-  MacroState operator()(const F& f, const std::vector<MacroState>& args) const {
-    return apply(group(f, args.size()), [&](std::size_t i) -> const MacroState& { return args[i]; });
+  // With non-negative states up to a bound, results are gathered in a bit set
+  // (words_ words) and closed through a table of every state's closure.
+  void buildDense(const TA<F, StateId>& ta) {
+    static constexpr StateId denseLimit = StateId{1} << 16;
+    StateId top = -1;
+    bool ok = true;
+    const auto see = [&](StateId q) {
+      if (q < 0 || q >= denseLimit) ok = false;
+      top = std::max(top, q);
+    };
+    for (const auto& t : ta.trans) see(t.target);
+    for (const auto& e : ta.eps) {
+      see(e.source);
+      see(e.target);
+    }
+    if (!ok || top < 0) return;
+    const std::size_t bound = static_cast<std::size_t>(top) + 1;
+    words_ = (bound + 63) / 64;
+    if (ta.eps.empty()) return;
+    closureStart_.reserve(bound + 1);
+    for (std::size_t q = 0; q < bound; ++q) {
+      closureStart_.push_back(closure_.size());
+      const MacroState up = close_(MacroState{static_cast<StateId>(q)});
+      closure_.insert(closure_.end(), up.begin(), up.end());
+    }
+    closureStart_.push_back(closure_.size());
   }
 
- private:
   bool keyLess(const F& f, std::size_t n, const F& g, std::size_t m) const {
     if (auto c = util::compareUnder(cmp_, f, g); c != 0) return c < 0;
     return n < m;
@@ -193,6 +262,9 @@ class SubsetStep {
   [[no_unique_address]] CmpF cmp_;
   MacroClosure close_;
   std::vector<Group> groups_;  // ascending by (symbol, arity)
+  std::size_t words_ = 0;      // 0: no bit set, results sorted by close_
+  std::vector<std::size_t> closureStart_;  // per state, into closure_; empty without epsilons
+  std::vector<StateId> closure_;
 };
 
 template <class CmpF = std::less<>, class F>
