@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "Util/Doc.hpp"
+#include "Util/Utf8.hpp"
 
 namespace tarn::app {
 

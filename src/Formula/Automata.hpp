@@ -69,6 +69,7 @@
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/Error.hpp"
+#include "Util/Set.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
 
@@ -421,9 +422,8 @@ class FormulaCompiler {
 
   static Info sizeOf(const ta::TA<rrn::TupleSymbol<F>, StateId>& a) {
     auto qs = ta::states(a);
-    std::sort(qs.begin(), qs.end());
-    const auto n = std::unique(qs.begin(), qs.end()) - qs.begin();
-    return Size(static_cast<Int>(n), static_cast<Int>(a.trans.size()), static_cast<Int>(a.eps.size()));
+    util::sortUnique(qs);
+    return Size(static_cast<Int>(qs.size()), static_cast<Int>(a.trans.size()), static_cast<Int>(a.eps.size()));
   }
 
   static NodeResult truth(bool value) {
@@ -484,7 +484,7 @@ class FormulaCompiler {
     if (fresh > 0 && r.arity > 0) {
       const auto isFresh = [&](const F& x) {
         for (std::size_t i = 0; i < fresh; ++i)
-          if (!cmpF_(x, extended[i].symbol) && !cmpF_(extended[i].symbol, x)) return true;
+          if (util::equalUnder(cmpF_, x, extended[i].symbol)) return true;
         return false;
       };
       std::erase_if(r.ta.trans, [&](const auto& t) {

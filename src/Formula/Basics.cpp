@@ -7,6 +7,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "Util/Error.hpp"
+#include "Util/Set.hpp"
 
 namespace tarn::formula {
 
@@ -183,19 +184,9 @@ std::vector<Formula> flattenOr(const std::vector<Formula>& xs) {
   return out;
 }
 
-namespace {
-
-std::vector<Formula> sortedUnique(std::vector<Formula> ys) {
-  std::sort(ys.begin(), ys.end());
-  ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-  return ys;
-}
-
-}  // namespace
-
 Formula nnfAnd(bool keepLists, const std::vector<Formula>& xs) {
   if (keepLists) return FAnd(xs);
-  auto ys = sortedUnique(flattenAnd(xs));
+  auto ys = util::nubSorted(flattenAnd(xs));
   if (ys.empty()) return FTrue();
   if (ys.size() == 1) return ys[0];
   for (const auto& y : ys)
@@ -205,7 +196,7 @@ Formula nnfAnd(bool keepLists, const std::vector<Formula>& xs) {
 
 Formula nnfOr(bool keepLists, const std::vector<Formula>& xs) {
   if (keepLists) return FOr(xs);
-  auto ys = sortedUnique(flattenOr(xs));
+  auto ys = util::nubSorted(flattenOr(xs));
   if (ys.empty()) return FFalse();
   if (ys.size() == 1) return ys[0];
   for (const auto& y : ys)

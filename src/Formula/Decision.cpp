@@ -9,6 +9,7 @@
 #include "Formula/Basics.hpp"
 #include "Formula/Simplify.hpp"
 #include "Util/Error.hpp"
+#include "Util/Set.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::formula {
@@ -26,8 +27,7 @@ using Compiler = FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
 class SymbolRanks {
  public:
   explicit SymbolRanks(std::vector<std::string> names) {
-    std::sort(names.begin(), names.end());
-    names.erase(std::unique(names.begin(), names.end()), names.end());
+    util::sortUnique(names);
     for (std::size_t i = 0; i < names.size(); ++i) ranks_.emplace(names[i], static_cast<std::int64_t>(i));
   }
   DecisionSymbol operator()(const std::string& name) const {

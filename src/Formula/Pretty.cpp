@@ -189,106 +189,23 @@ Doc arrow(const ArrowFamily& f, const std::vector<Trs>& ts) {
   return prettyTrsArrow(f.backward, f.both, f.forward, ts);
 }
 
-// The expression-valued fields, in field order.
+Item itemOf(const detail::Ref& r) {
+  switch (r->kind) {
+    case detail::Kind::GTT:
+      return GTT_rel(r);
+    case detail::Kind::RR1:
+      return RR1_rel(r);
+    case detail::Kind::RR2:
+      return RR2_rel(r);
+    default:
+      return Formula(r);
+  }
+}
+
+// The expression-valued fields, in field order: the node's children.
 void children(const Item& it, std::vector<Item>& out) {
   out.clear();
-  switch (it.index()) {
-    case 0: {
-      const auto& g = std::get<0>(it);
-      switch (g.tag()) {
-        case GTT_rel::Tag::ARoot:
-        case GTT_rel::Tag::GSteps:
-          break;
-        case GTT_rel::Tag::GInv:
-        case GTT_rel::Tag::ATrancl:
-        case GTT_rel::Tag::GTrancl:
-          out.push_back(g.g());
-          break;
-        case GTT_rel::Tag::AUnion:
-        case GTT_rel::Tag::AComp:
-        case GTT_rel::Tag::GComp:
-          out.push_back(g.g());
-          out.push_back(g.h());
-          break;
-      }
-      break;
-    }
-    case 1: {
-      const auto& u = std::get<1>(it);
-      switch (u.tag()) {
-        case RR1_rel::Tag::R1Terms:
-        case RR1_rel::Tag::R1NF:
-          break;
-        case RR1_rel::Tag::R1Inf:
-        case RR1_rel::Tag::R1Proj:
-        case RR1_rel::Tag::R1Fin:
-          out.push_back(u.r());
-          break;
-        case RR1_rel::Tag::R1Union:
-        case RR1_rel::Tag::R1Inter:
-        case RR1_rel::Tag::R1Diff:
-          out.push_back(u.a());
-          out.push_back(u.b());
-          break;
-      }
-      break;
-    }
-    case 2: {
-      const auto& r = std::get<2>(it);
-      switch (r.tag()) {
-        case RR2_rel::Tag::R2GTT:
-          out.push_back(r.gtt());
-          break;
-        case RR2_rel::Tag::R2Diag:
-          out.push_back(r.a());
-          break;
-        case RR2_rel::Tag::R2Prod:
-          out.push_back(r.a());
-          out.push_back(r.b());
-          break;
-        case RR2_rel::Tag::R2Inv:
-        case RR2_rel::Tag::R2Reflc:
-          out.push_back(r.r());
-          break;
-        case RR2_rel::Tag::R2Union:
-        case RR2_rel::Tag::R2Inter:
-        case RR2_rel::Tag::R2Diff:
-        case RR2_rel::Tag::R2Comp:
-          out.push_back(r.r());
-          out.push_back(r.q());
-          break;
-        default:  // R2Eq and the relations over system lists
-          break;
-      }
-      break;
-    }
-    case 3: {
-      const auto& f = std::get<3>(it);
-      switch (f.tag()) {
-        case Formula::Tag::FRR1:
-          out.push_back(f.a());
-          break;
-        case Formula::Tag::FRR2:
-          out.push_back(f.r());
-          break;
-        case Formula::Tag::FAnd:
-        case Formula::Tag::FOr:
-          for (Formula g : f.list()) out.push_back(g);
-          break;
-        case Formula::Tag::FNot:
-        case Formula::Tag::FExists:
-        case Formula::Tag::FForall:
-        case Formula::Tag::FExtendSig:
-        case Formula::Tag::FRestrict:
-          out.push_back(f.body());
-          break;
-        case Formula::Tag::FTrue:
-        case Formula::Tag::FFalse:
-          break;
-      }
-      break;
-    }
-  }
+  for (const detail::Ref& k : nodeOf(it)->kids) out.push_back(itemOf(k));
 }
 
 // "(" a " op " b ")"

@@ -70,6 +70,7 @@
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/Error.hpp"
+#include "Util/Set.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
 
@@ -102,7 +103,7 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
     if (const auto c = termLess.compare(a.lhs, b.lhs); c != 0) return c < 0;
     return termLess(a.rhs, b.rhs);
   };
-  ta::sortedUnique(rules, ruleLess);
+  util::sortUnique(rules, ruleLess);
   return rules;
 }
 
@@ -116,12 +117,8 @@ Relation<F, S> minimizeRRn(Relation<F, S> r, CmpF cmpF = {}) {
     r.ta = ta::collapseEpsilonCycles(std::move(r.ta), symLess);
     r.ta = ta::removeEpsilons(r.ta, symLess, std::less<>{}, util::DefaultHash{});
   } else {
-    // Usually normalised just before: a linear check saves the sort.
-    const ta::TransitionLess<rrn::TupleLess<CmpF>, std::less<>> less{symLess, {}};
-    const auto& ts = r.ta.trans;
-    bool strictlyAscending = true;
-    for (std::size_t i = 1; i < ts.size() && strictlyAscending; ++i) strictlyAscending = less(ts[i - 1], ts[i]);
-    if (!strictlyAscending) ta::sortedUnique(r.ta.trans, less);
+    // Usually normalised just before, which the helper's linear check sees.
+    util::sortUnique(r.ta.trans, ta::TransitionLess<rrn::TupleLess<CmpF>, std::less<>>{symLess, {}});
   }
   r.ta = ta::trimTA(std::move(r.ta), std::less<>{}, util::DefaultHash{});
   return r;

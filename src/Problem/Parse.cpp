@@ -15,6 +15,7 @@
 #include "Problem/Check.hpp"
 #include "Util/Error.hpp"
 #include "Util/Unicode.hpp"
+#include "Util/Utf8.hpp"
 
 namespace tarn::problem {
 
@@ -32,51 +33,21 @@ void StrictUtf8Decoder::decode(std::string_view bytes, std::u32string& out, bool
     pending_.clear();
     bytes = joined;
   }
-  const std::size_t n = bytes.size();
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
   std::size_t i = 0;
-  while (i < n) {
-    const unsigned b0 = byte(i);
-    if (b0 < 0x80) {
-      out.push_back(b0);
-      ++i;
+  while (i < bytes.size()) {
+    const util::Utf8Sequence seq = util::decodeUtf8Sequence(bytes, i);
+    if (seq.kind == util::Utf8Sequence::Kind::Complete) {
+      out.push_back(seq.codePoint);
+      i += seq.length;
       continue;
     }
-    std::size_t len = 0;
-    unsigned lo = 0x80, hi = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      len = 3;
-      if (b0 == 0xE0) lo = 0xA0;
-      if (b0 == 0xED) hi = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      len = 4;
-      if (b0 == 0xF0) lo = 0x90;
-      if (b0 == 0xF4) hi = 0x8F;
-    }
-    bool good = len != 0;
-    std::size_t k = 1;
-    for (; good && k < len && i + k < n; ++k) {
-      const unsigned b = byte(i + k);
-      good = k == 1 ? b >= lo && b <= hi : b >= 0x80 && b <= 0xBF;
-    }
-    if (good && k < len) {  // cut off
-      if (!last) {
-        pending_.assign(bytes.substr(i));
-        return;
-      }
-      good = false;
-    }
-    if (!good) {
-      out.push_back(kUndecodable);
-      failed_ = true;
+    if (seq.kind == util::Utf8Sequence::Kind::CutOff && !last) {
+      pending_.assign(bytes.substr(i));
       return;
     }
-    char32_t cp = b0 & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07);
-    for (std::size_t j = 1; j < len; ++j) cp = (cp << 6) | (byte(i + j) & 0x3F);
-    out.push_back(cp);
-    i += len;
+    out.push_back(kUndecodable);
+    failed_ = true;
+    return;
   }
 }
 

@@ -253,7 +253,7 @@ TA<F, Q> removeEpsilons(const TA<F, Q>& ta, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash
       }
     }
   }
-  sortedUnique(out.trans, TransitionLess<CmpF, CmpQ>{cmpF, cmpQ});
+  util::sortUnique(out.trans, TransitionLess<CmpF, CmpQ>{cmpF, cmpQ});
   return out;
 }
 

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "Util/Set.hpp"
+
 namespace tarn::ta {
 
 bool macroMeets(const MacroState& m, const std::vector<StateId>& qs) {
@@ -23,8 +25,7 @@ MacroClosure::MacroClosure(const std::vector<EpsilonTransition<StateId>>& eps) {
 }
 
 MacroState MacroClosure::operator()(MacroState hits) const {
-  std::sort(hits.begin(), hits.end());
-  hits.erase(std::unique(hits.begin(), hits.end()), hits.end());
+  util::sortUnique(hits);
   if (!closures_) return hits;
   MacroState out;
   bool grew = false;
@@ -37,8 +38,7 @@ MacroState MacroClosure::operator()(MacroState hits) const {
     }
   }
   if (!grew) return hits;
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  util::sortUnique(out);
   return out;
 }
 

@@ -40,6 +40,7 @@
 #include "TA/Type.hpp"
 #include "Util/Order.hpp"
 #include "Util/Saturate.hpp"
+#include "Util/Set.hpp"
 #include "Util/Trancl.hpp"
 
 namespace tarn::ta {
@@ -372,11 +373,7 @@ TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp = {}) {
       out.trans.push_back(Transition<F, MacroState>{t.symbol, std::move(args), std::move(target)});
     });
   }
-  const TransitionLess<CmpF, std::less<>> less{cmp, {}};
-  std::sort(out.trans.begin(), out.trans.end(), less);
-  out.trans.erase(std::unique(out.trans.begin(), out.trans.end(),
-                              [&](const auto& a, const auto& b) { return !less(a, b) && !less(b, a); }),
-                  out.trans.end());
+  util::sortUnique(out.trans, TransitionLess<CmpF, std::less<>>{cmp, {}});
   return out;
 }
 

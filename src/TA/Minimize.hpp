@@ -35,6 +35,7 @@
 #include "TA/Type.hpp"
 #include "Util/Error.hpp"
 #include "Util/Order.hpp"
+#include "Util/Set.hpp"
 #include "Util/Trancl.hpp"
 
 namespace tarn::ta {
@@ -112,7 +113,7 @@ TA<F, StateId> minimize(const TA<F, StateId>& input, CmpF cmpF = {}) {
   }
   for (const auto& t : a.trans)
     if (t.args.empty()) entries.push_back({-1, {t.symbol, {}, {}}, t.target});
-  sortedUnique(entries, minimize_detail::ArgEntryLess<CmpF>{{cmpF}});
+  util::sortUnique(entries, minimize_detail::ArgEntryLess<CmpF>{{cmpF}});
 
   std::map<minimize_detail::ArgContext<F>, std::size_t, minimize_detail::ArgContextLess<CmpF>> contextId(
       minimize_detail::ArgContextLess<CmpF>{cmpF});

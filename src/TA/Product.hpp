@@ -23,6 +23,7 @@
 
 #include "TA/Type.hpp"
 #include "Util/Order.hpp"
+#include "Util/Set.hpp"
 
 namespace tarn::ta {
 
@@ -99,20 +100,13 @@ TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF
   }
 
   if (!a.eps.empty() || !b.eps.empty()) {
-    const auto distinct = [](auto xs, const auto& cmp) {
-      using T = typename decltype(xs)::value_type;
-      std::sort(xs.begin(), xs.end(), cmp);
-      xs.erase(std::unique(xs.begin(), xs.end(), [&](const T& x, const T& y) { return util::equalUnder(cmp, x, y); }),
-               xs.end());
-      return xs;
-    };
     if (!a.eps.empty()) {
-      const std::vector<Q> qs = distinct(states(b), cmpQ);
+      const std::vector<Q> qs = util::nubSorted(states(b), cmpQ);
       for (const auto& e : a.eps)
         for (const Q& q : qs) out.eps.push_back(EpsilonTransition<S>{S{e.source, q}, S{e.target, q}});
     }
     if (!b.eps.empty()) {
-      const std::vector<P> ps = distinct(states(a), cmpP);
+      const std::vector<P> ps = util::nubSorted(states(a), cmpP);
       for (const P& p : ps)
         for (const auto& e : b.eps) out.eps.push_back(EpsilonTransition<S>{S{p, e.source}, S{p, e.target}});
     }

@@ -22,7 +22,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "TA/Type.hpp"
-#include "Util/Order.hpp"
+#include "Util/Set.hpp"
 
 namespace tarn::ta {
 
@@ -57,11 +57,7 @@ template <class CmpQ = std::less<>, class F, class Q>
 TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp = {}) {
   if constexpr (!renumber_detail::Hashed<Q>::value) {
     // The numbering is the sorted array of distinct states, searched by bisection.
-    std::vector<Q> numbering = states(ta);
-    std::sort(numbering.begin(), numbering.end(), cmp);
-    numbering.erase(std::unique(numbering.begin(), numbering.end(),
-                                [&](const Q& a, const Q& b) { return util::equalUnder(cmp, a, b); }),
-                    numbering.end());
+    const std::vector<Q> numbering = util::nubSorted(states(ta), cmp);
     const auto number = [&](const Q& q) -> StateId {
       return std::lower_bound(numbering.begin(), numbering.end(), q, cmp) - numbering.begin();
     };

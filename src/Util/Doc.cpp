@@ -6,6 +6,8 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "Util/Utf8.hpp"
+
 namespace tarn::util {
 
 namespace docdetail {
@@ -56,12 +58,6 @@ Node::~Node() {
 using docdetail::Kind;
 using docdetail::Node;
 using docdetail::NodePtr;
-
-std::int64_t codePointWidth(std::string_view s) {
-  std::int64_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-  return n;
-}
 
 std::int64_t Doc::flatWidth() const { return node_ ? node_->width : 0; }
 

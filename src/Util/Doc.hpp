@@ -82,9 +82,6 @@ Doc flatAlt(const Doc& broken, const Doc& flat);
 Doc separatedList(const Doc& open, const Doc& close, const Doc& sep, const std::vector<Doc>& items);
 Doc standardList(const std::vector<Doc>& items);
 
-// Number of code points of a UTF-8 string.
-std::int64_t codePointWidth(std::string_view s);
-
 std::string render(const Doc& d, std::int64_t width = 80);
 
 }  // namespace tarn::util

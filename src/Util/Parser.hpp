@@ -83,6 +83,7 @@
 
 #include "Util/Error.hpp"
 #include "Util/Unicode.hpp"
+#include "Util/Utf8.hpp"
 
 namespace tarn::util {
 
@@ -143,10 +144,6 @@ std::string stringForm(std::u32string_view text);
 std::string charForm(char32_t c);
 
 // --------------------------------------------------------------- the input
-
-std::u32string decodeUtf8(std::string_view utf8);  // malformed bytes become U+FFFD
-std::string encodeUtf8(std::u32string_view text);
-void appendUtf8(std::string& out, char32_t c);
 
 // Supplies the characters of a text piece by piece, so that a text can be
 // parsed while it is read: the input asks for more only when a parser looks

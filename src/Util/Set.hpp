@@ -1,7 +1,8 @@
 // Ordered-set helpers.
 //
 //   OrderedSet<T, Cmp>          sorted set built once (flat, fast membership)
-//   nubSorted(xs)               ascending distinct elements of a list
+//   sortUnique(xs)              sorts a list in place and drops repetitions
+//   nubSorted(xs)               the same on a copy
 //   lookupRel(rel, k)           pairs of an ordered set of pairs whose first
 //                               component is k (a logarithmic search, then the run)
 //   relImage(rel, k)            their second components, as an OrderedSet
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <iterator>
 #include <utility>
@@ -27,13 +29,23 @@ namespace tarn::util {
 template <class T, class Cmp = std::less<>>
 using OrderedSet = boost::container::flat_set<T, Cmp>;
 
-// Sorts a copy and drops elements that compare equal to their predecessor.
+// Sorts and then keeps the first of each run of elements that compare equal.
+// Lists often arrive in order already; a strictly ascending list is its own
+// result, and one pass tells.
 template <class Cmp = std::less<>, class T>
-std::vector<T> nubSorted(std::vector<T> xs, Cmp cmp = {}) {
+void sortUnique(std::vector<T>& xs, const Cmp& cmp = {}) {
+  std::size_t i = 1;
+  while (i < xs.size() && cmp(xs[i - 1], xs[i])) ++i;
+  if (i >= xs.size()) return;
   std::sort(xs.begin(), xs.end(), cmp);
   xs.erase(std::unique(xs.begin(), xs.end(),
                        [&](const T& a, const T& b) { return equalUnder(cmp, a, b); }),
            xs.end());
+}
+
+template <class Cmp = std::less<>, class T>
+std::vector<T> nubSorted(std::vector<T> xs, Cmp cmp = {}) {
+  sortUnique(xs, cmp);
   return xs;
 }
 

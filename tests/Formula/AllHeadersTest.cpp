@@ -57,6 +57,7 @@
 #include "Util/Trancl.hpp"
 #include "Util/Triple.hpp"
 #include "Util/Unicode.hpp"
+#include "Util/Utf8.hpp"
 
 #include <gtest/gtest.h>
 

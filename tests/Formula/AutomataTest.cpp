@@ -12,6 +12,7 @@
 #include "Formula/SmallStack.hpp"
 #include "RRn/Membership.hpp"
 #include "Util/Error.hpp"
+#include "Util/Set.hpp"
 
 namespace tarn::formula {
 namespace {
@@ -659,9 +660,7 @@ TYPED_TEST(AlignVars, SameVariablesKeepTheTuples) {
   for (const auto& r : rs) {
     EXPECT_TRUE(r.ta.eps.empty());
     // States 0 .. s-1.
-    auto qs = ta::states(r.ta);
-    std::sort(qs.begin(), qs.end());
-    qs.erase(std::unique(qs.begin(), qs.end()), qs.end());
+    const auto qs = util::nubSorted(ta::states(r.ta));
     for (std::size_t i = 0; i < qs.size(); ++i) EXPECT_EQ(qs[i], static_cast<StateId>(i));
     for (const auto& t : tuplesOf(termsUpTo(kArities, 1), 2)) EXPECT_EQ(holds<K>(r, t), holds<K>(*step, t));
   }

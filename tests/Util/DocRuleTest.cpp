@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Util/Doc.hpp"
+#include "Util/Utf8.hpp"
 
 namespace {
 

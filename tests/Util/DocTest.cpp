@@ -9,6 +9,7 @@
 
 #include "Util/Pretty.hpp"
 #include "Util/Term.hpp"
+#include "Util/Utf8.hpp"
 
 namespace {
 

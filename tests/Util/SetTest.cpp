@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <set>
+#include <string>
 #include <vector>
 
 using namespace tarn::util;
@@ -15,6 +17,51 @@ TEST(NubSorted, AscendingDistinct) {
   EXPECT_EQ(nubSorted(std::vector<int>{3, 1, 3, 2}), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(nubSorted(std::vector<int>{}), std::vector<int>{});
   EXPECT_EQ(nubSorted(std::vector<int>{1, 3, 2}, std::greater<>{}), (std::vector<int>{3, 2, 1}));
+}
+
+// The already-ascending shortcut must only take lists without repetitions or
+// a late descent.
+TEST(SortUnique, InPlaceAroundTheAscendingShortcut) {
+  struct Case {
+    std::vector<int> in, out;
+  };
+  const Case cases[] = {
+      {{}, {}},
+      {{4}, {4}},
+      {{1, 2, 3}, {1, 2, 3}},
+      {{1, 2, 2}, {1, 2}},
+      {{1, 1, 2}, {1, 2}},
+      {{1, 2, 3, 0}, {0, 1, 2, 3}},
+      {{5, 5, 5}, {5}},
+      {{3, 1, 3, 2, 1}, {1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<int> xs = c.in;
+    sortUnique(xs);
+    EXPECT_EQ(xs, c.out) << ::testing::PrintToString(c.in);
+  }
+}
+
+// Repetitions are those the order cannot tell apart, here decided by its
+// three-way compare.
+TEST(SortUnique, RepetitionsAreEquivalentUnderTheOrder) {
+  struct CaseBlind {
+    std::weak_ordering compare(const std::string& a, const std::string& b) const {
+      const auto lower = [](const std::string& s) {
+        std::string out;
+        for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+      };
+      return std::weak_ordering(lower(a) <=> lower(b));
+    }
+    bool operator()(const std::string& a, const std::string& b) const { return compare(a, b) < 0; }
+  };
+  std::vector<std::string> xs = {"b", "A", "a", "B", "c"};
+  sortUnique(xs, CaseBlind{});
+  ASSERT_EQ(xs.size(), 3u);
+  EXPECT_EQ(std::tolower(xs[0][0]), 'a');
+  EXPECT_EQ(std::tolower(xs[1][0]), 'b');
+  EXPECT_EQ(xs[2], "c");
 }
 
 // Works alike on a node-based set and on a flat set.
