@@ -51,10 +51,17 @@ struct DecisionSymbol {
   // so one integer comparison orders both kinds.
   static constexpr std::int64_t kProgram = std::int64_t{1} << 62;
   std::int64_t code = 0;
+  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
 
   static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{i}; }
   static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{kProgram + rank}; }
   bool isProgram() const { return code >= kProgram; }
+
+  // The code with its sign bit flipped: unsigned keys in the order of the
+  // codes. Only the least code, which no symbol has, would give 0, the key of
+  // an absent entry of a tuple symbol.
+  std::uint64_t packedKey() const { return static_cast<std::uint64_t>(code) ^ kSignBit; }
+  static DecisionSymbol fromPackedKey(std::uint64_t k) { return DecisionSymbol{static_cast<std::int64_t>(k ^ kSignBit)}; }
 
   friend bool operator==(DecisionSymbol, DecisionSymbol) = default;
   friend std::strong_ordering operator<=>(DecisionSymbol, DecisionSymbol) = default;

@@ -79,7 +79,7 @@ RRn<F, S, Q> subst(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>&
     for (std::size_t j = 0; j < s.size(); ++j) s[j] = t.symbol[source[j]];
     bool consistent = true;
     for (std::size_t i = 0; i < indices.size() && consistent; ++i)
-      consistent = sameEntry(cmpF, s[static_cast<std::size_t>(indices[i])], t.symbol[i]);
+      consistent = sameEntry(cmpF, std::as_const(s)[static_cast<std::size_t>(indices[i])], t.symbol[i]);
     if (consistent) out.ta.trans.push_back({std::move(s), t.args, t.target});
   }
   return out;

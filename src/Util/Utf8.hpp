@@ -1,6 +1,6 @@
 // UTF-8 text. One decoder of well-formed sequences serves both readings of
 // input: the lenient one of formula text and command lines, and the strict,
-// piecewise one of problem files (Problem/Parse.hpp).
+// incremental one of problem files (Problem/Parse.hpp).
 //
 //   decodeUtf8Sequence(bytes, i)   the sequence that starts at bytes[i]: its
 //                                  code point and length, malformed, or cut off

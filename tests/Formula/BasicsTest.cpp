@@ -7,6 +7,7 @@
 
 #include "Formula/Show.hpp"
 #include "Formula/SmallStack.hpp"
+#include "Support/FatalText.hpp"
 #include "Util/Error.hpp"
 
 using namespace tarn::formula;
@@ -20,14 +21,7 @@ Formula probe() {
 }
 Formula stepAtom(std::vector<Trs> ts) { return FRR2(R2Step(std::move(ts)), 0, 1); }
 
-std::string fatalText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const tarn::util::FatalError& e) {
-    return e.what();
-  }
-  return "(no stop)";
-}
+using tarn::support::fatalText;
 
 const Formula a = FRR2(R2Step({Fwd(0)}), 0, 1);
 const Formula b = FRR1(R1NF({Fwd(0)}), 0);

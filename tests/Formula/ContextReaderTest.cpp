@@ -15,6 +15,7 @@
 #include <variant>
 #include <vector>
 
+#include "Formula/ParseFixtures.hpp"
 #include "Formula/Show.hpp"
 #include "Formula/TARN.hpp"
 #include "Util/StackThreads.hpp"
@@ -22,6 +23,9 @@
 namespace {
 
 using namespace tarn::formula;
+using tarn::formula::fixtures::at;
+using tarn::formula::fixtures::constants;
+using tarn::formula::fixtures::describe;
 using tarn::testing::onStackOf;
 using tarn::testing::stackFor;
 using tarn::util::Input;
@@ -118,8 +122,6 @@ class StackReader {
 };
 static_assert(ContextReader<StackReader>);
 
-PropertyConstants constants(bool lv) { return lv ? tarn::util::freshConstantCountLV : tarn::util::freshConstantCount; }
-
 FormulaParse genericParse(const std::string& text, const std::vector<Int>& ts, bool lv, std::size_t* depthAfter) {
   Input input(text, "<formula>");
   StackReader reader(ParseContext{ts, constants(lv)});
@@ -129,13 +131,6 @@ FormulaParse genericParse(const std::string& text, const std::vector<Int>& ts, b
   if (!r.ok()) return r.error;
   return *r.value;
 }
-
-std::string describe(const FormulaParse& r) {
-  if (r.index() == 0) return "error " + tarn::util::showParseError(std::get<0>(r));
-  return toText(std::get<1>(r));
-}
-
-SourcePos at(std::int64_t col) { return SourcePos{"<formula>", 1, col}; }
 
 const std::vector<Int> T0{0};
 const std::vector<Int> T01{0, 1};

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Formula/ParseFixtures.hpp"
 #include "Formula/Relation.hpp"
 #include "Formula/Show.hpp"
 
@@ -24,7 +25,7 @@ using tarn::util::sysUnExpect;
 using tarn::util::unExpect;
 using tarn::util::Unit;
 
-SourcePos at(std::int64_t col, std::int64_t line = 1) { return SourcePos{"<formula>", line, col}; }
+using tarn::formula::fixtures::at;
 
 // What a parser did on a text: outcome, error, remaining input and the value
 // (when it succeeded).

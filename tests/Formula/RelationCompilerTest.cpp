@@ -10,6 +10,7 @@
 #include "Formula/AutomataSymbols.hpp"
 #include "Formula/RewriteOracle.hpp"
 #include "RRn/Membership.hpp"
+#include "Support/FatalText.hpp"
 #include "Util/Error.hpp"
 
 namespace tarn::formula {
@@ -97,14 +98,7 @@ bool holdsIn(const R& r, const std::vector<STerm>& t) {
   return rrn::testing::holds(Kit<kinds::KindOf<R>>::named(r), t);
 }
 
-std::string fatalText(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const util::FatalError& e) {
-    return e.what();
-  }
-  return "(no stop)";
-}
+using support::fatalText;
 
 // ---------------------------------------------------------------- selection
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "RRn/Membership.hpp"
+#include "Support/GroundTerms.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::formula::testing {
@@ -28,14 +29,7 @@ inline STerm V(const std::string& x) { return STerm::Var(x); }
 inline STerm C(const std::string& f, std::vector<STerm> args = {}) { return STerm::Fun(f, std::move(args)); }
 inline util::SRule R(STerm l, STerm r) { return util::SRule{std::move(l), std::move(r)}; }
 
-// Does the pattern (variables as wildcards) match t?
-inline bool matches(const STerm& pattern, const STerm& t) {
-  if (pattern.isVar()) return true;
-  if (pattern.symbol() != t.symbol() || pattern.args().size() != t.args().size()) return false;
-  for (std::size_t i = 0; i < t.args().size(); ++i)
-    if (!matches(pattern.args()[i], t.args()[i])) return false;
-  return true;
-}
+using ::tarn::support::matches;
 
 inline bool sameRoot(const STerm& s, const STerm& t) {
   return s.symbol() == t.symbol() && s.args().size() == t.args().size();

@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "Formula/ParseFixtures.hpp"
 #include "Formula/Show.hpp"
 #include "Util/StackThreads.hpp"
 
@@ -23,19 +24,14 @@ using tarn::util::State;
 using tarn::util::sysUnExpect;
 using tarn::util::unExpect;
 
-SourcePos at(std::int64_t col, std::int64_t line = 1) { return SourcePos{"<formula>", line, col}; }
+using tarn::formula::fixtures::at;
+using tarn::formula::fixtures::constants;
+using tarn::formula::fixtures::describe;
 
 struct Ctx {
   std::vector<Int> ts = {0};
   bool lv = false;
 };
-
-PropertyConstants constants(bool lv) { return lv ? tarn::util::freshConstantCountLV : tarn::util::freshConstantCount; }
-
-std::string describe(const FormulaParse& r) {
-  if (r.index() == 0) return "error " + tarn::util::showParseError(std::get<0>(r));
-  return toText(std::get<1>(r));
-}
 
 FormulaParse parse(const std::string& text, const Ctx& c = {}) { return parseFormula(constants(c.lv), c.ts, text); }
 

@@ -11,11 +11,6 @@ namespace tarn::gtt::test {
 namespace {
 
 using TS = ta::TaggedState<Id, Id>;
-std::string showTagged(const TS& s) {
-  std::string out = s.isLeft() ? "l" : "r";
-  out += std::to_string(s.isLeft() ? s.left() : s.right());
-  return out;
-}
 
 using Split = SplitState<Id>;
 // "q": interface copy; "L:q" / "R:q": left / right inner copy.

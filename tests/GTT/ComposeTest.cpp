@@ -13,11 +13,6 @@ namespace tarn::gtt::test {
 namespace {
 
 using TS = ta::TaggedState<Id, Id>;
-std::string showTagged(const TS& s) {
-  std::string out = s.isLeft() ? "l" : "r";
-  out += std::to_string(s.isLeft() ? s.left() : s.right());
-  return out;
-}
 
 struct CompCase {
   const char* name;

@@ -1,6 +1,6 @@
 // Shared helpers of the transducer tests: compact builders and text forms of
-// automata over string symbols, and a direct reading of what a transducer
-// accepts (runs of its sides on ground terms).
+// automata over string symbols and of their states, and a direct reading of what a transducer
+// accepts (runs of its sides on ground terms, from tests/Support).
 #pragma once
 
 #include <set>
@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "GTT/Type.hpp"
+#include "Support/Runs.hpp"
 #include "TA/Type.hpp"
+#include "TA/Union.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::gtt::test {
@@ -62,6 +64,28 @@ std::string sideText(const ta::TA<Sym, Q>& side, ShowQ showQ) {
 
 inline std::string sideText(const Side& side) { return sideText(side, showId); }
 
+// "(1,2) (3,3)", for any list or set of state pairs.
+template <class Pairs>
+std::string pairsText(const Pairs& ps) {
+  std::string out;
+  for (const auto& [p, q] : ps) {
+    if (!out.empty()) out += " ";
+    out += "(";
+    out += std::to_string(p);
+    out += ",";
+    out += std::to_string(q);
+    out += ")";
+  }
+  return out;
+}
+
+// "l3" / "r3": a state of the left or right operand.
+inline std::string showTagged(const ta::TaggedState<Id, Id>& s) {
+  std::string out = s.isLeft() ? "l" : "r";
+  out += std::to_string(s.isLeft() ? s.left() : s.right());
+  return out;
+}
+
 inline Term c(const Sym& f) { return Term::Fun(f); }
 inline Term fn(const Sym& f, std::vector<Term> args) { return Term::Fun(f, std::move(args)); }
 inline Term v(const std::string& x) { return Term::Var(x); }
@@ -80,31 +104,10 @@ inline std::string showTerm(const Term& t) {
   return out;
 }
 
-// The states in which an automaton accepts a ground term, epsilon
-// transitions followed to a fixpoint.
-template <class Q>
-std::set<Q> acceptingStates(const ta::TA<Sym, Q>& side, const Term& t) {
-  std::vector<std::set<Q>> args;
-  for (const auto& a : t.args()) args.push_back(acceptingStates(side, a));
-  std::set<Q> out;
-  for (const auto& tr : side.trans) {
-    if (tr.symbol != t.symbol() || tr.args.size() != args.size()) continue;
-    bool all = true;
-    for (std::size_t i = 0; i < args.size() && all; ++i) all = args[i].count(tr.args[i]) > 0;
-    if (all) out.insert(tr.target);
-  }
-  for (bool grew = true; grew;) {
-    grew = false;
-    for (const auto& e : side.eps)
-      if (out.count(e.source) && out.insert(e.target).second) grew = true;
-  }
-  return out;
-}
-
 template <class Q>
 bool isRootPair(const GTT<Sym, Q>& g, const Term& s, const Term& t) {
-  const auto l = acceptingStates(g.leftTA, s);
-  for (const auto& q : acceptingStates(g.rightTA, t))
+  const auto l = ::tarn::support::reachedStates(g.leftTA, s);
+  for (const auto& q : ::tarn::support::reachedStates(g.rightTA, t))
     if (l.count(q)) return true;
   return false;
 }

@@ -16,19 +16,6 @@ namespace {
 using P = std::pair<Id, Id>;
 using Pairs = std::vector<P>;
 
-std::string pairsText(const Pairs& ps) {
-  std::string out;
-  for (const auto& [p, q] : ps) {
-    if (!out.empty()) out += " ";
-    out += "(";
-    out += std::to_string(p);
-    out += ",";
-    out += std::to_string(q);
-    out += ")";
-  }
-  return out;
-}
-
 std::string transText(const std::vector<Tr>& ts) { return sideText(Side{{}, ts, {}}); }
 
 TEST(GTTPairs, TagsKeepTheirContents) {

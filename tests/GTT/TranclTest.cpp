@@ -12,19 +12,6 @@
 namespace tarn::gtt::test {
 namespace {
 
-std::string pairsText(const PairSet<Id>& ps) {
-  std::string out;
-  for (const auto& [p, q] : ps) {
-    if (!out.empty()) out += " ";
-    out += "(";
-    out += std::to_string(p);
-    out += ",";
-    out += std::to_string(q);
-    out += ")";
-  }
-  return out;
-}
-
 TEST(GTTTrancl, ClosurePairs) {
   struct Case {
     const char* name;

@@ -13,6 +13,7 @@
 #include "RRn/Internal.hpp"
 #include "RRn/Parallel.hpp"
 #include "RRn/Type.hpp"
+#include "Support/FatalText.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/Error.hpp"
@@ -117,15 +118,6 @@ std::vector<std::string> finalsText(const ta::TA<F, Q>& a) {
 
 using Strings = std::vector<std::string>;
 
-// The text of the fatal stop that fn raises, or "(no stop)".
-template <class Fn>
-std::string fatalText(Fn&& fn) {
-  try {
-    fn();
-  } catch (const util::FatalError& e) {
-    return e.what();
-  }
-  return "(no stop)";
-}
+using ::tarn::support::fatalText;
 
 }  // namespace tarn::rrn::testing

@@ -20,12 +20,6 @@ States list(const Set& s) {
   return States(s.begin(), s.end());
 }
 
-void expectLists(const A& got, const A& want) {
-  EXPECT_EQ(got.finals, want.finals);
-  EXPECT_EQ(got.trans, want.trans);
-  EXPECT_EQ(got.eps, want.eps);
-}
-
 TEST(ReachableStates, RunTopDownAndAgainstEpsilonTransitions) {
   struct Case {
     const char* name;

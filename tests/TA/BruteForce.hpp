@@ -1,15 +1,13 @@
-// Brute-force reference for automaton tests: all ground terms over a small
-// ranked alphabet up to a height, and the states a term reaches, computed
-// straight from the definition (a transition needs one argument state per
-// argument; epsilon transitions carry a term from source to target).
+// Brute-force reference for automaton tests: the ground terms of a small
+// ranked alphabet up to a height and the states each reaches (both from
+// tests/Support), and for automata over states 0..63 the same on a whole table
+// of terms at once.
 //
-//   groundTerms(alphabet, height)   every term of height <= height, by height
-//   reachedStates(ta, t)            std::set of the states that accept t
-//   accepts(ta, t)                  t is accepted in some final state
-//   TermTable(alphabet, height)     the same terms with their argument indexes,
-//   stateMasks(ta, table)           and, for automata over states 0..63, the
-//   acceptedMask(ta, table)         reached states of every term as bit masks
-//                                   (one pass, much faster than reachedStates)
+//   TermTable(alphabet, height)     the terms of height <= height (a constant
+//                                   has height 0) with their argument indexes,
+//   stateMasks(ta, table)           and the reached states of every term as
+//   acceptedMask(ta, table)         bit masks (one pass, much faster than
+//                                   reachedStates per term)
 //   randomTA(rng, alphabet, nStates, ...)   a small random automaton over
 //                                   states 0 .. nStates-1
 #pragma once
@@ -18,76 +16,23 @@
 #include <cstdint>
 #include <map>
 #include <random>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Support/GroundTerms.hpp"
+#include "Support/Runs.hpp"
 #include "TA/Type.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::testing {
 
-using GroundTerm = util::Term<std::string, std::string>;
-using Alphabet = std::vector<std::pair<std::string, int>>;
-
-// Terms of height 1 .. height (a constant has height 1).
-inline std::vector<GroundTerm> groundTerms(const Alphabet& alphabet, int height) {
-  std::vector<GroundTerm> all;
-  for (int h = 1; h <= height; ++h) {
-    std::vector<GroundTerm> next;
-    for (const auto& [f, n] : alphabet) {
-      // Every argument tuple over the terms of smaller height.
-      std::vector<std::size_t> idx(n, 0);
-      if (n > 0 && all.empty()) continue;
-      for (;;) {
-        std::vector<GroundTerm> args;
-        for (int i = 0; i < n; ++i) args.push_back(all[idx[i]]);
-        next.push_back(GroundTerm::Fun(f, std::move(args)));
-        int i = 0;
-        while (i < n && ++idx[i] == all.size()) idx[i++] = 0;
-        if (i == n) break;
-      }
-    }
-    // Keep only the terms first reached at height h.
-    std::set<GroundTerm> seen(all.begin(), all.end());
-    for (auto& t : next)
-      if (seen.insert(t).second) all.push_back(std::move(t));
-  }
-  return all;
-}
-
-template <class Q>
-std::set<Q> epsilonClosure(std::set<Q> qs, const std::vector<ta::EpsilonTransition<Q>>& eps) {
-  for (bool grown = true; grown;) {
-    grown = false;
-    for (const auto& e : eps)
-      if (qs.count(e.source) && qs.insert(e.target).second) grown = true;
-  }
-  return qs;
-}
-
-template <class Q>
-std::set<Q> reachedStates(const ta::TA<std::string, Q>& a, const GroundTerm& t) {
-  std::vector<std::set<Q>> argStates;
-  for (const auto& s : t.args()) argStates.push_back(reachedStates(a, s));
-  std::set<Q> out;
-  for (const auto& tr : a.trans) {
-    if (tr.symbol != t.symbol() || tr.args.size() != argStates.size()) continue;
-    bool ok = true;
-    for (std::size_t i = 0; ok && i < argStates.size(); ++i) ok = argStates[i].count(tr.args[i]) > 0;
-    if (ok) out.insert(tr.target);
-  }
-  return epsilonClosure(std::move(out), a.eps);
-}
-
-template <class Q>
-bool accepts(const ta::TA<std::string, Q>& a, const GroundTerm& t) {
-  const auto qs = reachedStates(a, t);
-  for (const auto& q : a.finals)
-    if (qs.count(q)) return true;
-  return false;
-}
+using support::accepts;
+using support::epsilonClosure;
+using support::reachedStates;
+using support::termsUpTo;
+using GroundTerm = util::STerm;
+using Alphabet = support::Arities;
 
 // All terms of height <= height with, for each, its symbol and the indexes of
 // its arguments (always smaller than its own index).
@@ -96,7 +41,7 @@ struct TermTable {
   std::vector<std::string> symbol;
   std::vector<std::vector<std::size_t>> args;
 
-  TermTable(const Alphabet& alphabet, int height) : terms(groundTerms(alphabet, height)) {
+  TermTable(const Alphabet& alphabet, std::size_t height) : terms(termsUpTo(alphabet, height)) {
     std::map<GroundTerm, std::size_t> index;
     for (std::size_t i = 0; i < terms.size(); ++i) {
       index.emplace(terms[i], i);

@@ -81,7 +81,7 @@ TEST(Collapse, NegativeStateStops) {
 TEST(Collapse, RandomAutomataKeepTheirLanguage) {
   std::mt19937 rng(7);
   const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
-  const auto terms = testing::groundTerms(sig, 3);
+  const auto terms = testing::termsUpTo(sig, 2);
   for (int round = 0; round < 60; ++round) {
     const IntTA a = testing::randomTA(rng, sig, 5, 8, 5);
     const IntTA out = collapseEpsilonCycles(a);

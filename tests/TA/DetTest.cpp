@@ -146,7 +146,7 @@ TEST(Determinize, SameSymbolAndArgumentsGiveOneTransition) {
 TEST(Determinize, RandomAutomataKeepTheirLanguage) {
   std::mt19937 rng(11);
   const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
-  const auto terms = testing::groundTerms(sig, 3);
+  const auto terms = testing::termsUpTo(sig, 2);
   for (int round = 0; round < 60; ++round) {
     const IntTA a = testing::randomTA(rng, sig, 4, 8, 2);
     const auto d = determinize(a);

@@ -102,7 +102,7 @@ TEST(Minimize, NegativeStatesBelowThePlaceholderStop) {
 TEST(Minimize, RandomAutomataKeepTheirLanguage) {
   std::mt19937 rng(5);
   const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
-  const auto terms = testing::groundTerms(sig, 3);
+  const auto terms = testing::termsUpTo(sig, 2);
   int merged = 0;
   for (int round = 0; round < 80; ++round) {
     const IntTA a = testing::randomTA(rng, sig, 5, 9, round % 2 ? 2 : 0);

@@ -146,18 +146,9 @@ TEST(NormalFormTA, PatternMeet) {
   EXPECT_EQ(nf.patternMeet(pv("t"), s), std::nullopt);
 }
 
-// Linear matching of a term against a rule side: variables match anything.
-bool matches(const GroundTerm& t, const T& l) {
-  if (l.isVar()) return true;
-  if (t.symbol() != l.symbol() || t.args().size() != l.args().size()) return false;
-  for (std::size_t i = 0; i < l.args().size(); ++i)
-    if (!matches(t.args()[i], l.args()[i])) return false;
-  return true;
-}
-
 bool isNormalForm(const GroundTerm& t, const Rules& rules) {
   for (const auto& r : rules)
-    if (matches(t, r.lhs)) return false;
+    if (support::matches(r.lhs, t)) return false;
   for (const auto& a : t.args())
     if (!isNormalForm(a, rules)) return false;
   return true;
@@ -180,7 +171,7 @@ T randomSide(std::mt19937& rng, int depth, int& fresh) {
 TEST(NormalFormTA, RandomLinearSystemsAgainstBruteForce) {
   std::mt19937 rng(17);
   const Sig sig{{"a", {}, "s"}, {"b", {}, "s"}, {"f", {"s"}, "s"}, {"g", {"s", "s"}, "s"}};
-  const auto terms = testing::groundTerms({{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}, 3);
+  const auto terms = testing::termsUpTo({{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}, 2);
   int accepted = 0, rejected = 0;
   for (int round = 0; round < 120; ++round) {
     Rules rules;

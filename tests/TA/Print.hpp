@@ -1,7 +1,10 @@
-// Readable test failure output for automaton elements.
+// Readable test failure output for automaton elements, the text form of an
+// automaton over string symbols and numbered states, and a comparison of two
+// such automata list by list (each list in its order).
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,16 @@ void PrintTo(const TaggedState<P, Q>& s, std::ostream* os) {
     *os << "L " << ::testing::PrintToString(s.left());
   else
     *os << "R " << ::testing::PrintToString(s.right());
+}
+
+inline std::string show(const TA<std::string, StateId>& a) {
+  return showTA([](const std::string& f) { return f; }, [](StateId q) { return std::to_string(q); }, a);
+}
+
+inline void expectLists(const TA<std::string, StateId>& got, const TA<std::string, StateId>& want) {
+  EXPECT_EQ(got.finals, want.finals);
+  EXPECT_EQ(got.trans, want.trans);
+  EXPECT_EQ(got.eps, want.eps);
 }
 
 }  // namespace tarn::ta

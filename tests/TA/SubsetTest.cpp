@@ -211,7 +211,7 @@ TEST(DifferenceTA, FirstAutomatonUnderAnotherOrder) {
 TEST(DifferenceTA, RandomAutomataAgainstBruteForce) {
   std::mt19937 rng(3);
   const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
-  const auto terms = testing::groundTerms(sig, 3);
+  const auto terms = testing::termsUpTo(sig, 2);
   int nonEmpty = 0, included = 0;
   for (int round = 0; round < 150; ++round) {
     IntTA a = testing::randomTA(rng, sig, 4, 7, round % 3);

@@ -85,7 +85,7 @@ TEST(TermAutomata, VariableRoot) {
   EXPECT_FALSE(testing::accepts(s, c("c")));
   // No declaration has result sort u; the empty signature accepts nothing.
   const auto u = termTA(sig, std::string("u"), v("x"));
-  for (const auto& t : testing::groundTerms({{"a", 0}, {"c", 0}, {"g", 1}}, 2)) EXPECT_FALSE(testing::accepts(u, t));
+  for (const auto& t : testing::termsUpTo({{"a", 0}, {"c", 0}, {"g", 1}}, 1)) EXPECT_FALSE(testing::accepts(u, t));
   EXPECT_FALSE(testing::accepts(termTA(Sig{}, std::string("s"), v("x")), c("a")));
 
   const auto any = termTAAnySort(Sig{{"h", {"u", "s"}, "t"}, {"a", {}, "s"}}, v("x"));
@@ -146,16 +146,6 @@ TEST(TermAutomata, UnitTermsAndPlainTA) {
   EXPECT_TRUE(p.eps.empty());
 }
 
-// Matching where every variable occurrence stands for any term of the sort of
-// its position, in a one-sort signature.
-bool isInstance(const GroundTerm& t, const T& p) {
-  if (p.isVar()) return true;
-  if (t.symbol() != p.symbol() || t.args().size() != p.args().size()) return false;
-  for (std::size_t i = 0; i < p.args().size(); ++i)
-    if (!isInstance(t.args()[i], p.args()[i])) return false;
-  return true;
-}
-
 T randomTerm(std::mt19937& rng, int depth) {
   std::uniform_int_distribution<int> pick(0, depth > 0 ? 4 : 2);
   const int k = pick(rng);
@@ -170,14 +160,15 @@ T randomTerm(std::mt19937& rng, int depth) {
 TEST(TermAutomata, RandomTermsAgainstBruteForce) {
   std::mt19937 rng(23);
   const Sig one{{"a", {}, "s"}, {"b", {}, "s"}, {"f", {"s", "s"}, "s"}, {"g", {"s"}, "s"}};
-  const auto terms = testing::groundTerms({{"a", 0}, {"b", 0}, {"f", 2}, {"g", 1}}, 3);
+  const auto terms = testing::termsUpTo({{"a", 0}, {"b", 0}, {"f", 2}, {"g", 1}}, 2);
   for (int round = 0; round < 60; ++round) {
     const T t = randomTerm(rng, 3);
     const auto a = renumberStates(termTA(one, std::string("s"), t));
     const auto b = subtermTA(one, t);
     for (const auto& g : terms) {
-      ASSERT_EQ(testing::accepts(a, g), isInstance(g, t)) << round;
-      ASSERT_EQ(testing::accepts(b, g), isInstance(g, t)) << round;
+      // In a one-sort signature every variable occurrence stands for any term.
+      ASSERT_EQ(testing::accepts(a, g), support::matches(t, g)) << round;
+      ASSERT_EQ(testing::accepts(b, g), support::matches(t, g)) << round;
     }
   }
 }

@@ -16,10 +16,6 @@ using Tr = Transition<std::string, StateId>;
 // finals [2]; a[] -> 0; f[0,1] -> 2; 0 -> 1
 A example() { return A{{2}, {{"a", {}, 0}, {"f", {0, 1}, 2}}, {{0, 1}}}; }
 
-std::string show(const A& a) {
-  return showTA([](const std::string& f) { return f; }, [](StateId q) { return std::to_string(q); }, a);
-}
-
 TEST(TAType, StateListingsKeepEveryOccurrenceInListOrder) {
   const A a = example();
   EXPECT_EQ(states(a), (std::vector<StateId>{2, 0, 2, 0, 1, 0, 1}));

@@ -17,12 +17,6 @@ using S = TaggedState<StateId, StateId>;
 S L(StateId q) { return S::Left(q); }
 S R(StateId q) { return S::Right(q); }
 
-void expectLists(const A& got, const A& want) {
-  EXPECT_EQ(got.finals, want.finals);
-  EXPECT_EQ(got.trans, want.trans);
-  EXPECT_EQ(got.eps, want.eps);
-}
-
 const A kA{{0, 0}, {{"f", {0, 1}, 0}, {"a", {}, 1}}, {{1, 0}}};
 const A kB{{1}, {{"a", {}, 0}}, {{0, 1}}};
 

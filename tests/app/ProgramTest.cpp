@@ -12,6 +12,7 @@
 
 #include "Problem/PipeWriter.hpp"
 #include "app/ExpectedTexts.hpp"
+#include "app/RunProgram.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -26,126 +27,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Outcome {
-  std::string out;
-  std::string err;
-  int status = -1;  // exit status; -1 when the run was killed or did not exit
-  bool timedOut = false;
-};
-
-fs::path dataDir() { return fs::path(__FILE__).parent_path() / "data"; }
-
-enum class Streams { Separate, Merged };
-
-// Where the child's standard output goes, and the most address space it may
-// take (0: the limit is left as it is).
-struct ChildSetup {
-  enum class Stdout { Pipe, Full, Closed } stdoutTo = Stdout::Pipe;
-  rlim_t addressSpace = 0;
-  rlim_t stackBytes = 0;  // above 0: the stack limit of the run
-};
-
-// Runs tarngen with args in the directory cwd (so that problem files are
-// named by short relative paths) and collects both streams; Merged sends
-// standard error into the standard output pipe, which shows the order of the
-// writes. A run that takes longer than timeout is killed and reported as
-// timed out.
-Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
-                   Streams streams = Streams::Separate, const fs::path& cwd = dataDir(), ChildSetup setup = {}) {
-  Outcome result;
-  int outPipe[2];
-  int errPipe[2];
-  if (pipe2(outPipe, O_CLOEXEC) != 0) return result;
-  if (pipe2(errPipe, O_CLOEXEC) != 0) {
-    close(outPipe[0]);
-    close(outPipe[1]);
-    return result;
-  }
-  std::vector<char*> argv;
-  std::string exe = TARNGEN_EXE;
-  argv.push_back(exe.data());
-  std::vector<std::string> copies = args;
-  for (auto& a : copies) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const std::string dir = cwd.string();
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    // Child: only async-signal-safe calls from here on.
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    if (setup.stackBytes > 0) {
-      struct rlimit stack {};
-      if (getrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
-      stack.rlim_cur = setup.stackBytes;
-      if (setrlimit(RLIMIT_STACK, &stack) != 0) _exit(126);
-    }
-    if (setup.addressSpace > 0) {
-      const rlimit limit{setup.addressSpace, setup.addressSpace};
-      if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
-    }
-    switch (setup.stdoutTo) {
-      case ChildSetup::Stdout::Pipe: dup2(outPipe[1], STDOUT_FILENO); break;
-      case ChildSetup::Stdout::Full: {
-        const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
-        if (full < 0) _exit(126);
-        dup2(full, STDOUT_FILENO);
-        break;
-      }
-      case ChildSetup::Stdout::Closed: close(STDOUT_FILENO); break;
-    }
-    dup2(streams == Streams::Merged ? outPipe[1] : errPipe[1], STDERR_FILENO);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0) dup2(devNull, STDIN_FILENO);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(outPipe[1]);
-  close(errPipe[1]);
-  if (pid < 0) {
-    close(outPipe[0]);
-    close(errPipe[0]);
-    return result;
-  }
-
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
-  std::string* sinks[2] = {&result.out, &result.err};
-  int openPipes = 2;
-  char buffer[65536];
-  while (openPipes > 0) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      result.timedOut = true;
-      break;
-    }
-    const int ready = poll(fds, 2, static_cast<int>(left));
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --openPipes;
-      }
-    }
-  }
-  for (auto& f : fds)
-    if (f.fd >= 0) close(f.fd);
-  if (result.timedOut) kill(pid, SIGKILL);
-  int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
-  }
-  if (!result.timedOut && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
-  return result;
-}
+using tarn::app::testing::ChildSetup;
+using tarn::app::testing::dataDir;
+using tarn::app::testing::Outcome;
+using tarn::app::testing::runTarngen;
+using tarn::app::testing::Streams;
 
 std::string joinArgs(const std::vector<std::string>& args) {
   std::string s;
@@ -732,18 +618,10 @@ TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
 
 // ------------------------------------------------------------------ huge option values
 
-// The address-space and allocator sanitizers reserve far more address space
-// than any limit below leaves them, and they stop at an allocation that fails
-// instead of reporting it to the program.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitizedAllocator = true;
-#else
-constexpr bool kSanitizedAllocator = false;
-#endif
-
 // Far above what the runs below need; a run that allocated ahead of its work
-// would meet it at once instead of exhausting the machine.
-const rlim_t kModestAddressSpace = kSanitizedAllocator ? 0 : rlim_t{1} << 30;
+// would meet it at once instead of exhausting the machine. A sanitised program
+// reserves far more than any such limit leaves it.
+const rlim_t kModestAddressSpace = tarn::app::testing::kSanitized ? 0 : rlim_t{1} << 30;
 
 const std::string kMaxInt = "9223372036854775807";
 const std::string kEmptySystemFound = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
@@ -898,7 +776,7 @@ TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
 // ------------------------------------------------------------------ out of memory
 
 TEST(ProgramOutOfMemory, OneClearMessageAlsoFromAWorkerThread) {
-  if (kSanitizedAllocator) GTEST_SKIP() << "the sanitizer's allocator stops the run itself";
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "the sanitizer's allocator stops the run itself";
   // Every decision draws a hundred million fresh constants, far beyond the limit.
   const std::string block =
       "Property: {+100000000} CR\n\nInternal representation:\n"
