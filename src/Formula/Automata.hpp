@@ -497,8 +497,7 @@ class FormulaCompiler {
 
   // a minus b, renumbered by (state, macro state).
   Rel minus(const Rel& a, const Rel& b) const {
-    auto r = rrn::rrnDifference(a, b, cmpS_, cmpF_);
-    return Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, ta::SubsetPairLess<Less>{})};
+    return rrn::rrnDifferenceNumbered(a, b, cmpS_, cmpF_);
   }
 
   NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
