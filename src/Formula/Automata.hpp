@@ -542,13 +542,9 @@ class FormulaCompiler {
 
   // a minus b, renumbered by (state, macro state).
   Rel minus(const Rel& a, const Rel& b) const {
-    if (languageOnly_ && (a.ta.trans.size() >= kMergeFrom || b.ta.trans.size() >= kMergeFrom)) {
-      const Rel ma = merged(a), mb = merged(b);
-      auto r = rrn::rrnDifference(ma, mb, cmpS_, cmpF_);
-      return Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, ta::SubsetPairLess<Less>{})};
-    }
-    auto r = rrn::rrnDifference(a, b, cmpS_, cmpF_);
-    return Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, ta::SubsetPairLess<Less>{})};
+    if (languageOnly_ && (a.ta.trans.size() >= kMergeFrom || b.ta.trans.size() >= kMergeFrom))
+      return rrn::rrnDifferenceNumbered(merged(a), merged(b), cmpS_, cmpF_);
+    return rrn::rrnDifferenceNumbered(a, b, cmpS_, cmpF_);
   }
 
   NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
