@@ -26,11 +26,11 @@
 #include <compare>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <new>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
