@@ -18,7 +18,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y "${missing[@]}"
 fi
 
+# TARN_WERROR=ON in the environment makes every compiler warning an error (as
+# CI builds); given, it also applies to a build directory configured before.
 if [ ! -f build/CMakeCache.txt ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=Release ${TARN_WERROR:+"-DTARN_WERROR=$TARN_WERROR"}
+elif [ -n "${TARN_WERROR:-}" ]; then
+  cmake -S . -B build "-DTARN_WERROR=$TARN_WERROR"
 fi
 cmake --build build -j "$(nproc)"

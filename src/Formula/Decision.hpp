@@ -55,7 +55,6 @@ struct DecisionSymbol {
 
   static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{i}; }
   static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{kProgram + rank}; }
-  bool isProgram() const { return code >= kProgram; }
 
   // The code with its sign bit flipped: unsigned keys in the order of the
   // codes. Only the least code, which no symbol has, would give 0, the key of

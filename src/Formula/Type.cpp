@@ -263,7 +263,10 @@ RR2_rel R2Eq() {
   return v;
 }
 RR2_rel R2Reflc(RR2_rel r) { return rr2(T2::R2Reflc, {r.ref()}); }
-RR2_rel R2WithTrs(RR2_rel::Tag tag, std::vector<Trs> ts) { return rr2(tag, {}, std::move(ts)); }
+RR2_rel R2WithTrs(RR2_rel::Tag tag, std::vector<Trs> ts) {
+  TARN_CHECK(tag >= T2::R2Step);
+  return rr2(tag, {}, std::move(ts));
+}
 RR2_rel R2Step(std::vector<Trs> ts) { return rr2(T2::R2Step, {}, std::move(ts)); }
 RR2_rel R2StepEq(std::vector<Trs> ts) { return rr2(T2::R2StepEq, {}, std::move(ts)); }
 RR2_rel R2Steps(std::vector<Trs> ts) { return rr2(T2::R2Steps, {}, std::move(ts)); }

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "RRn/Modes.hpp"
+#include "Util/Check.hpp"
 
 namespace tarn::formula {
 
@@ -173,6 +174,12 @@ class Handle {
   Ref p_;
 };
 
+// Whether tag is one of tags; what the field accessors check.
+template <class Tag, class... Tags>
+constexpr bool tagIn(Tag tag, Tags... tags) {
+  return ((tag == tags) || ...);
+}
+
 template <class T>
 std::vector<Ref> refs(const std::vector<T>& xs) {
   std::vector<Ref> out;
@@ -198,12 +205,22 @@ class GTT_rel : public detail::Handle<GTT_rel, detail::Kind::GTT> {
   explicit GTT_rel(detail::Ref p) : Handle(std::move(p)) {}
 
   Tag tag() const { return static_cast<Tag>(p_->tag); }
+  // Each field accessor is only for the tags it names (checked).
   // ARoot, GSteps
-  const std::vector<Trs>& trs() const { return p_->trs; }
+  const std::vector<Trs>& trs() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::ARoot, Tag::GSteps));
+    return p_->trs;
+  }
   // GInv, ATrancl, GTrancl: the operand; AUnion, AComp, GComp: the first one.
-  GTT_rel g() const { return GTT_rel(p_->kids[0]); }
+  GTT_rel g() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::GInv, Tag::ATrancl, Tag::GTrancl, Tag::AUnion, Tag::AComp, Tag::GComp));
+    return GTT_rel(p_->kids[0]);
+  }
   // AUnion, AComp, GComp: the second operand.
-  GTT_rel h() const { return GTT_rel(p_->kids[1]); }
+  GTT_rel h() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::AUnion, Tag::AComp, Tag::GComp));
+    return GTT_rel(p_->kids[1]);
+  }
 };
 
 GTT_rel ARoot(std::vector<Trs> ts);
@@ -225,15 +242,31 @@ class RR1_rel : public detail::Handle<RR1_rel, detail::Kind::RR1> {
   explicit RR1_rel(detail::Ref p) : Handle(std::move(p)) {}
 
   Tag tag() const { return static_cast<Tag>(p_->tag); }
+  // Each field accessor is only for the tags it names (checked).
   // R1NF
-  const std::vector<Trs>& trs() const { return p_->trs; }
+  const std::vector<Trs>& trs() const {
+    TARN_CHECK(tag() == Tag::R1NF);
+    return p_->trs;
+  }
   // R1Inf, R1Proj, R1Fin: the binary relation.
   RR2_rel r() const;
   // R1Proj: the component number.
-  Int index() const { return p_->ints[0]; }
+  Int index() const {
+    TARN_CHECK(tag() == Tag::R1Proj);
+    return p_->ints[0];
+  }
   // R1Union, R1Inter, R1Diff: the two operands.
-  RR1_rel a() const { return RR1_rel(p_->kids[0]); }
-  RR1_rel b() const { return RR1_rel(p_->kids[1]); }
+  RR1_rel a() const {
+    TARN_CHECK(isBinary());
+    return RR1_rel(p_->kids[0]);
+  }
+  RR1_rel b() const {
+    TARN_CHECK(isBinary());
+    return RR1_rel(p_->kids[1]);
+  }
+
+ private:
+  bool isBinary() const { return detail::tagIn(tag(), Tag::R1Union, Tag::R1Inter, Tag::R1Diff); }
 };
 
 // ---------------------------------------------------------------- RR2_rel
@@ -253,21 +286,52 @@ class RR2_rel : public detail::Handle<RR2_rel, detail::Kind::RR2> {
   Tag tag() const { return static_cast<Tag>(p_->tag); }
   // True for R2Step .. R2Join, whose one field is a list of Trs.
   bool hasTrs() const { return p_->tag >= static_cast<std::uint8_t>(Tag::R2Step); }
+  // Each field accessor is only for the tags it names (checked).
   // R2Step .. R2Join
-  const std::vector<Trs>& trs() const { return p_->trs; }
+  const std::vector<Trs>& trs() const {
+    TARN_CHECK(hasTrs());
+    return p_->trs;
+  }
   // R2GTT
-  GTT_rel gtt() const { return GTT_rel(p_->kids[0]); }
-  Pos_step pos() const { return static_cast<Pos_step>(p_->ints[0]); }
-  Ext_step ext() const { return static_cast<Ext_step>(p_->ints[1]); }
+  GTT_rel gtt() const {
+    TARN_CHECK(tag() == Tag::R2GTT);
+    return GTT_rel(p_->kids[0]);
+  }
+  Pos_step pos() const {
+    TARN_CHECK(tag() == Tag::R2GTT);
+    return static_cast<Pos_step>(p_->ints[0]);
+  }
+  Ext_step ext() const {
+    TARN_CHECK(tag() == Tag::R2GTT);
+    return static_cast<Ext_step>(p_->ints[1]);
+  }
   // R2Diag: the set; R2Prod: the two sets.
-  RR1_rel a() const { return RR1_rel(p_->kids[0]); }
-  RR1_rel b() const { return RR1_rel(p_->kids[1]); }
+  RR1_rel a() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::R2Diag, Tag::R2Prod));
+    return RR1_rel(p_->kids[0]);
+  }
+  RR1_rel b() const {
+    TARN_CHECK(tag() == Tag::R2Prod);
+    return RR1_rel(p_->kids[1]);
+  }
   // R2Inv, R2Reflc: the operand; R2Union, R2Inter, R2Diff, R2Comp: the two operands.
-  RR2_rel r() const { return RR2_rel(p_->kids[0]); }
-  RR2_rel q() const { return RR2_rel(p_->kids[1]); }
+  RR2_rel r() const {
+    TARN_CHECK(isBinary() || detail::tagIn(tag(), Tag::R2Inv, Tag::R2Reflc));
+    return RR2_rel(p_->kids[0]);
+  }
+  RR2_rel q() const {
+    TARN_CHECK(isBinary());
+    return RR2_rel(p_->kids[1]);
+  }
+
+ private:
+  bool isBinary() const { return detail::tagIn(tag(), Tag::R2Union, Tag::R2Inter, Tag::R2Diff, Tag::R2Comp); }
 };
 
-inline RR2_rel RR1_rel::r() const { return RR2_rel(p_->kids[0]); }
+inline RR2_rel RR1_rel::r() const {
+  TARN_CHECK(detail::tagIn(tag(), Tag::R1Inf, Tag::R1Proj, Tag::R1Fin));
+  return RR2_rel(p_->kids[0]);
+}
 
 RR1_rel R1Terms();
 RR1_rel R1NF(std::vector<Trs> ts);
@@ -304,7 +368,8 @@ RR2_rel R2NonRootSteps(std::vector<Trs> ts);
 RR2_rel R2NonRootStepsEq(std::vector<Trs> ts);
 RR2_rel R2Meet(std::vector<Trs> ts);
 RR2_rel R2Join(std::vector<Trs> ts);
-// Any of R2Step .. R2Join by its tag (for code that maps over those sixteen).
+// Any of R2Step .. R2Join (checked) by its tag, for code that maps over those
+// sixteen.
 RR2_rel R2WithTrs(RR2_rel::Tag tag, std::vector<Trs> ts);
 
 // ---------------------------------------------------------------- Formula
@@ -319,22 +384,47 @@ class Formula : public detail::Handle<Formula, detail::Kind::Formula> {
   explicit Formula(detail::Ref p) : Handle(std::move(p)) {}
 
   Tag tag() const { return static_cast<Tag>(p_->tag); }
+  // Each field accessor is only for the tags it names (checked).
   // FRR1: the set.
-  RR1_rel a() const { return RR1_rel(p_->kids[0]); }
+  RR1_rel a() const {
+    TARN_CHECK(tag() == Tag::FRR1);
+    return RR1_rel(p_->kids[0]);
+  }
   // FRR2: the relation.
-  RR2_rel r() const { return RR2_rel(p_->kids[0]); }
+  RR2_rel r() const {
+    TARN_CHECK(tag() == Tag::FRR2);
+    return RR2_rel(p_->kids[0]);
+  }
   // FRR1: the variable; FRR2: the first variable.
-  Int x() const { return p_->ints[0]; }
+  Int x() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::FRR1, Tag::FRR2));
+    return p_->ints[0];
+  }
   // FRR2: the second variable.
-  Int y() const { return p_->ints[1]; }
+  Int y() const {
+    TARN_CHECK(tag() == Tag::FRR2);
+    return p_->ints[1];
+  }
   // FAnd, FOr: the operands (a view, valid while this value lives).
-  detail::ListView<Formula> list() const { return detail::ListView<Formula>(p_->kids); }
+  detail::ListView<Formula> list() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::FAnd, Tag::FOr));
+    return detail::ListView<Formula>(p_->kids);
+  }
   // FNot, FExists, FForall, FExtendSig, FRestrict: the subformula.
-  Formula body() const { return Formula(p_->kids[0]); }
+  Formula body() const {
+    TARN_CHECK(detail::tagIn(tag(), Tag::FNot, Tag::FExists, Tag::FForall, Tag::FExtendSig, Tag::FRestrict));
+    return Formula(p_->kids[0]);
+  }
   // FExtendSig: the number of fresh constants.
-  Int count() const { return p_->ints[0]; }
+  Int count() const {
+    TARN_CHECK(tag() == Tag::FExtendSig);
+    return p_->ints[0];
+  }
   // FRestrict: the system numbers.
-  const std::vector<Int>& systems() const { return p_->ints; }
+  const std::vector<Int>& systems() const {
+    TARN_CHECK(tag() == Tag::FRestrict);
+    return p_->ints;
+  }
 };
 
 Formula FRR1(RR1_rel a, Int x);

@@ -183,6 +183,12 @@ RRn<F, S, Q> rrnFromTA(const util::SortedSignature<F, S>& signature, const ta::T
   return out;
 }
 
+// g++ 12 at -O3 takes the move of sym's inline buffer (a small_vector) for a
+// read of up to any size from it, sizes its inline branch never has.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+#endif
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,
           class F, class S, class P, class Q>
 RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
@@ -220,6 +226,9 @@ RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>
     for (const auto& q : r2.ta.finals) out.ta.finals.push_back(St{p, q});
   return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 template <class F>
 TupleSymbol<F> diagSymbol(const TupleSymbol<F>& s) {

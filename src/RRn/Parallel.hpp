@@ -49,7 +49,6 @@ class LiftedState {
   static LiftedState inner(Q q) { return LiftedState(std::in_place_index<1>, std::move(q)); }
 
   bool isFlags() const { return v_.index() == 0; }
-  bool isInner() const { return v_.index() == 1; }
   const ContextFlags& flags() const { return std::get<0>(v_); }
   const Q& inner() const { return std::get<1>(v_); }
 

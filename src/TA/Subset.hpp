@@ -145,7 +145,6 @@ class SubsetExploration {
 
   const Step& step() const { return step_; }
   const Group* group(std::size_t transIndex) const { return groups_[transIndex]; }
-  const CmpQ& stateLess() const { return cmpQ_; }
 
   // The pairs of the nullary transitions of the first automaton, in list order.
   std::vector<Pair> start() const {

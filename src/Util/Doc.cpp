@@ -1,11 +1,11 @@
 #include "Util/Doc.hpp"
 
 #include <algorithm>
-#include <cassert>
 #include <utility>
 
 #include <boost/container/small_vector.hpp>
 
+#include "Util/Check.hpp"
 #include "Util/Utf8.hpp"
 
 namespace tarn::util {
@@ -310,12 +310,12 @@ std::string render(const Doc& d, std::int64_t width) {
       case Kind::Group: {
         bool flat = f.flat;
         if (!flat) {
-          assert(!limits.empty());
+          TARN_CHECK(!limits.empty());
           const std::int64_t limit = limits.back();
           limits.pop_back();
           if (!n->hardFlat && col <= limit) {
             flat = true;
-            assert(limits.size() >= static_cast<std::size_t>(n->groups - 1));
+            TARN_CHECK(limits.size() >= static_cast<std::size_t>(n->groups - 1));
             limits.resize(limits.size() - static_cast<std::size_t>(n->groups - 1));
           }
         }

@@ -1,7 +1,9 @@
 // Fatal stops: one exception type carrying the description that main prints
-// after the program name. Every invariant violation and every rejected input
-// that stops a run (outside the driver's own "Error: " exits) raises it, on
-// any thread; the search carries it back to the main thread.
+// after the program name. Every rejected input that stops a run (outside the
+// driver's own "Error: " exits) raises it, on any thread, and so do the
+// invariant stops whose texts are fixed; the search carries it back to the
+// main thread. A failed check is an internal fault and raises InternalError
+// instead (Util/Check.hpp), which is reported as an internal error.
 #pragma once
 
 #include <stdexcept>

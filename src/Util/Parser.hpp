@@ -450,10 +450,6 @@ Reply<Unit> skipSpaces(State& s);
 
 // Consumed failure at pos with the single message SysUnExpect text.
 Failure failUnexpected(const SourcePos& pos, std::string text);
-template <class T>
-Reply<T> failUnexpectedAs(const SourcePos& pos, std::string text) {
-  return failUnexpected(pos, std::move(text));
-}
 
 // Empty failure at the current position with one UnExpect message.
 Failure unexpected(const State& s, std::string text);

@@ -19,6 +19,8 @@
 
 #include <boost/container/small_vector.hpp>
 
+#include "Util/Check.hpp"
+
 namespace tarn::util {
 
 // Walks a and b side by side in pre-order. head(x, y) compares two nodes by
@@ -83,10 +85,17 @@ class Term {
 
   bool isVar() const { return isVar_; }
   bool isFun() const { return !isVar_; }
-  // Only meaningful for a Var.
-  const V& var() const { return var_; }
-  // Only meaningful for a Fun.
-  const F& symbol() const { return symbol_; }
+  // Only for a Var (checked).
+  const V& var() const {
+    TARN_CHECK(isVar_);
+    return var_;
+  }
+  // Only for a Fun (checked).
+  const F& symbol() const {
+    TARN_CHECK(!isVar_);
+    return symbol_;
+  }
+  // A Var has none.
   const std::vector<Term>& args() const { return args_; }
 
   friend bool operator==(const Term& a, const Term& b) {
@@ -219,11 +228,6 @@ auto mapTerm(const Term<F, V>& t, FS&& fs, FV&& fv)
   args.reserve(t.args().size());
   for (const auto& a : t.args()) args.push_back(mapTerm(a, fs, fv));
   return Term<G, W>::Fun(fs(t.symbol()), std::move(args));
-}
-
-template <class F, class V, class FS>
-auto mapSymbols(const Term<F, V>& t, FS&& fs) {
-  return mapTerm(t, fs, [](const V& v) { return v; });
 }
 
 template <class F, class V, class FS, class FV>

@@ -42,6 +42,7 @@
 #include "TA/Term.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
+#include "Util/Check.hpp"
 #include "Util/Doc.hpp"
 #include "Util/Error.hpp"
 #include "Util/Odometer.hpp"

@@ -10,6 +10,7 @@
 
 #include "Formula/Decision.hpp"
 #include "Formula/TARN.hpp"
+#include "Support/TermText.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Term.hpp"
 
@@ -29,17 +30,10 @@ Formula parse(const std::string& text) {
 
 bool holds(const DecisionSystem& s, const std::string& text) { return Decision(parse(text), kSig).decide({s}); }
 
-std::string show(const STerm& t) {
-  if (t.isVar()) return t.var();
-  std::string out = t.symbol();
-  for (std::size_t i = 0; i < t.args().size(); ++i) out += (i == 0 ? "(" : ",") + show(t.args()[i]);
-  return t.args().empty() ? out : out + ")";
-}
-
 std::string show(const DecisionSystem& s) {
   if (s.empty()) return "(no rules)";
   std::string out;
-  for (const auto& r : s) out += (out.empty() ? "" : ", ") + show(r.lhs) + " -> " + show(r.rhs);
+  for (const auto& r : s) out += (out.empty() ? "" : ", ") + support::showTerm(r.lhs) + " -> " + support::showTerm(r.rhs);
   return out;
 }
 

@@ -85,6 +85,12 @@ auto run(const std::u32string& text, P&& p) {
   return std::make_pair(std::move(r), std::u32string(s.rest()));
 }
 
+// g++ 12 at -O3 sees the formulas of the table's initializer array as maybe
+// uninitialized where it destroys them, after every one was constructed.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 TEST(PropertyKeywords, PropertyParser) {
   PlainReader reader(ParseContext{{0, 1}, tarn::util::freshConstantCount});
   auto property01 = [&](State& s) { return property(s, reader); };
@@ -136,6 +142,9 @@ TEST(PropertyKeywords, PropertyParser) {
                                         [&] { return run(U"CR", property01).first; });
   EXPECT_EQ(*inner.value, (PropertyMacro{Property::CR, FForall(crFormula({7}))}));
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 TEST(PropertyKeywords, GroundTwoSystemAndFinInfKeywords) {
   auto [g, rest] = run(U"GLCOM([1,2],[0])", groundTwoSystemProperty);

@@ -441,7 +441,9 @@ TEST(FormulaGrammar, NestingBeyondTheStackIsRejectedAsTooDeep) {
   }
   // The same on the main thread, whatever its stack holds: the formula or the
   // nesting error.
-  if (tarn::testing::kDeepParsesAffordable) EXPECT_GE(failureColumn(parenNest(kMaxNesting - 1)), 0);
+  if (tarn::testing::kDeepParsesAffordable) {
+    EXPECT_GE(failureColumn(parenNest(kMaxNesting - 1)), 0);
+  }
 }
 
 // A relation expression nests on the caller's stack alike.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <random>
 #include <thread>
@@ -13,6 +14,7 @@
 
 #include "Formula/Show.hpp"
 #include "Formula/SmallStack.hpp"
+#include "Util/Check.hpp"
 
 using namespace tarn::formula;
 
@@ -249,6 +251,65 @@ TEST(FormulaType, InspectionGivesConstructorAndFieldsInOrder) {
   EXPECT_EQ(tags, (std::vector<Formula::Tag>{Formula::Tag::FRR2, Formula::Tag::FExtendSig}));
   EXPECT_TRUE(R2Join({}).hasTrs());
   EXPECT_FALSE(R2Reflc(R2Eq()).hasTrs());
+}
+
+// Every field accessor checks the tag: a wrong one would read another
+// constructor's field (FExtendSig's count as a variable), a field of another
+// expression type (R2Inv's operand as a set) or past the node's fields.
+TEST(FormulaType, FieldAccessorsRejectOtherTags) {
+  if (!tarn::util::kChecks) GTEST_SKIP() << "checks are off in this build";
+  const RR2_rel gttRel = R2GTT(AUnion(ARoot({Fwd(0)}), GSteps({Bwd(1)})), PAny, ESingle);
+  const RR1_rel proj = R1Proj(1, rStep0());
+  const Formula ext = FExtendSig(FRR1(R1Terms(), 0), 2);
+  const Formula restrict = FRestrict(FTrue(), {3, 1});
+  struct Case {
+    const char* what;
+    std::function<void()> call;
+    bool allowed;
+  };
+  const std::vector<Case> cases = {
+      {"FRR1 x", [] { (void)FRR1(R1Terms(), 0).x(); }, true},
+      {"FRR1 y", [] { (void)FRR1(R1Terms(), 0).y(); }, false},
+      {"FRR1 r", [] { (void)FRR1(R1Terms(), 0).r(); }, false},
+      {"FRR2 a", [] { (void)FRR2(rStep0(), 0, 1).a(); }, false},
+      {"FExtendSig count", [&] { (void)ext.count(); }, true},
+      {"FExtendSig x", [&] { (void)ext.x(); }, false},
+      {"FExtendSig systems", [&] { (void)ext.systems(); }, false},
+      {"FRestrict body", [&] { (void)restrict.body(); }, true},
+      {"FRestrict count", [&] { (void)restrict.count(); }, false},
+      {"FNot list", [] { (void)FNot(FTrue()).list(); }, false},
+      {"FAnd body", [] { (void)FAnd({FTrue()}).body(); }, false},
+      {"FTrue body", [] { (void)FTrue().body(); }, false},
+      {"R1Proj index", [&] { (void)proj.index(); }, true},
+      {"R1Inf index", [] { (void)R1Inf(rStep0()).index(); }, false},
+      {"R1Fin r", [] { (void)R1Fin(rStep0()).r(); }, true},
+      {"R1Union r", [] { (void)R1Union(R1Terms(), R1Terms()).r(); }, false},
+      {"R1Proj a", [&] { (void)proj.a(); }, false},
+      {"R1Terms trs", [] { (void)R1Terms().trs(); }, false},
+      {"R2Reflc r", [] { (void)R2Reflc(R2Eq()).r(); }, true},
+      {"R2Reflc q", [] { (void)R2Reflc(R2Eq()).q(); }, false},
+      {"R2Inv a", [] { (void)R2Inv(R2Eq()).a(); }, false},
+      {"R2Diag b", [] { (void)R2Diag(R1Terms()).b(); }, false},
+      {"R2Prod r", [] { (void)R2Prod(R1Terms(), R1Terms()).r(); }, false},
+      {"R2GTT trs", [&] { (void)gttRel.trs(); }, false},
+      {"R2Join trs", [] { (void)R2Join({Fwd(0)}).trs(); }, true},
+      {"R2Step gtt", [] { (void)rStep0().gtt(); }, false},
+      {"R2Eq pos", [] { (void)R2Eq().pos(); }, false},
+      {"R2Diff ext", [] { (void)R2Diff(R2Eq(), R2Eq()).ext(); }, false},
+      {"AUnion h", [&] { (void)gttRel.gtt().h(); }, true},
+      {"AUnion trs", [&] { (void)gttRel.gtt().trs(); }, false},
+      {"GInv h", [] { (void)GInv(ARoot({})).h(); }, false},
+      {"GSteps g", [] { (void)GSteps({Fwd(0)}).g(); }, false},
+      {"R2WithTrs R2Join", [] { (void)R2WithTrs(RR2_rel::Tag::R2Join, {}); }, true},
+      {"R2WithTrs R2Reflc", [] { (void)R2WithTrs(RR2_rel::Tag::R2Reflc, {}); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.allowed)
+      EXPECT_NO_THROW(c.call());
+    else
+      EXPECT_THROW(c.call(), tarn::util::InternalError);
+  }
 }
 
 TEST(FormulaType, DefaultsAreTheNullaryValues) {

@@ -9,6 +9,7 @@
 
 #include "GTT/Type.hpp"
 #include "Support/Runs.hpp"
+#include "Support/TermText.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/Term.hpp"
@@ -90,19 +91,7 @@ inline Term c(const Sym& f) { return Term::Fun(f); }
 inline Term fn(const Sym& f, std::vector<Term> args) { return Term::Fun(f, std::move(args)); }
 inline Term v(const std::string& x) { return Term::Var(x); }
 
-inline std::string showTerm(const Term& t) {
-  if (t.isVar()) return t.var();
-  std::string out = t.symbol();
-  if (!t.args().empty()) {
-    out += "(";
-    for (std::size_t i = 0; i < t.args().size(); ++i) {
-      if (i) out += ",";
-      out += showTerm(t.args()[i]);
-    }
-    out += ")";
-  }
-  return out;
-}
+using ::tarn::support::showTerm;
 
 template <class Q>
 bool isRootPair(const GTT<Sym, Q>& g, const Term& s, const Term& t) {

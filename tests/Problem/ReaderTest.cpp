@@ -141,7 +141,7 @@ TEST(StrictUtf8Decoder, PiecesDecodeAsTheWholeText) {
       {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBFz", U"\U00010000\U0010FFFFz"},
       // Overlong forms, surrogates, beyond U+10FFFF, stray bytes: the text
       // ends with the marker, and nothing after it is decoded.
-      {"a\xC0\x80b", {U'a', bad}},
+      {"a\xC0\x80" "b", {U'a', bad}},
       {"\xC1\xBF", {bad}},
       {"ab\xE0\x9F\xBF", {U'a', U'b', bad}},
       {"\xED\xA0\x80", {bad}},

@@ -20,6 +20,7 @@
 #include "RRn/Type.hpp"
 #include "Support/GroundTerms.hpp"
 #include "Support/Runs.hpp"
+#include "Support/TermText.hpp"
 #include "TA/Type.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
@@ -38,17 +39,7 @@ using Runner = ::tarn::support::Runs<std::string, Q>;
 
 inline STerm T(const std::string& f, std::vector<STerm> args = {}) { return STerm::Fun(f, std::move(args)); }
 
-inline std::string show(const STerm& t) {
-  std::string out = t.symbol();
-  if (t.args().empty()) return out;
-  out += '(';
-  for (std::size_t i = 0; i < t.args().size(); ++i) {
-    if (i) out += ',';
-    out += show(t.args()[i]);
-  }
-  out += ')';
-  return out;
-}
+inline std::string show(const STerm& t) { return ::tarn::support::showTerm(t); }
 
 inline std::string show(const std::vector<STerm>& ts) {
   std::string out = "(";

@@ -6,6 +6,7 @@
 
 #include "Support/GroundTerms.hpp"
 #include "Support/Runs.hpp"
+#include "Support/TermText.hpp"
 
 using namespace tarn;
 using tarn::support::Arities;
@@ -67,6 +68,12 @@ TEST(GroundTerms, MatchingTakesVariablesAsWildcards) {
       {fn("f", {fn("f", {x})}), fn("f", {c("a")}), false},
   };
   for (const Case& k : cases) EXPECT_EQ(support::matches(k.pattern, k.t), k.match) << k.t.symbol();
+}
+
+TEST(TermText, CompactWithVariablesByName) {
+  EXPECT_EQ(support::showTerm(c("a")), "a");
+  EXPECT_EQ(support::showTerm(STerm::Var("x")), "x");
+  EXPECT_EQ(support::showTerm(fn("f", {c("a"), fn("g", {STerm::Var("x")})})), "f(a,g(x))");
 }
 
 // Arity must match, every argument state must be reached by its child, and

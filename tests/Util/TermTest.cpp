@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Formula/SmallStack.hpp"
+#include "Util/Check.hpp"
 
 using tarn::util::SRule;
 using tarn::util::STerm;
@@ -24,6 +25,16 @@ TEST(Term, OrderPutsVariablesFirstThenSymbolThenArguments) {
   EXPECT_LT(F("f", {F("a")}), F("f", {F("a"), F("a")}));  // proper prefix first
   EXPECT_LT(F("f", {V("x"), F("b")}), F("f", {F("a"), F("a")}));
   EXPECT_EQ(F("f", {V("x")}), F("f", {V("x")}));
+}
+
+TEST(Term, NameAccessorsRejectTheOtherKindOfNode) {
+  if (!tarn::util::kChecks) GTEST_SKIP() << "checks are off in this build";
+  EXPECT_EQ(V("x").var(), "x");
+  EXPECT_EQ(F("a").symbol(), "a");
+  EXPECT_THROW((void)V("x").symbol(), tarn::util::InternalError);
+  EXPECT_THROW((void)F("f", {V("x")}).var(), tarn::util::InternalError);
+  // A variable has no arguments, which the generic walks rely on.
+  EXPECT_TRUE(V("x").args().empty());
 }
 
 TEST(Term, VariablesAndSymbolsKeepEveryOccurrenceInOrder) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Stop.hpp"
+#include "Util/Check.hpp"
 #include "Util/Error.hpp"
 
 using tarn::app::failureDescription;
@@ -19,6 +20,8 @@ TEST(FailureDescription, FatalStopsMemoryAndEverythingElse) {
       {std::make_exception_ptr(std::out_of_range("vector::_M_range_check")),
        "internal error: vector::_M_range_check"},
       {std::make_exception_ptr(std::runtime_error("boom")), "internal error: boom"},
+      {std::make_exception_ptr(tarn::util::InternalError("check failed: q >= 0 (src/TA/Det.cpp:7)")),
+       "internal error: check failed: q >= 0 (src/TA/Det.cpp:7)"},
       {std::make_exception_ptr(42), "internal error: unknown exception"},
   };
   for (const auto& [failure, text] : cases) EXPECT_EQ(failureDescription(failure), text);
