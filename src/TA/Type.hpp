@@ -132,8 +132,10 @@ class StateList<Q> {
   void reserve(std::size_t n) {
     if (n <= cap_) return;
     Q* p = static_cast<Q*>(::operator new(n * sizeof(Q)));
-    if (size_) std::memcpy(static_cast<void*>(p), data(), size_ * sizeof(Q));
+    const std::uint32_t size = size_;
+    if (size) std::memcpy(static_cast<void*>(p), data(), size * sizeof(Q));
     release();
+    size_ = size;
     heap_ = p;
     cap_ = static_cast<std::uint32_t>(n);
   }

@@ -39,9 +39,12 @@ TEST(StateList, BehavesAsAVectorAcrossTheInlineLimit) {
           }
           break;
         case 3:
+        {
           l.insert(l.begin(), l.begin(), l.end());
-          v.insert(v.begin(), V(v).begin(), V(v).end());
+          const V copy = v;
+          v.insert(v.begin(), copy.begin(), copy.end());
           break;
+        }
         case 4:
           if (!v.empty()) {
             l.erase(l.begin());
