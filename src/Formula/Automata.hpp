@@ -35,6 +35,15 @@
 // The compiler holds references to the signature, the supply and the
 // systems, which must outlive it; mkFormula's computations hold copies.
 //
+// A compiler set to languages only (setLanguageOnly) serves a caller that
+// reads nothing of its results but what they accept, as the decision does:
+// it may then build other automata with the same languages. A conjunction
+// keeps only the product pairs that some tuple reaches, and the operands of a
+// difference, when large, are first merged by bisimulation (TA/Quotient.hpp),
+// which keeps the subset construction of the second one small. Every answer
+// stays; the automata, their sizes and their numbering differ. The option is
+// off unless set: the automata are then the ones described above.
+//
 // The instantiation over the decision's DecisionSymbol and UnitSort (with the
 // natural orders and string variables) is declared here and built once, in
 // the library; any other is built where it is used.
@@ -64,6 +73,8 @@
 #include "TA/Basics.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
+#include "TA/ProductiveProduct.hpp"
+#include "TA/Quotient.hpp"
 #include "TA/Renumber.hpp"
 #include "TA/Subset.hpp"
 #include "TA/Type.hpp"
@@ -285,6 +296,9 @@ class FormulaCompiler {
 
   const Sig& signature() const { return *sig_; }
 
+  void setLanguageOnly(bool on) { languageOnly_ = on; }
+  bool languageOnly() const { return languageOnly_; }
+
   // The top formula under the compiler's signature.
   Result compile(State& d, Log& log, const Formula& f) const {
     const SigKey<F, S> key(*sig_);
@@ -295,6 +309,17 @@ class FormulaCompiler {
   // of this header) is compiled once, in the library.
   Result compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
   NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
+
+  // FAnd [x, FNot g] accepts nothing: every tuple of x is one of g. Decided by
+  // the inclusion of their automata, without building the difference.
+  bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const {
+    const Result rx = compileFormula(d, log, key, x);
+    const Result rg = compileFormula(d, log, key, g);
+    auto [aligned, vars] = alignVars(std::vector<Result>{rx, rg}, cmpS_, cmpF_);
+    const Rel a = merged(std::move(aligned[0]));
+    const Rel b = merged(std::move(aligned[1]));
+    return ta::isSubsetTA(a.ta, b.ta, SymLess{cmpF_});
+  }
 
  private:
   using Less = std::less<>;
@@ -461,6 +486,15 @@ class FormulaCompiler {
 
   template <class List>
   NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
+    if (languageOnly_)
+      return combine<ta::PairStateLess<Less, Less>>(
+          d, log, key, fs,
+          [&](const Rel& a, const Rel& b) {
+            return rrn::rrnLiftBinary(
+                [&](const auto& x, const auto& y) { return ta::productiveProductTA(x, y, SymLess{cmpF_}); }, a, b,
+                cmpS_, cmpF_);
+          },
+          IAnd);
     return combine<ta::PairStateLess<Less, Less>>(
         d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnIntersect(a, b, cmpS_, cmpF_); }, IAnd);
   }
@@ -495,10 +529,22 @@ class FormulaCompiler {
     return n;
   }
 
+  // From this many transitions on, a language-only compiler merges the
+  // operands of a difference by bisimulation; below it, merging costs more
+  // than it saves.
+  static constexpr std::size_t kMergeFrom = 64;
+
+  // r merged by bisimulation, when the compiler is language-only and r large.
+  Rel merged(Rel r) const {
+    if (languageOnly_ && r.ta.trans.size() >= kMergeFrom) r.ta = ta::bisimulationQuotient(r.ta, SymLess{cmpF_});
+    return r;
+  }
+
   // a minus b, renumbered by (state, macro state).
   Rel minus(const Rel& a, const Rel& b) const {
-    auto r = rrn::rrnDifference(a, b, cmpS_, cmpF_);
-    return Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, ta::SubsetPairLess<Less>{})};
+    if (languageOnly_ && (a.ta.trans.size() >= kMergeFrom || b.ta.trans.size() >= kMergeFrom))
+      return rrn::rrnDifferenceNumbered(merged(a), merged(b), cmpS_, cmpF_);
+    return rrn::rrnDifferenceNumbered(a, b, cmpS_, cmpF_);
   }
 
   NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
@@ -539,6 +585,7 @@ class FormulaCompiler {
   }
 
   bool recordSizes_;
+  bool languageOnly_ = false;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   const std::vector<System>* systems_;
@@ -646,7 +693,9 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // (the formula is closed, so nothing outside it is widened), and the
 // existential quantifiers below them are stripped: their variables become the
 // free variables of the body, which holds when its automaton accepts some
-// tuple. A fresh compiler state is used for every call.
+// tuple; a body FAnd [x, FNot g] holds when x is not included in g, which is
+// decided without building the difference. A fresh compiler state is used for
+// every call.
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
                       Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
@@ -667,6 +716,11 @@ bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler
   Log log;
   const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply, cmpS, cmpF);
   const SigKey<F, S> key(sig);
+  if (f.tag() == Formula::Tag::FAnd) {
+    const auto fs = f.list();
+    if (fs.size() == 2 && fs[1].tag() == Formula::Tag::FNot)
+      return compiler.differenceIsEmpty(data, log, key, fs[0], fs[1].body()) == negated;
+  }
   const auto compiled = compiler.compileFormula(data, log, key, f);
   return ta::isEmptyTA(compiled.relation->ta) == negated;
 }

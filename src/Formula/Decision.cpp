@@ -118,7 +118,9 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   all.reserve(systems.size() + d.fixed.size());
   for (const DecisionSystem* s : systems) all.push_back(rankedSystem(*s, d.ranks));
   all.insert(all.end(), d.fixed.begin(), d.fixed.end());
-  const Compiler compiler(false, d.sig, d.supply, all);
+  Compiler compiler(false, d.sig, d.supply, all);
+  // Only the answer is read: any automata with the right languages serve.
+  compiler.setLanguageOnly(true);
   return decideNormalForm(compiler, d.supply, d.normal);
 }
 

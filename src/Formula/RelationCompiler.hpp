@@ -533,7 +533,7 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr1Case(State& d, const RR1_re
     case T::R1Diff: {
       const RelPtr a = compileRR1(d, e.a());
       const RelPtr b = compileRR1(d, e.b());
-      return finishRR1(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
+      return finishRR1(rrn::rrnDifferenceNumbered(*a, *b, cmpS_, cmpF_));
     }
     case T::R1Fin: {
       // Finished once more: the renumbering closes the gaps that trimming left.
@@ -585,7 +585,7 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
     case T::R2Diff: {
       const RelPtr a = compileRR2(d, e.r());
       const RelPtr b = compileRR2(d, e.q());
-      return finishRR2(renumbered(rrn::rrnDifference(*a, *b, cmpS_, cmpF_), ta::SubsetPairLess<Less>{}));
+      return finishRR2(rrn::rrnDifferenceNumbered(*a, *b, cmpS_, cmpF_));
     }
     case T::R2Comp: return composition(d, e);
     default:

@@ -107,6 +107,15 @@ RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, 
       cmpS, cmpF);
 }
 
+// rrnDifference with its pairs renumbered in ascending order (SubsetPairLess<CmpP>).
+template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
+RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
+                                             CmpF cmpF = {}, CmpP cmpP = {}) {
+  return rrnLiftBinary(
+      [&](const auto& a, const auto& b) { return ta::differenceTANumbered(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1,
+      r2, cmpS, cmpF);
+}
+
 // Compares the automata only; arities and signatures are not read.
 template <class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
 bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cmpF = {}, CmpP cmpP = {}) {

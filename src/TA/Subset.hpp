@@ -12,6 +12,8 @@
 //                               exploration (subsetExploration builds it)
 //   differenceTA(a, b, ...)     accepts L(a) minus L(b); over SubsetPair
 //                               states, neither renumbered nor trimmed
+//   differenceTANumbered(a, b, ...)   the same, its pairs renumbered in
+//                               ascending order
 //   isSubsetTA(a, b, ...)       L(a) included in L(b); stops at the first
 //                               counterexample that the exploration delivers
 //
@@ -28,6 +30,8 @@
 #include <set>
 #include <utility>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "TA/Det.hpp"
 #include "TA/Type.hpp"
@@ -327,6 +331,68 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
   for (const auto& e : a.eps) {
     ex.pairedWith(reached, e.source, run);
     for (const Pair* x : run) out.eps.push_back(EpsilonTransition<Pair>{*x, Pair{e.target, x->second}});
+  }
+  return out;
+}
+
+// differenceTA with its pairs numbered 0, 1, ... in ascending order, as
+// renumberStates(differenceTA(a, b), SubsetPairLess<CmpQ>) numbers them. Every
+// reached pair occurs in the difference (the start pairs as targets of the
+// nullary transitions, every successor as a target), so a pair's number is its
+// rank among the reached pairs, and no transition holds a copy of a pair.
+template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
+TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {}) {
+  using Pair = SubsetPair<Q>;
+  TA<F, StateId> out;
+  if (std::none_of(a.trans.begin(), a.trans.end(), [](const auto& t) { return t.args.empty(); })) return out;
+
+  const SubsetExploration<F, Q, CmpF, CmpQ> ex(a, b, cmpF, cmpQ);
+  const SubsetPairLess<CmpQ> pairLess{cmpQ};
+  const auto reached = util::saturate(
+      ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); }, pairLess);
+  boost::unordered_flat_map<const Pair*, StateId> number;
+  number.reserve(reached.size());
+  for (const Pair& x : reached) number.emplace(&x, static_cast<StateId>(number.size()));
+  const auto numberOf = [&](const Pair& x) { return number.find(&*reached.find(x))->second; };
+
+  const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
+  for (const Pair& x : reached)
+    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) && !macroMeets(x.second, b.finals))
+      out.finals.push_back(number.find(&x)->second);
+
+  std::vector<Transition<F, StateId>> all;
+  std::vector<std::size_t> runStart;
+  std::vector<std::vector<const Pair*>> cands;
+  std::vector<std::size_t> sizes;
+  const std::vector<std::size_t> noFilter;
+  for (std::size_t k = 0; k < a.trans.size(); ++k) {
+    const auto& t = a.trans[k];
+    const std::size_t n = t.args.size();
+    runStart.push_back(all.size());
+    cands.resize(n);
+    sizes.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      ex.pairedWith(reached, t.args[i], cands[i]);
+      sizes[i] = cands[i].size();
+    }
+    const auto* g = ex.group(k);
+    subset_detail::forEachIndexChoice(sizes, noFilter, false, [&](const std::vector<std::size_t>& idx) {
+      std::vector<StateId> args;
+      args.reserve(n);
+      for (std::size_t i = 0; i < n; ++i) args.push_back(number.find(cands[i][idx[i]])->second);
+      Pair target{t.target,
+                  ex.step().apply(g, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; })};
+      all.push_back(Transition<F, StateId>{t.symbol, std::move(args), numberOf(target)});
+    });
+  }
+  runStart.push_back(all.size());
+  out.trans = subset_detail::mergeRuns(std::move(all), runStart, TransitionLess<CmpF, std::less<>>{cmpF, {}}, cmpF);
+
+  std::vector<const Pair*> run;
+  for (const auto& e : a.eps) {
+    ex.pairedWith(reached, e.source, run);
+    for (const Pair* x : run)
+      out.eps.push_back(EpsilonTransition<StateId>{number.find(x)->second, numberOf(Pair{e.target, x->second})});
   }
   return out;
 }

@@ -37,6 +37,8 @@
 #include "TA/NormalForm.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
+#include "TA/ProductiveProduct.hpp"
+#include "TA/Quotient.hpp"
 #include "TA/Renumber.hpp"
 #include "TA/Subset.hpp"
 #include "TA/Term.hpp"

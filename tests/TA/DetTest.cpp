@@ -59,6 +59,45 @@ TEST(SubsetStates, ReverseSymbolOrderFindsTheSameGroups) {
   EXPECT_EQ(step("g", {}), MS{});
 }
 
+// The step against its definition on random automata whose macro states
+// differ in size from position to position, so that every argument position
+// serves as the one the step starts from; with small non-negative states and
+// with others.
+TEST(SubsetStates, RandomStepsMatchTheDefinition) {
+  std::mt19937 rng(5);
+  const testing::Alphabet sig{{"a", 0}, {"f", 1}, {"g", 2}, {"h", 3}};
+  std::bernoulli_distribution coin(0.5);
+  for (int round = 0; round < 40; ++round) {
+    const int nStates = 3 + round % 9;
+    // Every third automaton has negative states, every fifth one a large one.
+    const StateId shift = round % 3 == 0 ? -5 : round % 5 == 0 ? (StateId{1} << 20) : 0;
+    const IntTA a = mapTA([](const std::string& f) { return f; }, [&](StateId q) { return q + shift; },
+                          testing::randomTA(rng, sig, nStates, 6 + 2 * round, round % 4));
+    const auto step = subsetStates(a);
+    for (int probe = 0; probe < 30; ++probe) {
+      for (const auto& [f, n] : sig) {
+        std::vector<MS> args(static_cast<std::size_t>(n));
+        for (auto& m : args)
+          for (int q = 0; q < nStates; ++q)
+            if (coin(rng)) m.push_back(q + shift);
+        std::set<StateId> want;
+        for (const auto& t : a.trans) {
+          if (t.symbol != f || t.args.size() != args.size()) continue;
+          bool all = true;
+          for (std::size_t i = 0; i < args.size(); ++i) all = all && macroContains(args[i], t.args[i]);
+          if (all) want.insert(t.target);
+        }
+        for (bool grew = true; grew;) {
+          grew = false;
+          for (const auto& e : a.eps)
+            if (want.count(e.source) && want.insert(e.target).second) grew = true;
+        }
+        ASSERT_EQ(step(f, args), MS(want.begin(), want.end())) << round << " " << f;
+      }
+    }
+  }
+}
+
 TEST(SubsetStates, IsFinalMacroState) {
   const IntTA a{{4, 7}, {}, {}};
   EXPECT_TRUE(isFinalMacroState(a, {0, 7}));

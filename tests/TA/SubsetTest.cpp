@@ -208,6 +208,30 @@ TEST(DifferenceTA, FirstAutomatonUnderAnotherOrder) {
 // Against brute force: the difference accepts exactly L(A) minus L(B) on all
 // small terms; inclusion agrees with the emptiness of the difference and with
 // every counterexample found among the small terms.
+// The numbered difference is the difference renumbered by its pair order,
+// list for list, under either symbol order and with epsilon transitions on
+// either side.
+TEST(DifferenceTANumbered, IsTheRenumberedDifference) {
+  std::mt19937 rng(29);
+  const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
+  for (int round = 0; round < 150; ++round) {
+    IntTA a = testing::randomTA(rng, sig, 3 + round % 4, 4 + round % 9, round % 3);
+    if (round % 5 == 0) a.trans.push_back(a.trans.front());
+    const IntTA b = testing::randomTA(rng, sig, 4, 3 + round % 8, round % 2);
+    SCOPED_TRACE(round);
+    const auto want = renumberStates(differenceTA(a, b), SubsetPairLess<>{});
+    const auto got = differenceTANumbered(a, b);
+    EXPECT_EQ(got.finals, want.finals);
+    EXPECT_EQ(got.trans, want.trans);
+    EXPECT_EQ(got.eps, want.eps);
+    const auto wantRev = renumberStates(differenceTA(a, b, std::greater<>()), SubsetPairLess<>{});
+    const auto gotRev = differenceTANumbered(a, b, std::greater<>());
+    EXPECT_EQ(gotRev.finals, wantRev.finals);
+    EXPECT_EQ(gotRev.trans, wantRev.trans);
+    EXPECT_EQ(gotRev.eps, wantRev.eps);
+  }
+}
+
 TEST(DifferenceTA, RandomAutomataAgainstBruteForce) {
   std::mt19937 rng(3);
   const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
