@@ -27,6 +27,16 @@
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
 
+#ifdef TARN_WITH_JEMALLOC
+// Decisions free most of what they allocate before the next one starts; the
+// allocator hands such pages back after a quarter of a second instead of ten,
+// which keeps the resident memory of a long search near what is live.
+extern "C" {
+extern const char* malloc_conf;
+const char* malloc_conf = "dirty_decay_ms:250,muzzy_decay_ms:0";
+}
+#endif
+
 namespace {
 
 using namespace tarn;

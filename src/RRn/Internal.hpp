@@ -86,8 +86,8 @@ PaddedPairState<P, Q> rightOnly(const Q& y) {
 }
 
 // Pairs position by position, padding the shorter list with absent entries.
-template <class P, class Q>
-std::vector<PaddedPairState<P, Q>> zipPadded(const std::vector<P>& xs, const std::vector<Q>& ys) {
+template <class XS, class YS, class P = typename XS::value_type, class Q = typename YS::value_type>
+std::vector<PaddedPairState<P, Q>> zipPadded(const XS& xs, const YS& ys) {
   const std::size_t n = std::max(xs.size(), ys.size());
   std::vector<PaddedPairState<P, Q>> out;
   out.reserve(n);

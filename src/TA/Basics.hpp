@@ -292,7 +292,7 @@ util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start,
   }
   using Set = boost::unordered_flat_set<Q, Hash, Eq>;
   bool indexed = false;
-  boost::unordered_flat_map<Q, std::vector<const std::vector<Q>*>, Hash, Eq> targetIndex(0, hash, eq);
+  boost::unordered_flat_map<Q, std::vector<const StateList<Q>*>, Hash, Eq> targetIndex(0, hash, eq);
   boost::unordered_flat_map<Q, std::vector<const Q*>, Hash, Eq> epsIndex(0, hash, eq);
   auto succ = [&](const Q& q, const Set&) {
     if (!indexed) {
@@ -304,7 +304,7 @@ util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start,
     if (auto it = epsIndex.find(q); it != epsIndex.end())
       for (const Q* s : it->second) out.push_back(*s);
     if (auto it = targetIndex.find(q); it != targetIndex.end())
-      for (const std::vector<Q>* args : it->second) out.insert(out.end(), args->begin(), args->end());
+      for (const StateList<Q>* args : it->second) out.insert(out.end(), args->begin(), args->end());
     return out;
   };
   Set visited(0, hash, eq);

@@ -22,13 +22,22 @@
 // the compilers keep; renumberStates (TA/Renumber.hpp) produces it.
 #pragma once
 
+#include <algorithm>
 #include <compare>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <iterator>
+#include <new>
 #include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include <boost/container_hash/hash.hpp>
 
 #include "Util/Order.hpp"
 #include "Util/Set.hpp"
@@ -37,10 +46,217 @@ namespace tarn::ta {
 
 using StateId = std::int64_t;
 
+// The argument states of a transition: a std::vector for states in general.
+template <class Q>
+class StateList : public std::vector<Q> {
+  using Base = std::vector<Q>;
+
+ public:
+  using Base::Base;
+  StateList() = default;
+  StateList(const Base& v) : Base(v) {}
+  StateList(Base&& v) noexcept : Base(std::move(v)) {}
+};
+
+// Plain states (integers, empty tags) are held in place up to as many as fit
+// in two words, so the arguments of most transitions need no allocation of
+// their own. Reads and writes as a std::vector does; converts to one.
+template <class Q>
+  requires(std::is_trivial_v<Q> && sizeof(Q) <= 8)
+class StateList<Q> {
+ public:
+  using value_type = Q;
+  using size_type = std::size_t;
+  using difference_type = std::ptrdiff_t;
+  using reference = Q&;
+  using const_reference = const Q&;
+  using pointer = Q*;
+  using const_pointer = const Q*;
+  using iterator = Q*;
+  using const_iterator = const Q*;
+  using reverse_iterator = std::reverse_iterator<iterator>;
+  using const_reverse_iterator = std::reverse_iterator<const_iterator>;
+
+  StateList() = default;
+  explicit StateList(std::size_t n) { resize(n); }
+  StateList(std::size_t n, const Q& x) { resize(n, x); }
+  StateList(std::initializer_list<Q> xs) { assign(xs.begin(), xs.end()); }
+  template <std::input_iterator It>
+  StateList(It first, It last) {
+    assign(first, last);
+  }
+  StateList(const std::vector<Q>& v) { assign(v.begin(), v.end()); }
+  StateList(const StateList& o) { assign(o.begin(), o.end()); }
+  StateList(StateList&& o) noexcept { steal(o); }
+  StateList& operator=(const StateList& o) {
+    if (this != &o) assign(o.begin(), o.end());
+    return *this;
+  }
+  StateList& operator=(StateList&& o) noexcept {
+    if (this != &o) {
+      release();
+      steal(o);
+    }
+    return *this;
+  }
+  StateList& operator=(std::initializer_list<Q> xs) {
+    assign(xs.begin(), xs.end());
+    return *this;
+  }
+  ~StateList() { release(); }
+
+  operator std::vector<Q>() const { return std::vector<Q>(begin(), end()); }
+
+  std::size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  std::size_t capacity() const { return cap_; }
+  Q* data() { return onHeap() ? heap_ : inline_; }
+  const Q* data() const { return onHeap() ? heap_ : inline_; }
+  Q* begin() { return data(); }
+  Q* end() { return data() + size_; }
+  const Q* begin() const { return data(); }
+  const Q* end() const { return data() + size_; }
+  const Q* cbegin() const { return data(); }
+  const Q* cend() const { return data() + size_; }
+  reverse_iterator rbegin() { return reverse_iterator(end()); }
+  reverse_iterator rend() { return reverse_iterator(begin()); }
+  const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
+  const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
+  Q& operator[](std::size_t i) { return data()[i]; }
+  const Q& operator[](std::size_t i) const { return data()[i]; }
+  Q& front() { return data()[0]; }
+  const Q& front() const { return data()[0]; }
+  Q& back() { return data()[size_ - 1]; }
+  const Q& back() const { return data()[size_ - 1]; }
+
+  void reserve(std::size_t n) {
+    if (n <= cap_) return;
+    Q* p = static_cast<Q*>(::operator new(n * sizeof(Q)));
+    const std::uint32_t size = size_;
+    if (size) std::memcpy(static_cast<void*>(p), data(), size * sizeof(Q));
+    release();
+    size_ = size;
+    heap_ = p;
+    cap_ = static_cast<std::uint32_t>(n);
+  }
+  void clear() { size_ = 0; }
+  void push_back(const Q& x) {
+    if (size_ == cap_) {
+      const Q copy = x;  // x may lie in this list
+      reserve(2 * std::size_t{cap_});
+      data()[size_++] = copy;
+      return;
+    }
+    data()[size_++] = x;
+  }
+  template <class... Args>
+  Q& emplace_back(Args&&... args) {
+    push_back(Q(std::forward<Args>(args)...));
+    return back();
+  }
+  void pop_back() { --size_; }
+  void resize(std::size_t n) { resize(n, Q{}); }
+  void resize(std::size_t n, const Q& x) {
+    const Q copy = x;
+    if (n > cap_) reserve(std::max(n, 2 * std::size_t{cap_}));
+    for (std::size_t i = size_; i < n; ++i) data()[i] = copy;
+    size_ = static_cast<std::uint32_t>(n);
+  }
+  template <std::input_iterator It>
+  void assign(It first, It last) {
+    if constexpr (std::forward_iterator<It>) {
+      const auto n = static_cast<std::size_t>(std::distance(first, last));
+      if (n > cap_) {
+        StateList fresh;
+        fresh.reserve(n);
+        for (; first != last; ++first) fresh.data()[fresh.size_++] = *first;
+        *this = std::move(fresh);
+        return;
+      }
+      std::size_t i = 0;
+      for (; first != last; ++first) data()[i++] = *first;
+      size_ = static_cast<std::uint32_t>(n);
+    } else {
+      StateList fresh;
+      for (; first != last; ++first) fresh.push_back(*first);
+      *this = std::move(fresh);
+    }
+  }
+  template <std::input_iterator It>
+  Q* insert(const Q* pos, It first, It last) {
+    const std::size_t at = static_cast<std::size_t>(pos - data());
+    // Copied out first: the range may lie in this list.
+    const std::vector<Q> xs(first, last);
+    const std::size_t n = xs.size();
+    if (size_ + n > cap_) reserve(std::max<std::size_t>(size_ + n, 2 * std::size_t{cap_}));
+    Q* p = data();
+    if (size_ > at) std::memmove(static_cast<void*>(p + at + n), p + at, (size_ - at) * sizeof(Q));
+    if (n) std::memcpy(static_cast<void*>(p + at), xs.data(), n * sizeof(Q));
+    size_ += static_cast<std::uint32_t>(n);
+    return p + at;
+  }
+  Q* insert(const Q* pos, const Q& x) {
+    const Q copy = x;
+    return insert(pos, &copy, &copy + 1);
+  }
+  Q* erase(const Q* first, const Q* last) {
+    Q* p = data();
+    const std::size_t at = static_cast<std::size_t>(first - p);
+    const std::size_t n = static_cast<std::size_t>(last - first);
+    std::memmove(static_cast<void*>(p + at), p + at + n, (size_ - at - n) * sizeof(Q));
+    size_ -= static_cast<std::uint32_t>(n);
+    return p + at;
+  }
+  Q* erase(const Q* pos) { return erase(pos, pos + 1); }
+  void swap(StateList& o) noexcept {
+    StateList t(std::move(o));
+    o = std::move(*this);
+    *this = std::move(t);
+  }
+
+  friend bool operator==(const StateList& a, const StateList& b) {
+    return a.size_ == b.size_ && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend bool operator==(const StateList& a, const std::vector<Q>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
+  friend std::weak_ordering operator<=>(const StateList& a, const StateList& b) {
+    return util::weakCompareLists(a, b);
+  }
+  friend std::size_t hash_value(const StateList& a) { return boost::hash_range(a.begin(), a.end()); }
+
+ private:
+  static constexpr std::uint32_t kInline = static_cast<std::uint32_t>(16 / sizeof(Q));
+
+  bool onHeap() const { return cap_ > kInline; }
+  void release() {
+    if (onHeap()) ::operator delete(heap_);
+    cap_ = kInline;
+    size_ = 0;
+  }
+  void steal(StateList& o) {
+    size_ = o.size_;
+    cap_ = o.cap_;
+    if (o.onHeap())
+      heap_ = o.heap_;
+    else
+      std::memcpy(static_cast<void*>(inline_), o.inline_, sizeof inline_);
+    o.cap_ = kInline;
+    o.size_ = 0;
+  }
+
+  std::uint32_t size_ = 0;
+  std::uint32_t cap_ = kInline;
+  union {
+    Q inline_[kInline]{};
+    Q* heap_;
+  };
+};
+
 template <class F, class Q>
 struct Transition {
   F symbol;
-  std::vector<Q> args;
+  StateList<Q> args;
   Q target;
 
   friend bool operator==(const Transition&, const Transition&) = default;
@@ -180,7 +396,7 @@ auto mapTA(H&& h, G&& g, const TA<F, Q>& ta)
   for (const auto& q : ta.finals) out.finals.push_back(g(q));
   out.trans.reserve(ta.trans.size());
   for (const auto& t : ta.trans) {
-    std::vector<Q2> args;
+    StateList<Q2> args;
     args.reserve(t.args.size());
     for (const auto& q : t.args) args.push_back(g(q));
     out.trans.push_back(Transition<F2, Q2>{h(t.symbol), std::move(args), g(t.target)});
@@ -191,8 +407,8 @@ auto mapTA(H&& h, G&& g, const TA<F, Q>& ta)
 }
 
 namespace detail {
-template <class ShowQ, class Q>
-void appendStateList(std::string& out, ShowQ& showQ, const std::vector<Q>& qs) {
+template <class ShowQ, class List>
+void appendStateList(std::string& out, ShowQ& showQ, const List& qs) {
   out += '[';
   for (std::size_t i = 0; i < qs.size(); ++i) {
     if (i) out += ',';

@@ -81,8 +81,8 @@ bool equalUnder(const Cmp& cmp, const T& a, const T& b) {
 }
 
 // Element by element; the first difference decides; a proper prefix first.
-template <class T>
-std::weak_ordering weakCompareLists(const std::vector<T>& a, const std::vector<T>& b) {
+template <class List>
+std::weak_ordering weakCompareLists(const List& a, const List& b) {
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i)
     if (auto c = weakCompare(a[i], b[i]); c != 0) return c;
@@ -92,15 +92,15 @@ std::weak_ordering weakCompareLists(const std::vector<T>& a, const std::vector<T
 template <class Cmp = std::less<>>
 struct ListLess {
   [[no_unique_address]] Cmp cmp{};
-  template <class T>
-  std::weak_ordering compare(const std::vector<T>& a, const std::vector<T>& b) const {
+  template <class List>
+  std::weak_ordering compare(const List& a, const List& b) const {
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
       if (auto c = compareUnder(cmp, a[i], b[i]); c != 0) return c;
     return a.size() <=> b.size();
   }
-  template <class T>
-  bool operator()(const std::vector<T>& a, const std::vector<T>& b) const {
+  template <class List>
+  bool operator()(const List& a, const List& b) const {
     return compare(a, b) < 0;
   }
 };

@@ -145,3 +145,49 @@ TEST(PackedTupleSymbol, TheProductOfRelationsConcatenatesAndPadsTracks) {
 }
 
 }  // namespace
+
+namespace {
+
+using tarn::formula::DecisionSymbol;
+using TS2 = tarn::rrn::TupleSymbol<DecisionSymbol>;
+using Tr = tarn::ta::Transition<TS2, tarn::ta::StateId>;
+using TrLess = tarn::ta::TransitionLess<tarn::rrn::TupleLess<>, std::less<>>;
+
+// The entry-wise order on transitions, written out: symbol entries (absent
+// first, a proper prefix first), then arguments, then target.
+bool plainLess(const Tr& a, const Tr& b) {
+  std::vector<std::optional<DecisionSymbol>> x(a.symbol.begin(), a.symbol.end()), y(b.symbol.begin(), b.symbol.end());
+  const auto entryLess = [](const auto& p, const auto& q) { return !p ? q.has_value() : q && p->code < q->code; };
+  if (std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), entryLess)) return true;
+  if (std::lexicographical_compare(y.begin(), y.end(), x.begin(), x.end(), entryLess)) return false;
+  const std::vector<tarn::ta::StateId> p(a.args.begin(), a.args.end()), q(b.args.begin(), b.args.end());
+  if (p != q) return p < q;
+  return a.target < b.target;
+}
+
+TEST(PackedTupleSymbol, TransitionsSortAsByTheirEntries) {
+  std::mt19937 rng(13);
+  const std::vector<std::optional<DecisionSymbol>> pool = {
+      std::nullopt, DecisionSymbol::freshConstant(0), DecisionSymbol::programSymbol(0),
+      DecisionSymbol::programSymbol(1), DecisionSymbol{std::numeric_limits<std::int64_t>::max()},
+      DecisionSymbol{std::numeric_limits<std::int64_t>::max() - 1}};
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 200; ++round) {
+    std::vector<Tr> ts;
+    const std::size_t n = pick(40);
+    for (std::size_t i = 0; i < n; ++i) {
+      Tr t;
+      for (std::size_t k = pick(4); k > 0; --k) t.symbol.push_back(pool[pick(pool.size())]);
+      for (std::size_t k = pick(3); k > 0; --k) t.args.push_back(static_cast<tarn::ta::StateId>(pick(3)));
+      t.target = static_cast<tarn::ta::StateId>(pick(3));
+      ts.push_back(t);
+    }
+    std::vector<Tr> want = ts;
+    std::sort(want.begin(), want.end(), plainLess);
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    tarn::util::sortUnique(ts, TrLess{});
+    EXPECT_EQ(ts, want);
+  }
+}
+
+}  // namespace
