@@ -122,15 +122,7 @@ class TupleSymbol<F> {
     std::memcpy(data(), o.data(), o.size_ * sizeof(std::uint64_t));
     size_ = o.size_;
   }
-  TupleSymbol(TupleSymbol&& o) noexcept : size_(o.size_), cap_(o.cap_) {
-    if (o.onHeap()) {
-      heap_ = o.heap_;
-      o.cap_ = kInline;
-    } else {
-      std::memcpy(inline_, o.inline_, sizeof inline_);
-    }
-    o.size_ = 0;
-  }
+  TupleSymbol(TupleSymbol&& o) noexcept { take(o); }
   TupleSymbol& operator=(const TupleSymbol& o) {
     if (this != &o) {
       size_ = 0;
@@ -143,15 +135,7 @@ class TupleSymbol<F> {
   TupleSymbol& operator=(TupleSymbol&& o) noexcept {
     if (this != &o) {
       release();
-      size_ = o.size_;
-      cap_ = o.cap_;
-      if (o.onHeap()) {
-        heap_ = o.heap_;
-        o.cap_ = kInline;
-      } else {
-        std::memcpy(inline_, o.inline_, sizeof inline_);
-      }
-      o.size_ = 0;
+      take(o);
     }
     return *this;
   }
@@ -235,6 +219,18 @@ class TupleSymbol<F> {
   void release() {
     if (onHeap()) delete[] heap_;
     cap_ = kInline;
+  }
+  // Takes o's entries and leaves o empty; this holds none beforehand.
+  void take(TupleSymbol& o) noexcept {
+    size_ = o.size_;
+    cap_ = o.cap_;
+    if (o.onHeap()) {
+      heap_ = o.heap_;
+      o.cap_ = kInline;
+    } else {
+      std::memcpy(inline_, o.inline_, sizeof inline_);
+    }
+    o.size_ = 0;
   }
   // Opens n slots at position at, to be written by the caller.
   void makeRoom(std::size_t at, std::size_t n) {

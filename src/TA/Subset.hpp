@@ -276,6 +276,37 @@ std::vector<T> mergeRuns(std::vector<T> xs, const std::vector<std::size_t>& star
   return out;
 }
 
+// The transitions of the difference, one run per transition t of a, in a's
+// order: every choice of reached pairs at t's argument positions (the first
+// position varying slowest) with the macro state it leads to, handed to
+// emit(t, cands, idx, target), which appends to all. runStart gets the start
+// of every run and, last, the end of the list.
+template <class F, class Q, class Ex, class Reached, class Out, class Emit>
+void differenceRuns(const TA<F, Q>& a, const Ex& ex, const Reached& reached, std::vector<Out>& all,
+                    std::vector<std::size_t>& runStart, Emit emit) {
+  using Pair = SubsetPair<Q>;
+  std::vector<std::vector<const Pair*>> cands;
+  std::vector<std::size_t> sizes;
+  const std::vector<std::size_t> noFilter;
+  for (std::size_t k = 0; k < a.trans.size(); ++k) {
+    const auto& t = a.trans[k];
+    const std::size_t n = t.args.size();
+    runStart.push_back(all.size());
+    cands.resize(n);
+    sizes.assign(n, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+      ex.pairedWith(reached, t.args[i], cands[i]);
+      sizes[i] = cands[i].size();
+    }
+    const auto* g = ex.group(k);
+    forEachIndexChoice(sizes, noFilter, false, [&](const std::vector<std::size_t>& idx) {
+      emit(t, cands, idx,
+           ex.step().apply(g, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; }));
+    });
+  }
+  runStart.push_back(all.size());
+}
+
 }  // namespace subset_detail
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
@@ -301,29 +332,14 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
   // the runs are merged per symbol instead of sorting the whole list.
   std::vector<Transition<F, Pair>> all;
   std::vector<std::size_t> runStart;
-  std::vector<std::vector<const Pair*>> cands;
-  std::vector<std::size_t> sizes;
-  const std::vector<std::size_t> noFilter;
-  for (std::size_t k = 0; k < a.trans.size(); ++k) {
-    const auto& t = a.trans[k];
-    const std::size_t n = t.args.size();
-    runStart.push_back(all.size());
-    cands.resize(n);
-    sizes.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      ex.pairedWith(reached, t.args[i], cands[i]);
-      sizes[i] = cands[i].size();
-    }
-    const auto* g = ex.group(k);
-    subset_detail::forEachIndexChoice(sizes, noFilter, false, [&](const std::vector<std::size_t>& idx) {
-      std::vector<Pair> args;
-      args.reserve(n);
-      for (std::size_t i = 0; i < n; ++i) args.push_back(*cands[i][idx[i]]);
-      MacroState target = ex.step().apply(g, [&](std::size_t i) -> const MacroState& { return args[i].second; });
-      all.push_back(Transition<F, Pair>{t.symbol, std::move(args), Pair{t.target, std::move(target)}});
-    });
-  }
-  runStart.push_back(all.size());
+  subset_detail::differenceRuns(a, ex, reached, all, runStart,
+                                [&](const auto& t, const auto& cands, const auto& idx, MacroState target) {
+                                  std::vector<Pair> args;
+                                  args.reserve(idx.size());
+                                  for (std::size_t i = 0; i < idx.size(); ++i) args.push_back(*cands[i][idx[i]]);
+                                  all.push_back(Transition<F, Pair>{t.symbol, std::move(args),
+                                                                    Pair{t.target, std::move(target)}});
+                                });
   out.trans = subset_detail::mergeRuns(std::move(all), runStart,
                                        TransitionLess<CmpF, SubsetPairLess<CmpQ>>{cmpF, pairLess}, cmpF);
 
@@ -362,30 +378,15 @@ TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, 
 
   std::vector<Transition<F, StateId>> all;
   std::vector<std::size_t> runStart;
-  std::vector<std::vector<const Pair*>> cands;
-  std::vector<std::size_t> sizes;
-  const std::vector<std::size_t> noFilter;
-  for (std::size_t k = 0; k < a.trans.size(); ++k) {
-    const auto& t = a.trans[k];
-    const std::size_t n = t.args.size();
-    runStart.push_back(all.size());
-    cands.resize(n);
-    sizes.assign(n, 0);
-    for (std::size_t i = 0; i < n; ++i) {
-      ex.pairedWith(reached, t.args[i], cands[i]);
-      sizes[i] = cands[i].size();
-    }
-    const auto* g = ex.group(k);
-    subset_detail::forEachIndexChoice(sizes, noFilter, false, [&](const std::vector<std::size_t>& idx) {
-      std::vector<StateId> args;
-      args.reserve(n);
-      for (std::size_t i = 0; i < n; ++i) args.push_back(number.find(cands[i][idx[i]])->second);
-      Pair target{t.target,
-                  ex.step().apply(g, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; })};
-      all.push_back(Transition<F, StateId>{t.symbol, std::move(args), numberOf(target)});
-    });
-  }
-  runStart.push_back(all.size());
+  subset_detail::differenceRuns(a, ex, reached, all, runStart,
+                                [&](const auto& t, const auto& cands, const auto& idx, MacroState target) {
+                                  std::vector<StateId> args;
+                                  args.reserve(idx.size());
+                                  for (std::size_t i = 0; i < idx.size(); ++i)
+                                    args.push_back(number.find(cands[i][idx[i]])->second);
+                                  all.push_back(Transition<F, StateId>{t.symbol, std::move(args),
+                                                                       numberOf(Pair{t.target, std::move(target)})});
+                                });
   out.trans = subset_detail::mergeRuns(std::move(all), runStart, TransitionLess<CmpF, std::less<>>{cmpF, {}}, cmpF);
 
   std::vector<const Pair*> run;
