@@ -30,8 +30,12 @@ std::vector<Id> ranksOf(const std::vector<Key>& keys) {
 }
 
 // Blocks renumbered in the order of their least members; returns their count.
+// Block numbers need not be below the number of states (the first upward
+// partition numbers a lone final state 1).
 std::size_t renumberBlocks(std::vector<Id>& block) {
-  std::vector<Id> fresh(block.size(), kNone);
+  Id most = 0;
+  for (Id b : block) most = std::max(most, b + 1);
+  std::vector<Id> fresh(most, kNone);
   Id next = 0;
   for (Id& b : block) {
     if (fresh[b] == kNone) fresh[b] = next++;

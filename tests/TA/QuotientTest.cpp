@@ -64,6 +64,11 @@ INSTANTIATE_TEST_SUITE_P(
         QuotientCase{"FinalsApart",
                      {{1}, {tr("a", {}, 1), tr("a", {}, 2), tr("f", {2}, 1)}, {}},
                      {{0}, {tr("a", {}, 0), tr("a", {}, 1), tr("f", {1}, 0)}, {}}},
+        // One final state: the first upward partition numbers it 1, beyond
+        // the number of states.
+        QuotientCase{"OneFinalState",
+                     {{7}, {tr("a", {}, 7), tr("f", {7}, 7)}, {}},
+                     {{0}, {tr("a", {}, 0), tr("f", {0}, 0)}, {}}},
         QuotientCase{"Empty", {{}, {}, {}}, {{}, {}, {}}}),
     [](const auto& info) { return info.param.name; });
 
