@@ -33,6 +33,17 @@ inline constexpr bool kDeepParsesAffordable = true;
 inline constexpr bool kDeepParsesAffordable = true;
 #endif
 
+// Starts f on a thread with the given attributes; returns pthread_create's result.
+inline int startThread(pthread_t& thread, const pthread_attr_t& attr, const std::function<void()>& f) {
+  return pthread_create(
+      &thread, &attr,
+      [](void* p) -> void* {
+        (*static_cast<const std::function<void()>*>(p))();
+        return nullptr;
+      },
+      const_cast<std::function<void()>*>(&f));
+}
+
 // Runs f on a new thread with a stack of `bytes` (the system's own stack, with
 // its guard page), waiting for it.
 inline void onStackOf(std::size_t bytes, const std::function<void()>& f) {
@@ -40,13 +51,7 @@ inline void onStackOf(std::size_t bytes, const std::function<void()>& f) {
   ASSERT_EQ(pthread_attr_init(&attr), 0);
   ASSERT_EQ(pthread_attr_setstacksize(&attr, bytes), 0);
   pthread_t thread;
-  const int started = pthread_create(
-      &thread, &attr,
-      [](void* p) -> void* {
-        (*static_cast<const std::function<void()>*>(p))();
-        return nullptr;
-      },
-      const_cast<std::function<void()>*>(&f));
+  const int started = startThread(thread, attr, f);
   pthread_attr_destroy(&attr);
   ASSERT_EQ(started, 0) << "no thread with a stack of " << bytes << " bytes";
   pthread_join(thread, nullptr);
@@ -69,13 +74,7 @@ inline std::size_t stackTaken(std::size_t bytes, const std::function<void()>& f)
   pthread_attr_init(&attr);
   pthread_attr_setstack(&attr, stack, bytes);
   pthread_t thread;
-  const int started = pthread_create(
-      &thread, &attr,
-      [](void* p) -> void* {
-        (*static_cast<const std::function<void()>*>(p))();
-        return nullptr;
-      },
-      const_cast<std::function<void()>*>(&f));
+  const int started = startThread(thread, attr, f);
   pthread_attr_destroy(&attr);
   std::size_t untouched = 0;
   if (started == 0) {
