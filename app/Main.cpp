@@ -116,11 +116,24 @@ int run(const std::vector<std::string>& args) {
     util::fatal("user error (num (-n): " + std::to_string(options.num) + " systems and " +
                 std::to_string(fileCount) + " problem files are more than the " + std::to_string(kMaxSystems) +
                 " systems a run can hold)");
+  // The files are read before the formula is parsed, since their rules choose
+  // the keywords' fresh-constant counts; a failure to read one is reported
+  // after the property block, as the files' own errors always are.
+  std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
+  std::exception_ptr readFailure;
+  try {
+    for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
+  } catch (...) {
+    readFailure = std::current_exception();
+  }
+  bool openRules = false;
+  for (const auto& entry : read) openRules = openRules || problem::hasOpenRules(entry.second);
+
   std::vector<formula::Int> trsIndices;
   const std::int64_t systemCount = options.num + fileCount;
   for (std::int64_t i = 0; i < systemCount; ++i) trsIndices.push_back(i);
   const formula::PropertyConstants constants =
-      options.lv ? util::freshConstantCountLV : util::freshConstantCount;
+      options.lv || openRules ? util::freshConstantCountLV : util::freshConstantCount;
   auto parsed = onParseStack([&] { return formula::parseFormula(constants, std::move(trsIndices), formulaText); });
   if (!std::holds_alternative<formula::Formula>(parsed)) {
     // A formula that does not parse is a failure, also for calling scripts.
@@ -140,8 +153,7 @@ int run(const std::vector<std::string>& args) {
   out << renderFormulaInfo(formulaText, property) << "\n";
   out.flush();
 
-  std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
-  for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
+  if (readFailure) std::rethrow_exception(readFailure);
   problem::checkWorkingSignature(options.signature, read);
 
   std::vector<System> fixedSystems;

@@ -115,6 +115,13 @@ std::string problemClassViolation(const std::string& path, const std::vector<SPr
   return {};
 }
 
+bool hasOpenRules(const std::vector<SProblem>& problems) {
+  for (const auto& p : problems)
+    for (const auto& r : p.rules)
+      if (r.lhs.isVar() || !util::isGround(r.rhs)) return true;
+  return false;
+}
+
 void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems) {
   std::string why = problemClassViolation(path, problems);
   if (!why.empty()) util::fatal(why);

@@ -27,6 +27,12 @@ std::string ruleText(const util::SRule& r);
 // than the declared one. Empty when the records are inside the class.
 std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems);
 
+// True when some rule of the records has a variable on its right-hand side
+// or a variable as its left-hand side. Such rules leave the left-linear,
+// right-ground class for which one fresh constant stands for all variables,
+// so the property keywords need the counts of the lv option.
+bool hasOpenRules(const std::vector<SProblem>& problems);
+
 // Stops the run (FatalError) with problemClassViolation's message, if any.
 void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems);
 

@@ -15,9 +15,11 @@
 #include "app/RunProgram.hpp"
 
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -893,5 +895,117 @@ TEST(ProgramMeaning, AFormulaTooLargeToPrintStopsTheRun) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "tarngen: the formula is too large to print: written out, it has more than 1000000 nodes\n");
     EXPECT_EQ(r.status, 1);
+  }
+}
+
+// ------------------------------------------------------------------ keywords over files with variable rules
+
+// Rules with a variable on the right or a variable left side leave the class
+// in which one fresh constant stands for every variable: the keywords then
+// take the counts of -l, so that they still speak of terms with variables.
+TEST(ProgramKeywordConstants, FilesWithVariableRulesTakeTheCountsOfLv) {
+  const auto block = [](const std::string& text, const std::string& repr) {
+    return "Property: " + text + "\n\nInternal representation:\n    " + repr + "\n";
+  };
+  const std::string cr1 = "Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))";
+  const std::string cr2 = "Σ+[2](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))";
+  const std::string unc2 = "Σ+[2](∀(∀((¬ (0 (NF[0,1] × NF[0,1]) 1 ∧ ¬ 0 = 1) ∨ ¬ 0 <->*[0,1] 1))))";
+  const std::string crImpliesUnc = "(¬ " + cr2 + "\n    ∨ " + unc2 + ")";
+  const auto found = [](const std::string& signature) {
+    return "\nSuccessfully found TRSs:\n    \n\nUsed Signature: " + signature + "\n";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      // a -> x1 and a -> x2 end in two normal forms: not confluent.
+      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "open-right.trs"},
+       block("CR", cr2) + kNoResult},
+      {{"-l", "-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "open-right.trs"},
+       block("CR", cr2) + kNoResult},
+      // CR implies UNC for every system.
+      {{"-S", "a 0", "-R", "0", "-D", "0", "CR => UNC", "a-to-x.trs"},
+       block("CR => UNC", crImpliesUnc) + found("(a, 0) (a, 0)")},
+      {{"-l", "-S", "a 0", "-R", "0", "-D", "0", "CR => UNC", "a-to-x.trs"},
+       block("CR => UNC", crImpliesUnc) + found("(a, 0) (a, 0)")},
+      // A variable left side counts too.
+      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "x-to-fa.trs"},
+       block("CR", cr2) + found("(a, 0) (f, 1) (a, 0) (f, 1)")},
+      // Left-linear, right-ground rules keep the counts of the options.
+      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "right-ground.trs"},
+       block("CR", cr1) + found("(a, 0) (f, 1) (a, 0) (f, 1)")},
+  };
+  for (const auto& tc : cases) expectRun(tc.args, tc.out, "", 0);
+
+  // The files are read before the formula is parsed, yet a file that cannot
+  // be read is still reported after the property block, and the files read
+  // before it choose the counts.
+  const std::string cr3 =
+      "Σ+[2](∀(∀((¬ 0 ([0,1,2]<- o ->*[0,1,2]) 1\n    ∨ 0 (->*[0,1,2] o [0,1,2]*<-) 1))))";
+  const Outcome merged =
+      runTarngen({"-S", "a 0", "-R", "0", "-D", "0", "CR", "a-to-x.trs", "missing.trs"}, std::chrono::seconds(30),
+                 Streams::Merged);
+  ASSERT_FALSE(merged.timedOut);
+  EXPECT_EQ(merged.out,
+            block("CR", cr3) + "tarngen: missing.trs: openFile: does not exist (No such file or directory)\n");
+  EXPECT_EQ(merged.status, 1);
+  // A formula that does not parse is reported alone, as before.
+  expectRun({"CR &", "missing.trs"}, "", "Error: formula could not be parsed\n", 1);
+}
+
+// Theorems of rewriting hold for every system, so no fixed system of a file
+// may refute them, whatever -l says: random linear variable-separated systems
+// with variables on both sides.
+TEST(ProgramKeywordConstants, TheoremsHoldForRandomVariableRules) {
+  const ScratchDir dir("theorems");
+  std::uint64_t seed = 0x9e3779b97f4a7c15u;
+  const auto next = [&seed](std::uint64_t n) {
+    seed ^= seed << 13;
+    seed ^= seed >> 7;
+    seed ^= seed << 17;
+    return seed % n;
+  };
+  // Signatures from a lone constant up; small ones let a variable right side
+  // refute nothing but the theorems' weaker counts.
+  const std::vector<std::vector<std::pair<std::string, int>>> signatures = {
+      {{"a", 0}}, {{"a", 0}, {"f", 1}}, {{"a", 0}, {"b", 0}, {"f", 1}}, {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}};
+  const std::vector<std::pair<std::string, int>>* sig = nullptr;
+  // A term of depth at most `depth` over sig whose variables are fresh: x0, x1, ...
+  int vars = 0;
+  std::function<std::string(int)> term = [&](int depth) -> std::string {
+    const auto& [f, n] = (*sig)[next(sig->size())];
+    if (next(3) == 0 || (depth == 0 && n > 0)) return "x" + std::to_string(vars++);
+    if (n == 0) return f;
+    std::string out = f + "(";
+    for (int i = 0; i < n; ++i) out += (i ? "," : "") + term(depth - 1);
+    return out + ")";
+  };
+  const std::vector<std::string> theorems = {"CR => UNC", "CR => NFP", "NFP => UNC"};
+  for (int n = 0; n < 24; ++n) {
+    sig = &signatures[next(signatures.size())];
+    std::string rules;
+    const std::uint64_t count = 1 + next(3);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      vars = 0;
+      const std::string lhs = term(2);
+      rules += "  " + lhs + " -> " + term(1);
+    }
+    std::string declared;
+    for (int v = 0; v < 8; ++v) declared += " x" + std::to_string(v);
+    const std::string file = "s" + std::to_string(n) + ".trs";
+    std::string sigText;
+    for (const auto& [f, arity] : *sig) sigText += " (" + f + " " + std::to_string(arity) + ")";
+    dir.write(file, "(VAR" + declared + ") (SIG" + sigText + ") (RULES" + rules + ")\n");
+    for (const auto& theorem : theorems)
+      for (const bool lv : {false, true}) {
+        std::vector<std::string> args = {"-S", "a 0", "-R", "0", "-D", "0", theorem, file};
+        if (lv) args.insert(args.begin(), "-l");
+        SCOPED_TRACE("tarngen " + joinArgs(args) + " over" + rules);
+        const Outcome r = runTarngen(args, std::chrono::seconds(30), Streams::Separate, dir.path);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out.find("\nSuccessfully found TRSs:\n    \n"), std::string::npos) << r.out;
+      }
   }
 }
