@@ -1,6 +1,7 @@
 #include "Answers.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
@@ -11,59 +12,129 @@
 #include <system_error>
 #include <thread>
 
+#include "Util/Check.hpp"
 #include "Util/Error.hpp"
 
 namespace tarn::app {
 
+const char* const kHoldingWithoutDecision = "a candidate answered false without a decision holds";
+
 namespace {
 
-// One candidate and its answer; the window's lock guards everything but the
-// candidate, which the deciding thread reads while not holding it.
-struct Element {
-  CandidateRef candidate;
-  bool done = false;
+// The answer to a handout; one that was answered without a decision must not hold.
+bool answerOf(const Decider& decider, const Handout& h) {
+  const bool holds = decider.decide(h.candidate);
+  if (!h.verifyOnly) return holds;
+  if (holds) throw util::InternalError(kHoldingWithoutDecision);
+  return false;
+}
+
+// One handout and its answer, on a cache line of its own.
+struct alignas(64) Slot {
+  Handout handout;
   bool answer = false;
   std::exception_ptr failure;
+  std::atomic<bool> done{false};
 };
 
-// The candidates handed out and not yet consumed, in enumeration order, shared
-// by the caller and the helpers of one walk. Every thread takes the earliest
-// unstarted element, so the started ones are a prefix of the window.
-struct Window {
-  std::mutex m;
-  std::condition_variable work;      // helpers: an element was added, or the walk ended
-  std::condition_variable headDone;  // caller: the front element is decided
-  std::deque<Element> elements;      // references stay valid at both ends
-  std::size_t started = 0;           // elements[0, started) are started
-  bool closed = false;               // the walk has ended: start nothing more
-  std::shared_ptr<const Decider> decider;
+// The candidates handed out and not yet consumed, in enumeration order, in a
+// ring shared by the caller and the helpers of one walk. Only the caller
+// hands out (publishing a count) and consumes; a thread starts the earliest
+// unstarted candidate by raising the count of started ones, so the started
+// ones are a prefix. The lock only guards sleeping: a thread sleeps when
+// nothing is left to start, the caller also when its front candidate is
+// being decided elsewhere.
+struct Walk {
+  static constexpr std::size_t kCapacity = 256;  // a power of two above kLookAhead + 1
+  static_assert(kCapacity > kLookAhead + 1 && (kCapacity & (kCapacity - 1)) == 0);
 
-  // Decides the earliest unstarted element, if any, and reports whether there
-  // was one. Called and returns with the lock held.
-  bool decideNext(std::unique_lock<std::mutex>& lock) {
-    if (started == elements.size()) return false;
-    Element& e = elements[started++];
-    lock.unlock();
+  std::vector<Slot> slots = std::vector<Slot>(kCapacity);
+  std::shared_ptr<const Decider> decider;
+  std::shared_ptr<const void> keep;
+  alignas(64) std::atomic<std::uint64_t> published{0};  // handed out
+  alignas(64) std::atomic<std::uint64_t> started{0};
+  alignas(64) std::atomic<bool> closed{false};  // the walk has ended: start nothing more
+  std::atomic<int> sleepers{0};
+  std::atomic<std::int64_t> waitedFor{-1};  // the front, while the caller sleeps on it
+  std::mutex m;
+  std::condition_variable work;      // helpers: a candidate was handed out, or the walk ended
+  std::condition_variable headDone;  // caller: the front candidate is decided
+
+  Slot& slot(std::uint64_t i) { return slots[i & (kCapacity - 1)]; }
+
+  // Takes the earliest unstarted candidate, if there is one.
+  bool claim(std::uint64_t& i) {
+    std::uint64_t s = started.load(std::memory_order_relaxed);
+    while (s < published.load(std::memory_order_acquire))
+      if (started.compare_exchange_weak(s, s + 1, std::memory_order_acq_rel)) {
+        i = s;
+        return true;
+      }
+    return false;
+  }
+
+  void decide(std::uint64_t i) {
+    Slot& e = slot(i);
     bool answer = false;
     std::exception_ptr failure;
     try {
-      answer = decider->decide(e.candidate);
+      answer = answerOf(*decider, e.handout);
     } catch (...) {
       failure = std::current_exception();
     }
-    lock.lock();
-    e.done = true;
     e.answer = answer;
     e.failure = std::move(failure);
-    if (&e == &elements.front()) headDone.notify_one();
-    return true;
+    e.done.store(true);
+    if (waitedFor.load() == static_cast<std::int64_t>(i)) {
+      std::lock_guard<std::mutex> lock(m);
+      headDone.notify_one();
+    }
+  }
+
+  // The caller's: makes element i, filled in its slot, available.
+  void publish(std::uint64_t i) {
+    published.store(i + 1);
+    if (sleepers.load() > 0) {
+      std::lock_guard<std::mutex> lock(m);
+      work.notify_one();
+    }
+  }
+
+  // The caller's: decides what it can until element i is decided.
+  void awaitDone(std::uint64_t i) {
+    Slot& e = slot(i);
+    while (!e.done.load(std::memory_order_acquire)) {
+      std::uint64_t j = 0;
+      if (claim(j)) {
+        decide(j);
+        continue;
+      }
+      std::unique_lock<std::mutex> lock(m);
+      waitedFor.store(static_cast<std::int64_t>(i));
+      headDone.wait(lock, [&] { return e.done.load(); });
+      waitedFor.store(-1);
+    }
   }
 
   // A helper's share: decide until the walk ends.
   void help() {
-    std::unique_lock<std::mutex> lock(m);
-    while (!closed)
-      if (!decideNext(lock)) work.wait(lock);
+    while (!closed.load(std::memory_order_acquire)) {
+      std::uint64_t i = 0;
+      if (claim(i)) {
+        decide(i);
+        continue;
+      }
+      std::unique_lock<std::mutex> lock(m);
+      sleepers.fetch_add(1);
+      work.wait(lock, [&] { return closed.load() || started.load() < published.load(); });
+      sleepers.fetch_sub(1);
+    }
+  }
+
+  void close() {
+    closed.store(true);
+    std::lock_guard<std::mutex> lock(m);
+    work.notify_all();
   }
 };
 
@@ -93,11 +164,11 @@ class WorkerPool {
     started_.wait(lock, [&] { return ready_ == threads_; });
   }
 
-  // Has count workers help the window.
-  void submit(const std::shared_ptr<Window>& window, std::size_t count) {
+  // Has count workers help the walk.
+  void submit(const std::shared_ptr<Walk>& walk, std::size_t count) {
     {
       std::lock_guard<std::mutex> lock(m_);
-      queue_.insert(queue_.end(), count, window);
+      queue_.insert(queue_.end(), count, walk);
     }
     cv_.notify_all();
   }
@@ -112,20 +183,20 @@ class WorkerPool {
     }
     started_.notify_all();
     while (true) {
-      std::shared_ptr<Window> window;
+      std::shared_ptr<Walk> walk;
       {
         std::unique_lock<std::mutex> lock(m_);
         cv_.wait(lock, [&] { return !queue_.empty(); });
-        window = std::move(queue_.front());
+        walk = std::move(queue_.front());
         queue_.pop_front();
       }
-      window->help();
+      walk->help();
     }
   }
 
   std::mutex m_;
   std::condition_variable cv_;
-  std::deque<std::shared_ptr<Window>> queue_;
+  std::deque<std::shared_ptr<Walk>> queue_;
   std::condition_variable started_;
   std::size_t threads_ = 0;
   std::size_t ready_ = 0;  // workers past their first allocation
@@ -133,45 +204,41 @@ class WorkerPool {
 
 // Ends the walk however the caller leaves: the helpers go back to the pool.
 struct CloseOnExit {
-  Window& w;
-  ~CloseOnExit() {
-    {
-      std::lock_guard<std::mutex> lock(w.m);
-      w.closed = true;
-    }
-    w.work.notify_all();
-  }
+  Walk& w;
+  ~CloseOnExit() { w.close(); }
 };
 
 }  // namespace
 
-std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
-                                           const std::function<std::shared_ptr<const Decider>()>& deciderOf,
-                                           std::int64_t jobs, std::vector<CandidateRef>* record) {
-  auto take = [&]() -> std::optional<CandidateRef> {
-    auto c = next();
-    if (c && record) record->push_back(*c);
-    return c;
-  };
+bool firstHolding(const HandoutSource& next, const std::function<std::shared_ptr<const Decider>()>& deciderOf,
+                  std::int64_t jobs, const std::function<void(const CandidateRef&)>& found,
+                  std::shared_ptr<const void> keep) {
   if (jobs <= 1) {
     std::shared_ptr<const Decider> decider;
-    while (auto c = take()) {
+    Handout h;
+    while (next(h)) {
       if (!decider) decider = deciderOf();
-      if (decider->decide(*c)) return c;
+      if (answerOf(*decider, h)) {
+        found(h.candidate);
+        return true;
+      }
     }
-    return std::nullopt;
+    return false;
   }
   // The caller decides too, so jobs - 1 helpers; no more than the window
   // can keep busy.
   const std::size_t helpers = std::min<std::size_t>(static_cast<std::size_t>(jobs - 1), kLookAhead);
-  auto w = std::make_shared<Window>();
+  auto w = std::make_shared<Walk>();
+  w->keep = std::move(keep);
   CloseOnExit closer{*w};
-  std::size_t size = 0;  // the window's size, which only this thread changes
+  std::uint64_t head = 0, tail = 0;  // consumed, handed out: only this thread changes them
   bool exhausted = false;
-  auto refill = [&] {
-    while (!exhausted && size <= kLookAhead) {
-      auto c = take();
-      if (!c) {
+  while (true) {
+    while (!exhausted && tail - head <= kLookAhead) {
+      Slot& e = w->slot(tail);
+      e.done.store(false, std::memory_order_relaxed);
+      e.failure = nullptr;
+      if (!next(e.handout)) {
         exhausted = true;
         break;
       }
@@ -180,29 +247,33 @@ std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
         WorkerPool::instance().ensureWorkers(helpers);
         WorkerPool::instance().submit(w, helpers);
       }
-      {
-        std::lock_guard<std::mutex> lock(w->m);
-        w->elements.emplace_back().candidate = std::move(*c);
-      }
-      ++size;
-      w->work.notify_one();
+      w->publish(tail++);
     }
-  };
-  while (true) {
-    refill();
-    std::unique_lock<std::mutex> lock(w->m);
-    if (w->elements.empty()) return std::nullopt;
+    if (head == tail) return false;
     // While the front is decided elsewhere, decide the next unstarted one.
-    while (!w->elements.front().done)
-      if (!w->decideNext(lock)) w->headDone.wait(lock);
-    Element head = std::move(w->elements.front());
-    w->elements.pop_front();
-    --w->started;
-    --size;
-    lock.unlock();
-    if (head.failure) std::rethrow_exception(head.failure);
-    if (head.answer) return std::move(head.candidate);
+    w->awaitDone(head);
+    Slot& e = w->slot(head++);
+    if (e.failure) std::rethrow_exception(e.failure);
+    if (e.answer) {
+      found(e.handout.candidate);
+      return true;
+    }
   }
+}
+
+std::optional<CandidateRef> firstSatisfied(const Generator<CandidateRef>& next,
+                                           const std::function<std::shared_ptr<const Decider>()>& deciderOf,
+                                           std::int64_t jobs, std::vector<CandidateRef>* record) {
+  const HandoutSource take = [&](Handout& h) {
+    auto c = next();
+    if (!c) return false;
+    if (record) record->push_back(*c);
+    h.candidate = std::move(*c);
+    return true;
+  };
+  std::optional<CandidateRef> out;
+  firstHolding(take, deciderOf, jobs, [&](const CandidateRef& c) { out = c; });
+  return out;
 }
 
 }  // namespace tarn::app

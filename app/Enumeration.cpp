@@ -461,79 +461,73 @@ bool reachesDepth(std::int64_t d, const System& system) {
   return false;
 }
 
-namespace {
+SystemCombinations::SystemCombinations(std::shared_ptr<LazyList<Rule>> newRules,
+                                       std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
+                                       std::int64_t maxNumRules, std::int64_t d)
+    : fresh_(std::move(newRules)),
+      old_(std::move(allRules)),
+      maxNumRules_(maxNumRules),
+      depth_(d),
+      k_(std::max<std::int64_t>(minNumRules, 0)) {}
 
-// Combinations of the pool (earlier rules, then the new ones) by size, each
-// size in lexicographic order of positions; from depth 1 on only those with a
-// rule that reaches the depth.
-struct SystemGenerator {
-  std::shared_ptr<LazyList<Rule>> fresh;
-  std::shared_ptr<const std::vector<Rule>> old;
-  std::int64_t maxNumRules = 0;
-  std::int64_t depth = 0;
-  std::int64_t k = 0;
-  bool started = false;  // idx holds the last emitted combination of size k
-  bool done = false;
-  std::vector<std::size_t> idx;
-  std::vector<char> reach;  // per pool position
+bool SystemCombinations::reaches(std::size_t i) {
+  while (reach_.size() <= i) reach_.push_back(ruleReachesDepth(depth_, rule(reach_.size())));
+  return reach_[i];
+}
 
-  bool has(std::size_t i) { return i < old->size() || fresh->has(i - old->size()); }
-  const Rule& rule(std::size_t i) const { return i < old->size() ? (*old)[i] : (*fresh)[i - old->size()]; }
-  bool reaches(std::size_t i) {
-    while (reach.size() <= i) reach.push_back(ruleReachesDepth(depth, rule(reach.size())));
-    return reach[i];
-  }
-  bool accepted() {
-    if (depth == 0) return true;
-    for (auto i : idx)
-      if (reaches(i)) return true;
-    return false;
-  }
+bool SystemCombinations::accepted() {
+  if (depth_ == 0) return true;
+  for (auto i : idx_)
+    if (reaches(i)) return true;
+  return false;
+}
 
-  std::optional<SystemPtr> operator()() {
-    while (!done) {
-      if (!started) {
-        // A size beyond the pool is empty, and so is every larger one; the
-        // pool is asked before anything of that size is made.
-        if (k > maxNumRules || (k > 0 && !has(static_cast<std::size_t>(k) - 1))) {
-          done = true;
-          break;
-        }
-        started = true;
-        idx.resize(static_cast<std::size_t>(k));
-        for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = i;
-      } else if (!util::nextCombination(idx, [this](std::size_t i) { return has(i); })) {
-        if (k == maxNumRules) {
-          done = true;
-          break;
-        }
-        ++k;
-        started = false;
-        continue;
+bool SystemCombinations::next() {
+  while (!done_) {
+    if (!started_) {
+      // A size beyond the pool is empty, and so is every larger one; the
+      // pool is asked before anything of that size is made.
+      if (k_ > maxNumRules_ || (k_ > 0 && !has(static_cast<std::size_t>(k_) - 1))) {
+        done_ = true;
+        break;
       }
-      if (accepted()) {
-        System s;
-        s.reserve(idx.size());
-        for (auto i : idx) s.push_back(rule(i));
-        return std::make_shared<const System>(std::move(s));
+      started_ = true;
+      idx_.resize(static_cast<std::size_t>(k_));
+      for (std::size_t i = 0; i < idx_.size(); ++i) idx_[i] = i;
+    } else if (!util::nextCombination(idx_, [this](std::size_t i) { return has(i); })) {
+      if (k_ == maxNumRules_) {
+        done_ = true;
+        break;
       }
+      ++k_;
+      started_ = false;
+      continue;
     }
-    return std::nullopt;
+    if (accepted()) return true;
   }
-};
+  return false;
+}
 
-}  // namespace
+void SystemCombinations::fill(System& s) const {
+  s.resize(idx_.size());
+  for (std::size_t i = 0; i < idx_.size(); ++i) s[i] = rule(idx_[i]);
+}
+
+SystemPtr SystemCombinations::make() const {
+  System s;
+  s.reserve(idx_.size());
+  for (auto i : idx_) s.push_back(rule(i));
+  return std::make_shared<const System>(std::move(s));
+}
 
 Generator<SystemPtr> newSystemGenerator(std::shared_ptr<LazyList<Rule>> newRules,
                                         std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
                                         std::int64_t maxNumRules, std::int64_t d) {
-  auto g = std::make_shared<SystemGenerator>();
-  g->fresh = std::move(newRules);
-  g->old = std::move(allRules);
-  g->maxNumRules = maxNumRules;
-  g->depth = d;
-  g->k = std::max<std::int64_t>(minNumRules, 0);
-  return [g] { return (*g)(); };
+  auto g = std::make_shared<SystemCombinations>(std::move(newRules), std::move(allRules), minNumRules, maxNumRules, d);
+  return [g]() -> std::optional<SystemPtr> {
+    if (!g->next()) return std::nullopt;
+    return g->make();
+  };
 }
 
 std::vector<System> newSystems(const std::vector<Rule>& newRules, const GenState& state, std::int64_t minNumRules,
@@ -547,62 +541,23 @@ std::vector<System> newSystems(const std::vector<Rule>& newRules, const GenState
 
 // ------------------------------------------------------------- candidates
 
-namespace {
-
-struct CandidateGenerator {
-  std::size_t n = 0;
-  std::shared_ptr<LazyList<SystemPtr>> fresh;
-  std::shared_ptr<const std::vector<SystemPtr>> old;
-  std::vector<std::size_t> idx;
-  bool started = false;
-  bool done = false;
-
-  bool has(std::size_t i) { return i < old->size() || fresh->has(i - old->size()); }
-  const SystemPtr& at(std::size_t i) const { return i < old->size() ? (*old)[i] : (*fresh)[i - old->size()]; }
-
-  std::optional<CandidateRef> operator()() {
-    if (done || n == 0) return std::nullopt;
-    const std::size_t o = old->size();
-    const auto exists = [this](std::size_t i) { return has(i); };
-    if (!started) {
-      started = true;
-      if (!has(o)) {  // no new system: no candidate
-        done = true;
-        return std::nullopt;
-      }
-      idx.assign(n, 0);
-    } else if (!util::nextTuple(idx, exists)) {
-      done = true;
-      return std::nullopt;
-    }
-    while (true) {
-      bool prefixNew = false;
-      for (std::size_t p = 0; p + 1 < n; ++p) prefixNew = prefixNew || idx[p] >= o;
-      if (!prefixNew && idx[n - 1] < o) idx[n - 1] = o;  // the last position must take a new one
-      if (has(idx[n - 1])) break;
-      // The last position ran out: carry into the prefix.
-      idx[n - 1] = 0;
-      if (!util::nextTuple(std::span(idx).first(n - 1), exists)) {
-        done = true;
-        return std::nullopt;
-      }
-    }
-    CandidateRef c;
-    c.reserve(n);
-    for (auto i : idx) c.push_back(at(i));
-    return c;
-  }
-};
-
-}  // namespace
-
 Generator<CandidateRef> candidateGenerator(std::int64_t n, std::shared_ptr<LazyList<SystemPtr>> newSystems,
                                            std::shared_ptr<const std::vector<SystemPtr>> oldSystems) {
-  auto g = std::make_shared<CandidateGenerator>();
-  g->n = n > 0 ? static_cast<std::size_t>(n) : 0;
-  g->fresh = std::move(newSystems);
-  g->old = std::move(oldSystems);
-  return [g] { return (*g)(); };
+  struct State {
+    CandidateTuples tuples;
+    std::shared_ptr<LazyList<SystemPtr>> fresh;
+    std::shared_ptr<const std::vector<SystemPtr>> old;
+  };
+  auto g = std::make_shared<State>(State{CandidateTuples(n > 0 ? static_cast<std::size_t>(n) : 0, oldSystems->size()),
+                                         std::move(newSystems), std::move(oldSystems)});
+  return [g]() -> std::optional<CandidateRef> {
+    const std::size_t o = g->old->size();
+    if (!g->tuples.next([&](std::size_t i) { return i < o || g->fresh->has(i - o); })) return std::nullopt;
+    CandidateRef c;
+    c.reserve(g->tuples.positions().size());
+    for (auto i : g->tuples.positions()) c.push_back(i < o ? (*g->old)[i] : (*g->fresh)[i - o]);
+    return c;
+  };
 }
 
 std::vector<Candidate> candidateTuples(std::int64_t n, const std::vector<System>& newSystems,

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -200,6 +201,42 @@ std::vector<std::vector<T>> combinations(std::int64_t k, const std::vector<T>& l
 }
 
 bool reachesDepth(std::int64_t d, const System& system);
+
+// The systems new at depth d, as positions in the pool of rules (the earlier
+// rules, then the new ones): combinations by size, each size in lexicographic
+// order of positions; from depth 1 on only those with a rule that reaches the
+// depth. Used by the driver thread only.
+class SystemCombinations {
+ public:
+  SystemCombinations(std::shared_ptr<LazyList<Rule>> newRules, std::shared_ptr<const std::vector<Rule>> allRules,
+                     std::int64_t minNumRules, std::int64_t maxNumRules, std::int64_t d);
+
+  // Moves to the next system; false after the last.
+  bool next();
+  // The current system's rules, increasing.
+  const std::vector<std::size_t>& positions() const { return idx_; }
+  // Position i of the pool, which the current system or has(i) confirmed.
+  const Rule& rule(std::size_t i) const { return i < old_->size() ? (*old_)[i] : (*fresh_)[i - old_->size()]; }
+  bool has(std::size_t i) { return i < old_->size() || fresh_->has(i - old_->size()); }
+  // The current system, into s or shared.
+  void fill(System& s) const;
+  SystemPtr make() const;
+
+ private:
+  bool reaches(std::size_t i);
+  bool accepted();
+
+  std::shared_ptr<LazyList<Rule>> fresh_;
+  std::shared_ptr<const std::vector<Rule>> old_;
+  std::int64_t maxNumRules_ = 0;
+  std::int64_t depth_ = 0;
+  std::int64_t k_ = 0;
+  bool started_ = false;  // idx_ holds the last combination of size k_
+  bool done_ = false;
+  std::vector<std::size_t> idx_;
+  std::vector<char> reach_;  // per pool position
+};
+
 Generator<SystemPtr> newSystemGenerator(std::shared_ptr<LazyList<Rule>> newRules,
                                         std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
                                         std::int64_t maxNumRules, std::int64_t d);
@@ -207,6 +244,50 @@ std::vector<System> newSystems(const std::vector<Rule>& newRules, const GenState
                                std::int64_t maxNumRules, std::int64_t d);
 
 // ------------------------------------------------------------- candidates
+
+// The n-tuples of positions over the old systems followed by the new ones
+// that hold a new system, in lexicographic order (the first position
+// slowest). Whether a position exists is asked of a predicate, front first.
+class CandidateTuples {
+ public:
+  CandidateTuples(std::size_t n, std::size_t old) : n_(n), old_(old) {}
+
+  // Moves to the next tuple; false after the last.
+  template <class Exists>
+  bool next(Exists&& exists) {
+    if (done_ || n_ == 0) return false;
+    if (!started_) {
+      started_ = true;
+      if (!exists(old_)) {  // no new system: no candidate
+        done_ = true;
+        return false;
+      }
+      idx_.assign(n_, 0);
+    } else if (!util::nextTuple(idx_, exists)) {
+      done_ = true;
+      return false;
+    }
+    while (true) {
+      bool prefixNew = false;
+      for (std::size_t p = 0; p + 1 < n_; ++p) prefixNew = prefixNew || idx_[p] >= old_;
+      if (!prefixNew && idx_[n_ - 1] < old_) idx_[n_ - 1] = old_;  // the last position must take a new one
+      if (exists(idx_[n_ - 1])) return true;
+      // The last position ran out: carry into the prefix.
+      idx_[n_ - 1] = 0;
+      if (!util::nextTuple(std::span(idx_).first(n_ - 1), exists)) {
+        done_ = true;
+        return false;
+      }
+    }
+  }
+  const std::vector<std::size_t>& positions() const { return idx_; }
+
+ private:
+  std::size_t n_, old_;
+  std::vector<std::size_t> idx_;
+  bool started_ = false;
+  bool done_ = false;
+};
 
 // Every n-tuple over old followed by new that holds a new system, in the
 // lexicographic order of positions (the first position slowest).

@@ -1,8 +1,11 @@
 #include "Output.hpp"
 
+#include <ostream>
+
 #include "Formula/Pretty.hpp"
 #include "Util/Parser.hpp"
 #include "Util/Pretty.hpp"
+#include "Util/Utf8.hpp"
 
 namespace tarn::app {
 
@@ -127,6 +130,115 @@ std::string historyCandidatesLine(const std::vector<Candidate>& candidates) {
 
 std::string historySignatureLine(const util::RankedSignature& signature) {
   return "\nUsed Signature: " + signatureListText(signature);
+}
+
+namespace {
+
+constexpr std::int64_t kPageWidth = 80;
+
+// The flat form of a term as its document reads when laid out on one line;
+// false when a name breaks a line, which only the document lays out.
+bool appendFlat(std::string& out, std::int64_t& width, const Term& t) {
+  const std::string& name = t.isVar() ? t.var() : t.symbol();
+  if (name.find('\n') != std::string::npos) return false;
+  out += name;
+  width += util::codePointWidth(name);
+  if (t.isVar() || t.args().empty()) return true;
+  out += '(';
+  for (std::size_t i = 0; i < t.args().size(); ++i) {
+    if (i > 0) out += ',';
+    if (!appendFlat(out, width, t.args()[i])) return false;
+  }
+  out += ')';
+  width += static_cast<std::int64_t>(t.args().size()) + 1;
+  return true;
+}
+
+bool appendFlat(std::string& out, std::int64_t& width, std::span<const System* const> candidate) {
+  out += '[';
+  for (std::size_t i = 0; i < candidate.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += '[';
+    const System& s = *candidate[i];
+    for (std::size_t j = 0; j < s.size(); ++j) {
+      if (j > 0) out += ", ";
+      if (!appendFlat(out, width, s[j].lhs)) return false;
+      out += " -> ";
+      if (!appendFlat(out, width, s[j].rhs)) return false;
+      width += 4 + (j > 0 ? 2 : 0);
+    }
+    out += ']';
+    width += 2 + (i > 0 ? 2 : 0);
+  }
+  out += ']';
+  width += 2;
+  return true;
+}
+
+Candidate valuesOf(std::span<const System* const> candidate) {
+  Candidate c;
+  c.reserve(candidate.size());
+  for (const System* s : candidate) c.push_back(*s);
+  return c;
+}
+
+}  // namespace
+
+HistoryListWriter::HistoryListWriter(std::ostream& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
+
+void HistoryListWriter::add(std::span<const System* const> candidate) {
+  Item item;
+  if (!appendFlat(item.flat, item.width, candidate)) {
+    // Only the document knows the layout; its flat form is its layout when
+    // nothing limits the width.
+    item.systems = valuesOf(candidate);
+    const Doc d = prettySystemList(*item.systems);
+    item.width = d.flatWidth();
+    item.flat = util::render(d, std::int64_t{1} << 60);
+  } else if (item.width + 4 > kPageWidth) {
+    item.systems = valuesOf(candidate);
+  }
+  if (broken_) {
+    writeBroken(pending_.back(), false);
+    pending_.back() = std::move(item);
+    return;
+  }
+  // "[" and "]" with the first candidate, ", " before each later one.
+  listWidth_ += item.width + 2;
+  pending_.push_back(std::move(item));
+  if (listWidth_ > kPageWidth) {
+    broken_ = true;
+    out_ << prefix_;
+    for (std::size_t i = 0; i + 1 < pending_.size(); ++i) writeBroken(pending_[i], false);
+    pending_.erase(pending_.begin(), pending_.end() - 1);
+  }
+}
+
+void HistoryListWriter::writeBroken(const Item& item, bool last) {
+  // In a broken list every candidate starts a line after "[ " or ", ", and
+  // only the last one shares its line with more: the closing " ]".
+  const char* lead = first_ ? "[ " : ", ";
+  if (!first_) out_ << '\n';
+  first_ = false;
+  // Laid out alone from the same column, with the same text after it on
+  // its line, a candidate takes the same layout as inside the whole list.
+  if (item.width <= kPageWidth - 2 - (last ? 2 : 0)) {
+    out_ << lead << item.flat << (last ? " ]" : "");
+    return;
+  }
+  Doc d = util::text(lead) + prettySystemList(*item.systems);
+  if (last) d = d + util::text(" ]");
+  out_ << util::render(d);
+}
+
+void HistoryListWriter::finish() {
+  if (broken_) {
+    writeBroken(pending_.back(), true);
+    return;
+  }
+  out_ << prefix_ << '[';
+  for (std::size_t i = 0; i < pending_.size(); ++i) out_ << (i > 0 ? ", " : "") << pending_[i].flat;
+  out_ << ']';
 }
 
 std::string signatureListText(const util::RankedSignature& signature) {

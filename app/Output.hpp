@@ -4,6 +4,10 @@
 // without a final line break; the caller writes it followed by one.
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,34 @@ const std::string& noTrsFoundMessage();  // ends with a line break of its own
 std::string historyFoundLine(const std::vector<Candidate>& candidates);
 std::string historyCandidatesLine(const std::vector<Candidate>& candidates);
 std::string historySignatureLine(const util::RankedSignature& signature);
+// Writes a history line as the depth's candidates come, the same text as
+// historyFoundLine or historyCandidatesLine of the whole list (without the
+// final line break), holding no more of the list than fits on one line:
+// a list that does not fit puts one candidate on each line, and each of
+// them is laid out alone.
+class HistoryListWriter {
+ public:
+  // prefix: "trs: " or "trss: ".
+  HistoryListWriter(std::ostream& out, std::string prefix);
+  void add(std::span<const System* const> candidate);
+  void finish();
+
+ private:
+  struct Item {
+    std::string flat;
+    std::int64_t width = 0;
+    std::optional<Candidate> systems;  // kept when the flat form may not be the layout
+  };
+  void writeBroken(const Item& item, bool last);
+
+  std::ostream& out_;
+  std::string prefix_;
+  std::vector<Item> pending_;  // while the list may fit on one line; then the last one
+  std::int64_t listWidth_ = 0;
+  bool broken_ = false;
+  bool first_ = true;  // no candidate written yet
+};
+
 // [("s0",0),("f",1)]: names as quoted strings with backslash escapes.
 std::string signatureListText(const util::RankedSignature& signature);
 

@@ -1,5 +1,7 @@
 #include "Satisfiability.hpp"
 
+#include <algorithm>
+
 #include "Formula/Decision.hpp"
 
 namespace tarn::app {
@@ -26,6 +28,19 @@ class Factory : public DeciderFactory {
   Factory(const formula::Formula& f, std::vector<System> fixed) : formula_(f), fixed_(std::move(fixed)) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
     return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixed_));
+  }
+  // A formula names no symbol: renaming the symbols of the candidates keeps
+  // the answer as long as the fixed systems' symbols stay.
+  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
+    std::vector<std::string> kept;
+    for (const auto& s : fixed_)
+      for (const auto& r : s) {
+        util::appendFuns(r.lhs, kept);
+        util::appendFuns(r.rhs, kept);
+      }
+    std::sort(kept.begin(), kept.end());
+    kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
+    return kept;
   }
 
  private:

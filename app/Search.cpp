@@ -1,12 +1,18 @@
 #include "Search.hpp"
 
 #include <algorithm>
+#include <memory>
+#include <optional>
+#include <span>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Answers.hpp"
 #include "Enumeration.hpp"
 #include "Output.hpp"
+#include "Renaming.hpp"
 #include "Satisfiability.hpp"
 #include "StandardOutput.hpp"
 #include "Util/Error.hpp"
@@ -44,14 +50,90 @@ util::RankedSignature defaultSignature(const Options& options, const util::Ranke
 
 // -------------------------------------------------------------- the loop
 
+namespace {
+
+// A system of the lists that candidates of several systems are drawn from,
+// with its rules' positions in the pool of its sweep (when the renamings
+// need them).
+struct ListedSystem {
+  SystemPtr system;
+  std::vector<std::size_t> positions;
+};
+
+using SystemList = std::vector<ListedSystem>;
+
+// A pointer that owns nothing: the walk keeps the lists alive instead, so
+// that handing out a shared system writes no count.
+SystemPtr borrowed(const System* s) { return SystemPtr(SystemPtr(), s); }
+
+// The renamings of one sweep and what their test needs.
+class SweepRenaming {
+ public:
+  SweepRenaming(const util::RankedSignature& working, const std::vector<std::string>& kept)
+      : renamings_(working, kept), codes_(renamings_), test_(renamings_) {}
+  SweepRenaming(const SweepRenaming&) = delete;
+  SweepRenaming& operator=(const SweepRenaming&) = delete;
+
+  bool trivial() const { return renamings_.trivial(); }
+
+  // The verdict on a candidate whose systems hold the rules at the given
+  // pool positions; rule(p) gives position p.
+  template <class RuleAt>
+  Verdict of(std::span<const std::vector<std::size_t>* const> systems, RuleAt&& rule) {
+    std::size_t last = 0;
+    bool any = false;
+    for (const auto* s : systems)
+      for (std::size_t p : *s) {
+        last = std::max(last, p);
+        any = true;
+      }
+    if (any) codes_.extend(last, rule);
+    rules_.clear();
+    ends_.clear();
+    for (const auto* s : systems) {
+      for (std::size_t p : *s) {
+        const RuleCode c = codes_.at(p);
+        if (c.empty()) return Verdict::Unknown;
+        rules_.push_back(c);
+      }
+      ends_.push_back(rules_.size());
+    }
+    return test_.test(rules_, ends_);
+  }
+
+ private:
+  Renamings renamings_;
+  RuleCodes codes_;
+  EarlierRenaming test_;
+  std::vector<RuleCode> rules_;
+  std::vector<std::size_t> ends_;
+};
+
+}  // namespace
+
 void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-               std::ostream& out) {
+               std::ostream& out, const SearchSettings& settings) {
   // The state as shared lists; systems are shared by every candidate holding them.
   auto allTerms = std::make_shared<const TermList>(std::move(state.allTerms));
   auto allRules = std::make_shared<std::vector<Rule>>(std::move(state.allRules));
-  auto allSystems = std::make_shared<std::vector<SystemPtr>>(shareSystems(state.allSystems));
+  auto allSystems = std::make_shared<SystemList>();
+  for (auto& s : shareSystems(state.allSystems)) allSystems->push_back({std::move(s), {}});
   std::size_t prevNew = previousNewTerms.size();
+  // Renamings are sound for a sweep whose lists the loop made from depth 0,
+  // so that every renaming of a candidate is in the enumeration where the
+  // rules' codes put it.
+  const auto kept =
+      settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming();
+  std::unique_ptr<SweepRenaming> renaming;
+  auto startRenaming = [&](bool fromStart) {
+    renaming.reset();
+    if (!kept || !fromStart || options.maxNumRules < 1) return;
+    renaming = std::make_unique<SweepRenaming>(working, *kept);
+    if (renaming->trivial()) renaming.reset();
+  };
+  startRenaming(d == 0 && allTerms->size() == 0 && allRules->empty() && allSystems->empty() && prevNew == 0);
+  const bool checkRenamings = settings.renaming == RenamingMode::Check;
   // Made when the first candidate of a sweep is decided.
   std::shared_ptr<const Decider> decider;
   auto deciderOf = [&] {
@@ -75,9 +157,10 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
     d = 0;
     allTerms = std::make_shared<const TermList>();
     allRules = std::make_shared<std::vector<Rule>>();
-    allSystems = std::make_shared<std::vector<SystemPtr>>();
+    allSystems = std::make_shared<SystemList>();
     prevNew = 0;
     decider.reset();
+    startRenaming(true);
     return false;
   };
   // The depths d to maxDepth when none of them has a candidate: only their
@@ -106,47 +189,107 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
     }
     auto terms = newTermStream(working, options.vars, allTerms, prevNew);
     auto rules = newRuleStream(options.lv, terms, allTerms);
+    auto poolRule = [&](std::size_t p) -> const Rule& {
+      return p < allRules->size() ? (*allRules)[p] : rules->at(p - allRules->size());
+    };
+    auto combinations = [&] {
+      return std::make_shared<SystemCombinations>(rules, allRules, options.minNumRules, options.maxNumRules, d);
+    };
     // Earlier systems take part in candidates only when a candidate holds
     // several systems; otherwise the systems need not be kept.
     const bool keepSystems = num >= 2;
-    auto systemCount = std::make_shared<std::size_t>(0);
-    Generator<SystemPtr> systemsGen = [next = newSystemGenerator(rules, allRules, options.minNumRules,
-                                                                 options.maxNumRules, d),
-                                       systemCount]() {
-      auto s = next();
-      if (s) ++*systemCount;
-      return s;
+    const std::size_t n = static_cast<std::size_t>(num);
+    std::size_t systemCount = 0;
+    std::shared_ptr<LazyList<ListedSystem>> systems;
+    if (keepSystems)
+      systems = std::make_shared<LazyList<ListedSystem>>(
+          [next = combinations(), &systemCount, positioned = renaming != nullptr]() -> std::optional<ListedSystem> {
+            if (!next->next()) return std::nullopt;
+            ++systemCount;
+            return ListedSystem{next->make(), positioned ? next->positions() : std::vector<std::size_t>{}};
+          });
+    // The system at position i of the old systems followed by the new ones.
+    auto listed = [&](std::size_t i) -> const ListedSystem& {
+      return i < allSystems->size() ? (*allSystems)[i] : (*systems)[i - allSystems->size()];
     };
-    std::shared_ptr<LazyList<SystemPtr>> systems;
-    Generator<CandidateRef> candidates;
-    if (keepSystems) {
-      systems = std::make_shared<LazyList<SystemPtr>>(systemsGen);
-      candidates = candidateGenerator(num, systems, allSystems);
+    auto exists = [&](std::size_t i) { return i < allSystems->size() || systems->has(i - allSystems->size()); };
+
+    // The depth's candidates in order, those answered without a decision
+    // left out (or marked, when they are checked).
+    HandoutSource source;
+    std::shared_ptr<SystemCombinations> single;
+    std::optional<CandidateTuples> tuples;
+    std::vector<const std::vector<std::size_t>*> positions(n);
+    auto verdict = [&]() {
+      return renaming ? renaming->of(positions, poolRule) : Verdict::First;
+    };
+    if (!keepSystems) {
+      single = combinations();
+      source = [&](Handout& h) {
+        while (single->next()) {
+          ++systemCount;
+          positions[0] = &single->positions();
+          const Verdict v = verdict();
+          if (v == Verdict::Later && !checkRenamings) continue;
+          h.verifyOnly = v == Verdict::Later;
+          single->fill(h.system);
+          if (h.candidate.size() != 1 || h.candidate[0].get() != &h.system) h.candidate.assign(1, borrowed(&h.system));
+          return true;
+        }
+        return false;
+      };
     } else {
-      candidates = [systemsGen]() -> std::optional<CandidateRef> {
-        if (auto s = systemsGen()) return CandidateRef{std::move(*s)};
-        return std::nullopt;
+      tuples.emplace(n, allSystems->size());
+      source = [&](Handout& h) {
+        while (tuples->next(exists)) {
+          const auto& at = tuples->positions();
+          for (std::size_t p = 0; p < n; ++p) positions[p] = &listed(at[p]).positions;
+          const Verdict v = verdict();
+          if (v == Verdict::Later && !checkRenamings) continue;
+          h.verifyOnly = v == Verdict::Later;
+          h.candidate.resize(n);
+          for (std::size_t p = 0; p < n; ++p) h.candidate[p] = borrowed(listed(at[p]).system.get());
+          return true;
+        }
+        return false;
       };
     }
+    // Threads still deciding after the walk keep the lists its candidates point into.
+    std::shared_ptr<const void> keep;
+    if (keepSystems) keep = std::make_shared<std::pair<std::shared_ptr<SystemList>, std::shared_ptr<LazyList<ListedSystem>>>>(allSystems, systems);
+    std::optional<Candidate> found;
+    firstHolding(source, deciderOf, jobs, [&](const CandidateRef& c) { found = toCandidate(c); }, keep);
 
-    std::vector<CandidateRef> record;
-    auto found = firstSatisfied(candidates, deciderOf, jobs, options.history ? &record : nullptr);
-    auto recorded = [&] {
-      std::vector<Candidate> list;
-      list.reserve(record.size());
-      for (const auto& c : record) list.push_back(toCandidate(c));
-      return list;
+    // The history lists the whole depth, formed again from its lists.
+    auto writeHistory = [&](const std::string& prefix) {
+      HistoryListWriter history(out, prefix);
+      if (!keepSystems) {
+        auto again = combinations();
+        System s;
+        const System* one[] = {&s};
+        while (again->next()) {
+          again->fill(s);
+          history.add(one);
+        }
+      } else {
+        CandidateTuples again(n, allSystems->size());
+        std::vector<const System*> c(n);
+        while (again.next(exists)) {
+          for (std::size_t p = 0; p < n; ++p) c[p] = listed(again.positions()[p]).system.get();
+          history.add(c);
+        }
+      }
+      history.finish();
+      out << "\n";
+      out.flush();
     };
     if (found) {
-      if (options.history) {
-        while (auto c = candidates()) record.push_back(std::move(*c));
-        writeLine(historyFoundLine(recorded()));
-      }
-      writeLine(renderResults(toCandidate(*found), working));
+      if (options.history) writeHistory("trs: ");
+      writeLine(renderResults(*found, working));
       return;
     }
     if (options.history) {
-      writeLine(historyCandidatesLine(recorded()));
+      writeHistory("trss: ");
       writeLine(historySignatureLine(working));
     }
     // Nothing of the last depth of a sweep is used again.
@@ -156,7 +299,7 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
     }
     // A depth without new terms and systems leaves the state as it was, so
     // every later depth of the sweep is the same: without a candidate.
-    if (!terms->has(0) && *systemCount == 0) {
+    if (!terms->has(0) && systemCount == 0) {
       ++d;
       emptyDepths();
       if (endOfSweep()) return;
@@ -174,7 +317,7 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
       allRules = std::move(nextRules);
     }
     if (keepSystems) {
-      auto nextSystems = std::make_shared<std::vector<SystemPtr>>(*allSystems);
+      auto nextSystems = std::make_shared<SystemList>(*allSystems);
       const auto& freshSystems = systems->all();
       nextSystems->insert(nextSystems->end(), freshSystems.begin(), freshSystems.end());
       allSystems = std::move(nextSystems);

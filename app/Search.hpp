@@ -26,12 +26,24 @@ util::RankedSignature defaultSignature(const Options& options, const util::Ranke
 
 // -------------------------------------------------------------- the loop
 
+// How the search treats candidates that are renamings of earlier ones of
+// their depth (Renaming.hpp), for deciders whose answers allow it.
+enum class RenamingMode {
+  Off,    // every candidate is decided
+  On,     // such candidates are answered false without a decision
+  Check,  // they are decided too, and one that holds is an internal error
+};
+
+struct SearchSettings {
+  RenamingMode renaming = RenamingMode::On;
+};
+
 // The depth loop from depth d with next generated symbol index k; returns
 // after a result or the exhausted-search message. jobs threads decide, the
 // caller's thread among them.
 void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-               std::ostream& out);
+               std::ostream& out, const SearchSettings& settings = {});
 
 // The search for the parsed formula with the fixed systems after the candidates.
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,

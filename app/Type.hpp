@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "Util/RankedSignature.hpp"
@@ -49,6 +50,10 @@ class DeciderFactory {
  public:
   virtual ~DeciderFactory() = default;
   virtual std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const = 0;
+  // When exchanging symbols of one arity in all systems of a candidate at
+  // once keeps its answer as long as some symbols stay: those symbols.
+  // Otherwise nothing, and every candidate is decided.
+  virtual std::optional<std::vector<std::string>> symbolsKeptByRenaming() const { return std::nullopt; }
 };
 
 }  // namespace tarn::app

@@ -1,0 +1,137 @@
+// Candidates that are renamings of earlier ones. A formula names no symbol,
+// so exchanging symbols of one arity in all systems of a candidate at once
+// maps every model to an isomorphic one and keeps the answer, as long as the
+// symbols of the fixed systems stay where they are. The enumeration of a
+// depth holds every such renaming of each of its candidates, and the first
+// candidate that holds ends the search; so a candidate with a renaming earlier
+// in the enumeration is reached only once that renaming was answered false,
+// and is false itself.
+//
+// The test works on integer codes whose order is the order of the
+// enumeration: a term is its nodes in pre-order, each the depth of its
+// subterm above the rank of its root (constants and function symbols by
+// their position in the signature, then the variables x0, x1, ...), which
+// orders terms by depth, then root, then arguments as the term lists do; a
+// rule leads with its depth and its place among the rules of that depth (new
+// left sides first, their right sides new before old), then its two sides. A
+// system's rules are in increasing order, systems by depth, size and rules,
+// and a candidate's systems by position. The least renaming of a candidate is
+// found symbol by symbol: the least image of a rule under a partial renaming
+// gives each symbol not yet renamed the least free symbol of its class where
+// it first occurs, so only rules whose images tie need to be tried further.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include "Type.hpp"
+#include "Util/RankedSignature.hpp"
+
+namespace tarn::app {
+
+using Code = std::uint32_t;
+// The codes of one rule.
+using RuleCode = std::span<const Code>;
+
+// The renamings of a working signature: permutations of the symbols of one
+// arity that keep the given symbols (those of the fixed systems). Symbols
+// whose name occurs twice in the signature stay too.
+class Renamings {
+ public:
+  Renamings(const util::RankedSignature& working, const std::vector<std::string>& kept);
+
+  // No two symbols can be exchanged.
+  bool trivial() const { return classes_.empty(); }
+  // The number of renamings.
+  double groupSize() const;
+
+  // Appends the codes of a rule of the enumeration; false (with out as it
+  // was) when the rule has none: a symbol outside the signature, a variable
+  // not named as generated, or a depth or index beyond the codes.
+  bool encode(const Rule& rule, std::vector<Code>& out) const;
+
+  // For the test: the class of a symbol rank, or -1 when it stays.
+  std::int32_t classOf(Code rank) const { return rank < classOf_.size() ? classOf_[rank] : -1; }
+  const std::vector<Code>& members(std::int32_t c) const { return classes_[static_cast<std::size_t>(c)]; }
+  std::size_t symbols() const { return classOf_.size(); }
+
+ private:
+  bool encodeTerm(const Term& t, std::vector<Code>& out, std::uint32_t& depth) const;
+
+  std::vector<std::int32_t> classOf_;        // per rank
+  std::vector<std::vector<Code>> classes_;   // ranks ascending, two or more each
+  boost::unordered_flat_map<std::string, Code> rank_;
+};
+
+// Node codes: the subterm's depth above the rank; rule heads carry the top bit.
+inline constexpr Code kRankBits = 24;
+inline constexpr Code kRankMask = (Code{1} << kRankBits) - 1;
+inline constexpr Code kHeadBit = Code{1} << 31;
+inline constexpr std::uint32_t kMaxCodedDepth = (Code{1} << (31 - kRankBits)) - 1;
+
+// The codes of the rules of a sweep's pool by position, made front first.
+// Used by one thread.
+class RuleCodes {
+ public:
+  explicit RuleCodes(const Renamings& renamings) : renamings_(&renamings) {}
+
+  // Makes the codes of every position up to i; rule(p) gives position p.
+  template <class RuleAt>
+  void extend(std::size_t i, RuleAt&& rule) {
+    while (ends_.size() <= i) {
+      renamings_->encode(rule(ends_.size()), codes_);
+      ends_.push_back(codes_.size());
+    }
+  }
+  // The codes of position i, made already; empty when the rule has none.
+  // Valid until the next extend.
+  RuleCode at(std::size_t i) const {
+    const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+    return {codes_.data() + begin, ends_[i] - begin};
+  }
+
+ private:
+  const Renamings* renamings_;
+  std::vector<Code> codes_;
+  std::vector<std::size_t> ends_;
+};
+
+enum class Verdict {
+  First,    // no renaming comes earlier
+  Later,    // a renaming comes earlier in the enumeration
+  Unknown,  // the search for one was cut short
+};
+
+// The test of one candidate at a time, with its working space; one per thread.
+class EarlierRenaming {
+ public:
+  explicit EarlierRenaming(const Renamings& renamings);
+
+  // rules: the candidate's rules, system after system, each system's in
+  // increasing order; ends: where each system's rules end.
+  Verdict test(std::span<const RuleCode> rules, std::span<const std::size_t> ends);
+
+ private:
+  // 1: a renaming comes earlier; 0: none; -1: cut short.
+  int search(std::size_t system, std::size_t j);
+  // The least image of rule under the assignment against target: -1, 0 or 1.
+  // On 0 the symbols it renamed stay renamed (on the undo list).
+  int compareLeast(RuleCode rule, RuleCode target);
+  void undoTo(std::size_t mark);
+
+  const Renamings* renamings_;
+  std::span<const RuleCode> rules_;
+  std::span<const std::size_t> ends_;
+  std::vector<std::int32_t> image_, preimage_;  // per rank, -1 when not renamed
+  std::vector<Code> undo_;
+  std::vector<char> used_;
+  std::vector<std::size_t> ties_;
+  std::int64_t budget_ = 0;
+};
+
+}  // namespace tarn::app
