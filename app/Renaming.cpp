@@ -37,9 +37,6 @@ Renamings::Renamings(const util::RankedSignature& working, const std::vector<std
     const bool stays = arity < 0 || occurrences[name] > 1 || std::find(kept.begin(), kept.end(), name) != kept.end();
     if (!stays) byArity[arity].push_back(static_cast<Code>(i));
   }
-  // A name that occurs twice would give one code to two positions.
-  for (const auto& [name, n] : occurrences)
-    if (n > 1) return;
   for (auto& [arity, ranks] : byArity) {
     if (ranks.size() < 2) continue;
     for (Code r : ranks) classOf_[r] = static_cast<std::int32_t>(classes_.size());

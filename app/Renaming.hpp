@@ -39,8 +39,12 @@ using Code = std::uint32_t;
 using RuleCode = std::span<const Code>;
 
 // The renamings of a working signature: permutations of the symbols of one
-// arity that keep the given symbols (those of the fixed systems). Symbols
-// whose name occurs twice in the signature stay too.
+// arity that keep the given symbols (those of the fixed systems). A name
+// that occurs twice in the signature stays too, and takes the code of its
+// first place: the enumeration then holds a term with that name at several
+// positions, and the codes order terms, rules and systems by their first
+// positions. A system's rules are compared in the order of their codes, and
+// one that holds two rules of the same codes is left to its decision.
 class Renamings {
  public:
   Renamings(const util::RankedSignature& working, const std::vector<std::string>& kept);

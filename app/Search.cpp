@@ -90,12 +90,19 @@ class SweepRenaming {
     if (any) codes_.extend(last, rule);
     rules_.clear();
     ends_.clear();
+    auto less = [](RuleCode a, RuleCode b) { return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()); };
     for (const auto* s : systems) {
+      const std::size_t begin = rules_.size();
       for (std::size_t p : *s) {
         const RuleCode c = codes_.at(p);
         if (c.empty()) return Verdict::Unknown;
         rules_.push_back(c);
       }
+      // In pool order already, unless a name occurs twice in the signature.
+      const auto first = rules_.begin() + static_cast<std::ptrdiff_t>(begin);
+      if (!std::is_sorted(first, rules_.end(), less)) std::sort(first, rules_.end(), less);
+      for (auto r = first; r + 1 < rules_.end(); ++r)
+        if (!less(*r, *(r + 1))) return Verdict::Unknown;
       ends_.push_back(rules_.size());
     }
     return test_.test(rules_, ends_);

@@ -97,6 +97,9 @@ class TimingFactory : public DeciderFactory {
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& s) const override {
     return std::make_unique<TimingDecider>(inner_->forSignature(s), tally_);
   }
+  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
+    return inner_->symbolsKeptByRenaming();
+  }
 
  private:
   std::unique_ptr<DeciderFactory> inner_;
