@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "Util/Check.hpp"
 #include "Util/Error.hpp"
 
 using namespace tarn::app;
@@ -209,4 +210,69 @@ TEST(ParallelAnswers, AnswersDecidedBeforeTheFirstWaitTheirTurn) {
       EXPECT_STREQ(e.what(), "boom");
     }
   }
+}
+
+namespace {
+
+// Handouts numbered as above; those listed are answered without a decision
+// and handed out only to be checked.
+HandoutSource checked(std::size_t n, std::set<std::size_t> unchecked) {
+  auto next = std::make_shared<std::size_t>(0);
+  return [n, unchecked = std::move(unchecked), next](Handout& h) {
+    if (*next == n) return false;
+    h.system.assign(*next, Rule{Term::Fun("a"), Term::Fun("a")});
+    h.candidate.assign(1, SystemPtr(SystemPtr(), &h.system));
+    h.verifyOnly = unchecked.count((*next)++) > 0;
+    return true;
+  };
+}
+
+}  // namespace
+
+// A checked handout is answered false; one whose decision holds is an
+// internal error, raised when it is reached.
+TEST(ParallelAnswers, CheckedHandoutsAreFalseAndMustNotHold) {
+  struct Case {
+    std::set<std::size_t> checkedOnes;
+    std::optional<std::size_t> found;  // nullopt: the error is raised
+  };
+  // Candidates 4 and 6 hold.
+  const std::vector<Case> cases = {{{}, 4}, {{2, 3}, 4}, {{6}, 4}, {{4}, std::nullopt}, {{1, 4}, std::nullopt}};
+  for (std::int64_t jobs : {1, 4}) {
+    for (const auto& c : cases) {
+      auto deciderOf = [] {
+        return std::make_shared<NumberDecider>([](std::size_t i) { return i == 4 || i == 6; });
+      };
+      std::optional<std::size_t> found;
+      try {
+        EXPECT_EQ(firstHolding(checked(100, c.checkedOnes), deciderOf, jobs,
+                               [&](const CandidateRef& r) { found = numberOf(r); }),
+                  c.found.has_value());
+        EXPECT_EQ(found, c.found) << jobs;
+      } catch (const tarn::util::InternalError& e) {
+        EXPECT_FALSE(c.found) << jobs;
+        EXPECT_STREQ(e.what(), kHoldingWithoutDecision);
+      }
+    }
+  }
+}
+
+// What the walk was given to keep lives as long as a thread still decides
+// one of its candidates after the walk has ended.
+TEST(ParallelAnswers, ThreadsStillDecidingKeepWhatTheCandidatesPointTo) {
+  auto kept = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = kept;
+  auto deciderOf = [] {
+    return std::make_shared<NumberDecider>([](std::size_t i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(i == 0 ? 20 : 300));
+      return i == 0;
+    });
+  };
+  std::optional<std::size_t> found;
+  EXPECT_TRUE(firstHolding(checked(20, {}), deciderOf, 4, [&](const CandidateRef& r) { found = numberOf(r); },
+                           std::move(kept)));
+  EXPECT_EQ(found, std::optional<std::size_t>(0));
+  EXPECT_FALSE(watch.expired());
+  for (int i = 0; i < 200 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(watch.expired());
 }

@@ -4,6 +4,7 @@
 
 #include "app/ExpectedTexts.hpp"
 
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <variant>
@@ -312,6 +313,61 @@ TEST(OutputHistory, PrefixIsNotCountedForTheFit) {
 
   const std::vector<Candidate> over = {{S({a + " -> s0"})}, {S({b + "b -> s0"})}};
   EXPECT_EQ(historyCandidatesLine(over), "trss: [ [[" + a + " -> s0]]\n, [[" + b + "b -> s0]] ]");
+}
+
+namespace {
+
+std::string written(const std::vector<Candidate>& list, const std::string& prefix) {
+  std::ostringstream out;
+  HistoryListWriter w(out, prefix);
+  for (const auto& c : list) {
+    std::vector<const System*> systems;
+    for (const auto& s : c) systems.push_back(&s);
+    w.add(systems);
+  }
+  w.finish();
+  return out.str();
+}
+
+}  // namespace
+
+// Written as the candidates come, the history line is the whole list's.
+TEST(OutputHistory, WrittenAsTheCandidatesComeLikeTheWholeList) {
+  std::vector<std::vector<Candidate>> lists = {
+      {},
+      {{{}}},
+      {{{}}, {S({"f(x0) -> x0"})}},
+      {{S({rep(28, 'a') + " -> s0"})}, {S({rep(28, 'b') + " -> s0"})}},
+      {{S({rep(28, 'a') + " -> s0"})}, {S({rep(29, 'b') + " -> s0"})}},
+      // Names of several bytes per column, and a name with a line break,
+      // which only the document lays out.
+      {{S({"\u00e9\u00e9 -> s0"})}, {S({rep(30, 'a') + "\u00e9 -> " + rep(30, 'b')})}},
+      {{S({"a\nb -> s0"})}, {S({"s0 -> a\nb"})}, {S({rep(70, 'c') + "\nd -> s0"})}},
+      // Candidates that do not fit a line by themselves: two systems, and
+      // deep terms that break inside.
+      {{S({rep(30, 'a') + " -> s0"}), S({rep(30, 'b') + " -> s0", "s0 -> " + rep(20, 'c')})}},
+      {{{}}, {S({"f(" + rep(40, 'a') + "," + rep(40, 'b') + ") -> s0"})}, {{}}},
+      {{{}}, {S({"f(" + rep(40, 'a') + "," + rep(40, 'b') + ") -> s0"})}},
+  };
+  // Around the width of a line: alone, first, between and last.
+  for (std::size_t n = 64; n <= 76; ++n) {
+    const Candidate c = {S({rep(n, 'a') + " -> s0"})};  // 12 columns more than n
+    const Candidate small = {S({"s0 -> s0"})};
+    lists.push_back({c});
+    lists.push_back({c, small});
+    lists.push_back({small, c});
+    lists.push_back({small, c, small});
+    lists.push_back({c, c});
+  }
+  // Many candidates, from the enumeration of a depth.
+  std::vector<Candidate> many;
+  for (int i = 0; i < 300; ++i)
+    many.push_back({S({"f(s" + std::to_string(i % 7) + ") -> s" + std::to_string(i)}), S({"s0 -> s1"})});
+  lists.push_back(many);
+  for (const auto& list : lists) {
+    EXPECT_EQ(written(list, "trss: "), historyCandidatesLine(list));
+    EXPECT_EQ(written(list, "trs: "), historyFoundLine(list));
+  }
 }
 
 TEST(OutputHistory, SignatureLine) {

@@ -713,6 +713,28 @@ TEST(ProgramHugeValues, DepthsWithoutTermsStillWriteTheirHistoryLines) {
             "", 0);
 }
 
+// The history of a depth is written as its candidates are formed again, so
+// its size does not bound the run: 6.5 MB of history lines, over a hundred
+// thousand candidates, in a modest address space.
+TEST(ProgramHugeValues, LongHistoriesInModestMemory) {
+  const std::vector<std::string> args = {"--history", "-S", "a 0 b 0 f 1", "~ exists x (x = x)"};
+  const Outcome r = runTarngen(args, std::chrono::seconds(60), Streams::Separate, dataDir(),
+                               ChildSetup{ChildSetup::Stdout::Pipe, kModestAddressSpace});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out.size(), 6527397u);
+  EXPECT_TRUE(r.out.ends_with("\nUsed Signature: [(\"a\",0),(\"b\",0),(\"f\",1)]\n" + kNoResult));
+  std::size_t lines = 0, candidates = 0;
+  for (std::size_t at = 0; (at = r.out.find('\n', at)) != std::string::npos; ++at) {
+    const std::string_view next = std::string_view(r.out).substr(at + 1);
+    lines += next.starts_with("trss: ");
+    candidates += next.starts_with("trss: [ ") || next.starts_with(", ");
+  }
+  EXPECT_EQ(lines, 4u);
+  EXPECT_EQ(candidates, 113653u);
+}
+
 // ------------------------------------------------------------------ write errors
 
 struct WriteErrorCase {
