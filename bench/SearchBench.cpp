@@ -1,5 +1,6 @@
 // End-to-end searches that never succeed, so every candidate of every depth
-// is decided, at 1, 2, 4 and 8 jobs. Each run is a child process of its own,
+// is answered (those that are renamings of earlier ones without a decision),
+// at 1, 2, 4 and 8 jobs. Each run is a child process of its own,
 // which gives it its own peak memory and the CPU time of all its threads.
 //
 // The Time column is the wall time of the search; the CPU column is the
@@ -13,9 +14,11 @@
 //   candidates  candidates decided
 //   decide_ms   mean time of one decision, measured around each call
 //   cpu_ms      cpu_s per candidate
-//   peak_MB     peak resident memory of the run
+//   peak_MB     peak resident memory of the run (H1's holds its text too,
+//               which the harness keeps in memory)
 //
-// One workload: --benchmark_filter=W1/ (W1 to W4); one job count: W1/jobs:8.
+// One workload: --benchmark_filter=W1/ (W1 to W5, H0, H1); one job count:
+// W1/jobs:8.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -51,6 +54,7 @@ struct Workload {
   std::int64_t maxNumRules;
   std::int64_t maxDepth;
   const char* formula;
+  bool history = false;
 };
 
 // The depth is the default of 3 where the command line gives none.
@@ -64,6 +68,12 @@ const std::vector<Workload>& workloads() {
       {"W3", {{"a", 0}, {"g", 2}}, 1, 3, "CR & ~WCR"},
       // -S 'a 0 b 0 c 0 d 0' -R 6 'forall x, y (exists z (x ->* z & y ->* z)) & ~CR'
       {"W4", {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, 6, 3, "forall x, y (exists z (x ->* z & y ->* z)) & ~CR"},
+      // -S 'a 0 b 0 c 0 d 0 e 0 f 0' -R 3 'CR & ~WCR': 720 renamings
+      {"W5", {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"e", 0}, {"f", 0}}, 3, 3, "CR & ~WCR"},
+      // --history -S 'a 0 b 0 f 1' '~ exists x (x = x)': 113653 candidates,
+      // 6.5 MB of history lines; H0 is the same search without them
+      {"H1", {{"a", 0}, {"b", 0}, {"f", 1}}, 3, 3, "~ exists x (x = x)", true},
+      {"H0", {{"a", 0}, {"b", 0}, {"f", 1}}, 3, 3, "~ exists x (x = x)"},
   };
   return w;
 }
@@ -120,6 +130,7 @@ ChildReport searchOnce(const Workload& w, std::int64_t jobs) {
   o.signature = w.signature;
   o.maxNumRules = w.maxNumRules;
   o.maxDepth = w.maxDepth;
+  o.history = w.history;
   std::vector<formula::Int> indices;
   for (std::int64_t i = 0; i < o.num; ++i) indices.push_back(i);
   auto parsed = formula::parseFormula(util::freshConstantCount, std::move(indices), w.formula);
