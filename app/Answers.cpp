@@ -45,8 +45,8 @@ struct alignas(64) Slot {
 // nothing is left to start, the caller also when its front candidate is
 // being decided elsewhere.
 struct Walk {
-  static constexpr std::size_t kCapacity = 256;  // a power of two above kLookAhead + 1
-  static_assert(kCapacity > kLookAhead + 1 && (kCapacity & (kCapacity - 1)) == 0);
+  // The front and the candidates handed out beyond it.
+  static constexpr std::size_t kCapacity = kLookAhead + 1;
 
   std::vector<Slot> slots = std::vector<Slot>(kCapacity);
   std::shared_ptr<const Decider> decider;
@@ -60,7 +60,7 @@ struct Walk {
   std::condition_variable work;      // helpers: a candidate was handed out, or the walk ended
   std::condition_variable headDone;  // caller: the front candidate is decided
 
-  Slot& slot(std::uint64_t i) { return slots[i & (kCapacity - 1)]; }
+  Slot& slot(std::uint64_t i) { return slots[i % kCapacity]; }
 
   // Takes the earliest unstarted candidate, if there is one.
   bool claim(std::uint64_t& i) {
