@@ -1,6 +1,7 @@
 #include "Output.hpp"
 
 #include <ostream>
+#include <string_view>
 
 #include "Formula/Pretty.hpp"
 #include "Util/Parser.hpp"
@@ -154,27 +155,6 @@ bool appendFlat(std::string& out, std::int64_t& width, const Term& t) {
   return true;
 }
 
-bool appendFlat(std::string& out, std::int64_t& width, std::span<const System* const> candidate) {
-  out += '[';
-  for (std::size_t i = 0; i < candidate.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += '[';
-    const System& s = *candidate[i];
-    for (std::size_t j = 0; j < s.size(); ++j) {
-      if (j > 0) out += ", ";
-      if (!appendFlat(out, width, s[j].lhs)) return false;
-      out += " -> ";
-      if (!appendFlat(out, width, s[j].rhs)) return false;
-      width += 4 + (j > 0 ? 2 : 0);
-    }
-    out += ']';
-    width += 2 + (i > 0 ? 2 : 0);
-  }
-  out += ']';
-  width += 2;
-  return true;
-}
-
 Candidate valuesOf(std::span<const System* const> candidate) {
   Candidate c;
   c.reserve(candidate.size());
@@ -182,30 +162,80 @@ Candidate valuesOf(std::span<const System* const> candidate) {
   return c;
 }
 
+// The flat width of a bracketed list of n elements of total width w.
+std::int64_t listWidth(std::size_t n, std::int64_t w) {
+  return 2 + w + (n > 0 ? 2 * static_cast<std::int64_t>(n - 1) : 0);
+}
+
+void appendBreak(std::string& out, std::int64_t column) {
+  out += '\n';
+  out.append(static_cast<std::size_t>(column), ' ');
+  out += ", ";
+}
+
 }  // namespace
 
 HistoryListWriter::HistoryListWriter(std::ostream& out, std::string prefix) : out_(out), prefix_(std::move(prefix)) {}
 
-void HistoryListWriter::add(std::span<const System* const> candidate) {
-  Item item;
-  if (!appendFlat(item.flat, item.width, candidate)) {
+void HistoryListWriter::fill(Item& item, std::span<const System* const> candidate) {
+  item.rules.clear();
+  item.ruleEnds.clear();
+  item.ruleWidths.clear();
+  item.systemEnds.clear();
+  item.systems.reset();
+  item.exact = true;
+  for (const System* s : candidate) {
+    for (const Rule& r : *s) {
+      std::int64_t w = 4;
+      item.exact = item.exact && appendFlat(item.rules, w, r.lhs);
+      item.rules += " -> ";
+      item.exact = item.exact && appendFlat(item.rules, w, r.rhs);
+      item.ruleEnds.push_back(item.rules.size());
+      item.ruleWidths.push_back(w);
+    }
+    item.systemEnds.push_back(item.ruleEnds.size());
+  }
+  if (!item.exact) {
     // Only the document knows the layout; its flat form is its layout when
     // nothing limits the width.
     item.systems = valuesOf(candidate);
     const Doc d = prettySystemList(*item.systems);
     item.width = d.flatWidth();
     item.flat = util::render(d, std::int64_t{1} << 60);
-  } else if (item.width + 4 > kPageWidth) {
-    item.systems = valuesOf(candidate);
-  }
-  if (broken_) {
-    writeBroken(pending_.back(), false);
-    pending_.back() = std::move(item);
     return;
   }
+  item.flat.assign(1, '[');
+  std::int64_t width = 0;
+  std::size_t r = 0, begin = 0;
+  for (std::size_t i = 0; i < item.systemEnds.size(); ++i) {
+    if (i > 0) item.flat += ", ";
+    item.flat += '[';
+    std::int64_t w = 0;
+    for (const std::size_t first = r; r < item.systemEnds[i]; ++r) {
+      if (r > first) item.flat += ", ";
+      item.flat.append(item.rules, begin, item.ruleEnds[r] - begin);
+      begin = item.ruleEnds[r];
+      w += item.ruleWidths[r];
+    }
+    item.flat += ']';
+    width += listWidth(item.systemEnds[i] - (i == 0 ? 0 : item.systemEnds[i - 1]), w);
+  }
+  item.flat += ']';
+  item.width = listWidth(item.systemEnds.size(), width);
+  // Laid out over several lines, a rule too wide for its line is left to
+  // the document. The last candidate has the least room.
+  if (item.width > kPageWidth - 4 && !layOut(item, 2)) item.systems = valuesOf(candidate);
+}
+
+void HistoryListWriter::add(std::span<const System* const> candidate) {
+  if (broken_) {
+    writeBroken(pending_.back(), false);
+    fill(pending_.back(), candidate);
+    return;
+  }
+  fill(pending_.emplace_back(), candidate);
   // "[" and "]" with the first candidate, ", " before each later one.
-  listWidth_ += item.width + 2;
-  pending_.push_back(std::move(item));
+  listWidth_ += pending_.back().width + 2;
   if (listWidth_ > kPageWidth) {
     broken_ = true;
     out_ << prefix_;
@@ -214,21 +244,59 @@ void HistoryListWriter::add(std::span<const System* const> candidate) {
   }
 }
 
+// The layout of the documents (Util/Doc.hpp) where every rule fits on its
+// line: a list is flat when it fits with the text after it up to the next
+// line break, and otherwise puts one element on each line after "[ " or ", "
+// at its column, closed by " ]"; only its last element shares its line with
+// more, the list's " ]" and what follows the list. False when a rule does
+// not fit.
+bool HistoryListWriter::layOut(const Item& item, std::int64_t rest) {
+  text_.clear();
+  const std::size_t systems = item.systemEnds.size();
+  text_ += "[ ";
+  std::size_t r = 0, begin = 0;
+  for (std::size_t i = 0; i < systems; ++i) {
+    if (i > 0) appendBreak(text_, 2);
+    const std::int64_t after = i + 1 == systems ? 2 + rest : 0;
+    const std::size_t first = r, last = item.systemEnds[i];
+    std::int64_t w = 0;
+    for (std::size_t q = first; q < last; ++q) w += item.ruleWidths[q];
+    const bool flat = 4 + listWidth(last - first, w) + after <= kPageWidth;
+    text_ += flat ? "[" : "[ ";
+    for (; r < last; ++r) {
+      if (r > first) {
+        if (flat) text_ += ", ";
+        else appendBreak(text_, 4);
+      }
+      if (!flat && 6 + item.ruleWidths[r] + (r + 1 == last ? 2 + after : 0) > kPageWidth) return false;
+      text_.append(item.rules, begin, item.ruleEnds[r] - begin);
+      begin = item.ruleEnds[r];
+    }
+    text_ += flat ? "]" : " ]";
+  }
+  text_ += " ]";
+  return true;
+}
+
 void HistoryListWriter::writeBroken(const Item& item, bool last) {
   // In a broken list every candidate starts a line after "[ " or ", ", and
-  // only the last one shares its line with more: the closing " ]".
-  const char* lead = first_ ? "[ " : ", ";
-  if (!first_) out_ << '\n';
+  // only the last one shares its line with more: the closing " ]". Laid out
+  // alone from the same column, with the same text after it on its line, a
+  // candidate takes the same layout as inside the whole list.
+  out_ << (first_ ? "[ " : "\n, ");
   first_ = false;
-  // Laid out alone from the same column, with the same text after it on
-  // its line, a candidate takes the same layout as inside the whole list.
   if (item.width <= kPageWidth - 2 - (last ? 2 : 0)) {
-    out_ << lead << item.flat << (last ? " ]" : "");
+    out_ << item.flat << (last ? " ]" : "");
     return;
   }
-  Doc d = util::text(lead) + prettySystemList(*item.systems);
+  if (item.exact && layOut(item, last ? 2 : 0)) {
+    out_ << text_ << (last ? " ]" : "");
+    return;
+  }
+  // The lead is two columns of text, whichever it is.
+  Doc d = util::text("[ ") + prettySystemList(*item.systems);
   if (last) d = d + util::text(" ]");
-  out_ << util::render(d);
+  out_ << std::string_view(util::render(d)).substr(2);
 }
 
 void HistoryListWriter::finish() {

@@ -46,12 +46,21 @@ class HistoryListWriter {
   void finish();
 
  private:
+  // A candidate's text: its flat form, and the flat forms of its rules for
+  // a layout over several lines.
   struct Item {
     std::string flat;
     std::int64_t width = 0;
-    std::optional<Candidate> systems;  // kept when the flat form may not be the layout
+    std::string rules;                     // one after another
+    std::vector<std::size_t> ruleEnds;     // in rules
+    std::vector<std::int64_t> ruleWidths;
+    std::vector<std::size_t> systemEnds;   // in ruleEnds
+    bool exact = true;                     // no name breaks a line
+    std::optional<Candidate> systems;      // when only the document lays it out
   };
+  void fill(Item& item, std::span<const System* const> candidate);
   void writeBroken(const Item& item, bool last);
+  bool layOut(const Item& item, std::int64_t rest);
 
   std::ostream& out_;
   std::string prefix_;
@@ -59,6 +68,7 @@ class HistoryListWriter {
   std::int64_t listWidth_ = 0;
   bool broken_ = false;
   bool first_ = true;  // no candidate written yet
+  std::string text_;   // a candidate's layout over several lines
 };
 
 // [("s0",0),("f",1)]: names as quoted strings with backslash escapes.

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "Enumeration.hpp"
 #include "Formula/Pretty.hpp"
 #include "Formula/TARN.hpp"
 #include "Util/OpenTerms.hpp"
@@ -358,6 +359,49 @@ TEST(OutputHistory, WrittenAsTheCandidatesComeLikeTheWholeList) {
     lists.push_back({small, c});
     lists.push_back({small, c, small});
     lists.push_back({c, c});
+  }
+  // Wide candidates as the enumeration forms them: systems of three and
+  // four rules of depth 2 and 3, alone and in pairs, flat and broken; and
+  // rules too wide for their line.
+  {
+    std::vector<Term> all, prev;
+    std::vector<Rule> rules;
+    for (int d = 0; d <= 3; ++d) {
+      const auto fresh = newTerms({{"a", 0}, {"b", 0}, {"f", 1}}, 1, all, prev);
+      const auto made = newRules(false, fresh, all);
+      if (d >= 2) rules.insert(rules.end(), made.begin(), made.end());
+      all.insert(all.end(), fresh.begin(), fresh.end());
+      prev = fresh;
+    }
+    std::vector<Candidate> wide, pairs;
+    for (std::size_t i = 0; i + 3 < rules.size(); ++i) {
+      const System three = {rules[i], rules[(i * 5 + 1) % rules.size()], rules[(i * 3 + 2) % rules.size()]};
+      System four = three;
+      four.push_back(rules[(i * 11 + 3) % rules.size()]);
+      wide.push_back({three});
+      wide.push_back({four});
+      pairs.push_back({three, System{rules[i + 1]}});
+      pairs.push_back({System{}, four});
+    }
+    const std::string name = rep(64, 'n');
+    wide.push_back({S({name + " -> f(" + name + ")", "s0 -> s0"})});
+    wide.push_back({S({"s0 -> s0", "f(" + name + ") -> s0"})});
+    pairs.push_back({S({"s0 -> s0"}), S({"s0 -> " + name + "s0"})});
+    ASSERT_GT(wide.size(), 100u);
+    lists.push_back(wide);
+    lists.push_back(pairs);
+    for (std::size_t i = 0; i < 40; ++i) {
+      lists.push_back({wide[i]});
+      lists.push_back({pairs[i], pairs[i + 1]});
+    }
+  }
+  // A rule whose arguments break when the closing brackets after it do not
+  // fit, last in its system and in its candidate, or not.
+  for (std::size_t n = 58; n <= 70; ++n) {
+    const System s = S({"s0 -> s0", "g(" + rep(n, 'n') + ",s0) -> s0"});
+    lists.push_back({{s}});
+    lists.push_back({{s, S({"s0 -> s0"})}, {S({"s0 -> s0"})}});
+    lists.push_back({{S({"s0 -> s0"}), s}, {S({"s0 -> s0"})}});
   }
   // Many candidates, from the enumeration of a depth.
   std::vector<Candidate> many;
