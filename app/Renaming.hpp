@@ -21,6 +21,7 @@
 // it first occurs, so only rules whose images tie need to be tried further.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -67,8 +68,8 @@ class Renamings {
  private:
   bool encodeTerm(const Term& t, std::vector<Code>& out, std::uint32_t& depth) const;
 
-  std::vector<std::int32_t> classOf_;        // per rank
-  std::vector<std::vector<Code>> classes_;   // ranks ascending, two or more each
+  std::vector<std::int32_t> classOf_;       // per rank
+  std::vector<std::vector<Code>> classes_;  // ranks ascending, two or more each
   boost::unordered_flat_map<std::string, Code> rank_;
 };
 
@@ -136,6 +137,59 @@ class EarlierRenaming {
   std::vector<char> used_;
   std::vector<std::size_t> ties_;
   std::int64_t budget_ = 0;
+};
+
+// The renamings of one sweep with what their test needs: the codes of the
+// sweep's rules and the working space. Used by one thread.
+class SweepRenamings {
+ public:
+  SweepRenamings(const util::RankedSignature& working, const std::vector<std::string>& kept)
+      : renamings_(working, kept), codes_(renamings_), test_(renamings_) {}
+  SweepRenamings(const SweepRenamings&) = delete;
+  SweepRenamings& operator=(const SweepRenamings&) = delete;
+
+  bool trivial() const { return renamings_.trivial(); }
+
+  // The verdict on a candidate whose systems hold the rules at the given
+  // pool positions; rule(p) gives position p.
+  template <class RuleAt>
+  Verdict of(std::span<const std::vector<std::size_t>* const> systems, RuleAt&& rule) {
+    std::size_t last = 0;
+    bool any = false;
+    for (const auto* s : systems)
+      for (std::size_t p : *s) {
+        last = std::max(last, p);
+        any = true;
+      }
+    if (any) codes_.extend(last, rule);
+    rules_.clear();
+    ends_.clear();
+    auto less = [](RuleCode a, RuleCode b) {
+      return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+    };
+    for (const auto* s : systems) {
+      const std::size_t begin = rules_.size();
+      for (std::size_t p : *s) {
+        const RuleCode c = codes_.at(p);
+        if (c.empty()) return Verdict::Unknown;
+        rules_.push_back(c);
+      }
+      // In pool order already, unless a name occurs twice in the signature.
+      const auto first = rules_.begin() + static_cast<std::ptrdiff_t>(begin);
+      if (!std::is_sorted(first, rules_.end(), less)) std::sort(first, rules_.end(), less);
+      for (auto r = first; r + 1 < rules_.end(); ++r)
+        if (!less(*r, *(r + 1))) return Verdict::Unknown;
+      ends_.push_back(rules_.size());
+    }
+    return test_.test(rules_, ends_);
+  }
+
+ private:
+  Renamings renamings_;
+  RuleCodes codes_;
+  EarlierRenaming test_;
+  std::vector<RuleCode> rules_;
+  std::vector<std::size_t> ends_;
 };
 
 }  // namespace tarn::app

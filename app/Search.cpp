@@ -66,56 +66,6 @@ using SystemList = std::vector<ListedSystem>;
 // that handing out a shared system writes no count.
 SystemPtr borrowed(const System* s) { return SystemPtr(SystemPtr(), s); }
 
-// The renamings of one sweep and what their test needs.
-class SweepRenaming {
- public:
-  SweepRenaming(const util::RankedSignature& working, const std::vector<std::string>& kept)
-      : renamings_(working, kept), codes_(renamings_), test_(renamings_) {}
-  SweepRenaming(const SweepRenaming&) = delete;
-  SweepRenaming& operator=(const SweepRenaming&) = delete;
-
-  bool trivial() const { return renamings_.trivial(); }
-
-  // The verdict on a candidate whose systems hold the rules at the given
-  // pool positions; rule(p) gives position p.
-  template <class RuleAt>
-  Verdict of(std::span<const std::vector<std::size_t>* const> systems, RuleAt&& rule) {
-    std::size_t last = 0;
-    bool any = false;
-    for (const auto* s : systems)
-      for (std::size_t p : *s) {
-        last = std::max(last, p);
-        any = true;
-      }
-    if (any) codes_.extend(last, rule);
-    rules_.clear();
-    ends_.clear();
-    auto less = [](RuleCode a, RuleCode b) { return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end()); };
-    for (const auto* s : systems) {
-      const std::size_t begin = rules_.size();
-      for (std::size_t p : *s) {
-        const RuleCode c = codes_.at(p);
-        if (c.empty()) return Verdict::Unknown;
-        rules_.push_back(c);
-      }
-      // In pool order already, unless a name occurs twice in the signature.
-      const auto first = rules_.begin() + static_cast<std::ptrdiff_t>(begin);
-      if (!std::is_sorted(first, rules_.end(), less)) std::sort(first, rules_.end(), less);
-      for (auto r = first; r + 1 < rules_.end(); ++r)
-        if (!less(*r, *(r + 1))) return Verdict::Unknown;
-      ends_.push_back(rules_.size());
-    }
-    return test_.test(rules_, ends_);
-  }
-
- private:
-  Renamings renamings_;
-  RuleCodes codes_;
-  EarlierRenaming test_;
-  std::vector<RuleCode> rules_;
-  std::vector<std::size_t> ends_;
-};
-
 }  // namespace
 
 void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
@@ -132,11 +82,11 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
   // rules' codes put it.
   const auto kept =
       settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming();
-  std::unique_ptr<SweepRenaming> renaming;
+  std::unique_ptr<SweepRenamings> renaming;
   auto startRenaming = [&](bool fromStart) {
     renaming.reset();
     if (!kept || !fromStart || options.maxNumRules < 1) return;
-    renaming = std::make_unique<SweepRenaming>(working, *kept);
+    renaming = std::make_unique<SweepRenamings>(working, *kept);
     if (renaming->trivial()) renaming.reset();
   };
   startRenaming(d == 0 && allTerms->size() == 0 && allRules->empty() && allSystems->empty() && prevNew == 0);

@@ -219,21 +219,26 @@ std::vector<SearchCase> searchCases() {
   }
   cases.push_back({"kept symbols", opts({{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}}, 2, 0), {"a", "q"}, never});
   // As with a problem file that declares symbols the signature option gives.
-  cases.push_back({"names twice", opts({{"c", 0}, {"b", 0}, {"a", 0}, {"d", 0}, {"a", 0}, {"b", 0}}, 2, 0), {"a"}, never});
+  cases.push_back(
+      {"names twice", opts({{"c", 0}, {"b", 0}, {"a", 0}, {"d", 0}, {"a", 0}, {"b", 0}}, 2, 0), {"a"}, never});
   cases.push_back({"names twice, unary",
-                   opts({{"b", 0}, {"f", 1}, {"a", 0}, {"c", 0}, {"g", 1}, {"a", 0}, {"b", 0}}, 2, 1), {}, never});
+                   opts({{"b", 0}, {"f", 1}, {"a", 0}, {"c", 0}, {"g", 1}, {"a", 0}, {"b", 0}}, 2, 1),
+                   {},
+                   never});
   {
     // Found where two unary symbols first are: at depth 1 with s0 .. s3.
     Options o = opts({}, 2, 1);
     o.history = true;
-    cases.push_back({"generated signature", o, {},
-                     [](const RankedSignature& s, const Candidate& c) { return s.size() >= 4 && leftRootsDiffer(c); }});
+    cases.push_back({"generated signature", o, {}, [](const RankedSignature& s, const Candidate& c) {
+                       return s.size() >= 4 && leftRootsDiffer(c);
+                     }});
   }
   {
     Options o = opts({{"a", 0}, {"b", 0}, {"c", 0}}, 3, 0);
     o.history = true;
-    cases.push_back({"found with history", o, {},
-                     [](const RankedSignature&, const Candidate& c) { return sizes(c) == std::vector<std::size_t>{3}; }});
+    cases.push_back({"found with history", o, {}, [](const RankedSignature&, const Candidate& c) {
+                       return sizes(c) == std::vector<std::size_t>{3};
+                     }});
   }
   return cases;
 }
@@ -258,7 +263,8 @@ TEST(RenamingSearch, DecidesExactlyTheFirstOfEachClass) {
     for (std::size_t i = 0; i < decided.size();) {
       std::size_t j = i;
       std::vector<Candidate> sweep;
-      while (j < decided.size() && decided[j].signature == decided[i].signature) sweep.push_back(decided[j++].candidate);
+      while (j < decided.size() && decided[j].signature == decided[i].signature)
+        sweep.push_back(decided[j++].candidate);
       const auto earlier = renamingsEarlier(sweep, decided[i].signature, c.kept, !found || j < decided.size());
       for (std::size_t k = 0; k < sweep.size(); ++k)
         if (!earlier[k]) expectedFirst.push_back({decided[i].signature, sweep[k]});
@@ -338,10 +344,8 @@ TEST(RenamingCodes, FollowTheEnumerationOrder) {
     int depth;
   };
   const std::vector<Case> cases = {
-      {{{"b", 0}, {"a", 0}, {"c", 0}}, 1, false, 0},
-      {{{"a", 0}, {"f", 1}, {"b", 0}, {"g", 1}}, 1, false, 2},
-      {{{"a", 0}, {"g", 2}, {"f", 1}}, 2, false, 2},
-      {{{"a", 0}, {"g", 2}, {"b", 0}}, 3, true, 1},
+      {{{"b", 0}, {"a", 0}, {"c", 0}}, 1, false, 0}, {{{"a", 0}, {"f", 1}, {"b", 0}, {"g", 1}}, 1, false, 2},
+      {{{"a", 0}, {"g", 2}, {"f", 1}}, 2, false, 2}, {{{"a", 0}, {"g", 2}, {"b", 0}}, 3, true, 1},
       {{{"a", 0}, {"f", 1}}, 12, true, 2},
   };
   for (const auto& c : cases) {
@@ -366,12 +370,9 @@ TEST(RenamingCodes, RulesOutsideTheCodes) {
   Term deep = F("a");
   for (std::uint32_t i = 0; i <= kMaxCodedDepth; ++i) deep = F("f", {deep});
   const std::vector<Case> cases = {
-      {{F("f", {Term::Var("x0")}), F("b")}, true},
-      {{F("c"), F("a")}, false},                   // not in the signature
-      {{F("f", {Term::Var("y")}), F("a")}, false},  // not a generated name
-      {{F("f", {Term::Var("x01")}), F("a")}, false},
-      {{F("a"), deep}, false},
-      {{F("a"), deep.args()[0]}, true},
+      {{F("f", {Term::Var("x0")}), F("b")}, true},   {{F("c"), F("a")}, false},  // not in the signature
+      {{F("f", {Term::Var("y")}), F("a")}, false},                               // not a generated name
+      {{F("f", {Term::Var("x01")}), F("a")}, false}, {{F("a"), deep}, false},   {{F("a"), deep.args()[0]}, true},
   };
   for (const auto& c : cases) {
     std::vector<Code> out = {7};
