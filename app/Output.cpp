@@ -265,8 +265,10 @@ bool HistoryListWriter::layOut(const Item& item, std::int64_t rest) {
     text_ += flat ? "[" : "[ ";
     for (; r < last; ++r) {
       if (r > first) {
-        if (flat) text_ += ", ";
-        else appendBreak(text_, 4);
+        if (flat)
+          text_ += ", ";
+        else
+          appendBreak(text_, 4);
       }
       if (!flat && 6 + item.ruleWidths[r] + (r + 1 == last ? 2 + after : 0) > kPageWidth) return false;
       text_.append(item.rules, begin, item.ruleEnds[r] - begin);

@@ -51,12 +51,12 @@ class HistoryListWriter {
   struct Item {
     std::string flat;
     std::int64_t width = 0;
-    std::string rules;                     // one after another
-    std::vector<std::size_t> ruleEnds;     // in rules
+    std::string rules;                  // one after another
+    std::vector<std::size_t> ruleEnds;  // in rules
     std::vector<std::int64_t> ruleWidths;
-    std::vector<std::size_t> systemEnds;   // in ruleEnds
-    bool exact = true;                     // no name breaks a line
-    std::optional<Candidate> systems;      // when only the document lays it out
+    std::vector<std::size_t> systemEnds;  // in ruleEnds
+    bool exact = true;                    // no name breaks a line
+    std::optional<Candidate> systems;     // when only the document lays it out
   };
   void fill(Item& item, std::span<const System* const> candidate);
   void writeBroken(const Item& item, bool last);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <span>
 #include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,8 +80,7 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
   // Renamings are sound for a sweep whose lists the loop made from depth 0,
   // so that every renaming of a candidate is in the enumeration where the
   // rules' codes put it.
-  const auto kept =
-      settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming();
+  const auto kept = settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming();
   std::unique_ptr<SweepRenamings> renaming;
   auto startRenaming = [&](bool fromStart) {
     renaming.reset();
@@ -177,9 +176,7 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
     std::shared_ptr<SystemCombinations> single;
     std::optional<CandidateTuples> tuples;
     std::vector<const std::vector<std::size_t>*> positions(n);
-    auto verdict = [&]() {
-      return renaming ? renaming->of(positions, poolRule) : Verdict::First;
-    };
+    auto verdict = [&]() { return renaming ? renaming->of(positions, poolRule) : Verdict::First; };
     if (!keepSystems) {
       single = combinations();
       source = [&](Handout& h) {
@@ -213,9 +210,12 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
     }
     // Threads still deciding after the walk keep the lists its candidates point into.
     std::shared_ptr<const void> keep;
-    if (keepSystems) keep = std::make_shared<std::pair<std::shared_ptr<SystemList>, std::shared_ptr<LazyList<ListedSystem>>>>(allSystems, systems);
+    if (keepSystems)
+      keep = std::make_shared<std::pair<std::shared_ptr<SystemList>, std::shared_ptr<LazyList<ListedSystem>>>>(
+          allSystems, systems);
     std::optional<Candidate> found;
-    firstHolding(source, deciderOf, jobs, [&](const CandidateRef& c) { found = toCandidate(c); }, keep);
+    firstHolding(
+        source, deciderOf, jobs, [&](const CandidateRef& c) { found = toCandidate(c); }, keep);
 
     // The history lists the whole depth, formed again from its lists.
     auto writeHistory = [&](const std::string& prefix) {

@@ -240,9 +240,7 @@ TEST(ParallelAnswers, CheckedHandoutsAreFalseAndMustNotHold) {
   const std::vector<Case> cases = {{{}, 4}, {{2, 3}, 4}, {{6}, 4}, {{4}, std::nullopt}, {{1, 4}, std::nullopt}};
   for (std::int64_t jobs : {1, 4}) {
     for (const auto& c : cases) {
-      auto deciderOf = [] {
-        return std::make_shared<NumberDecider>([](std::size_t i) { return i == 4 || i == 6; });
-      };
+      auto deciderOf = [] { return std::make_shared<NumberDecider>([](std::size_t i) { return i == 4 || i == 6; }); };
       std::optional<std::size_t> found;
       try {
         EXPECT_EQ(firstHolding(checked(100, c.checkedOnes), deciderOf, jobs,
@@ -269,8 +267,8 @@ TEST(ParallelAnswers, ThreadsStillDecidingKeepWhatTheCandidatesPointTo) {
     });
   };
   std::optional<std::size_t> found;
-  EXPECT_TRUE(firstHolding(checked(20, {}), deciderOf, 4, [&](const CandidateRef& r) { found = numberOf(r); },
-                           std::move(kept)));
+  EXPECT_TRUE(firstHolding(
+      checked(20, {}), deciderOf, 4, [&](const CandidateRef& r) { found = numberOf(r); }, std::move(kept)));
   EXPECT_EQ(found, std::optional<std::size_t>(0));
   EXPECT_FALSE(watch.expired());
   for (int i = 0; i < 200 && !watch.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
