@@ -529,9 +529,9 @@ TEST(ProgramProblemFiles, FixedSystemsTakePartInTheFormula) {
 TEST(ProgramProblemFiles, ASymbolGivenTwiceIsOneSymbol) {
   // The file's symbols again in -S: the search is the one without -S, over
   // the same 11 + 200 candidates, and it finds the same system.
-  const std::vector<std::string> withOption = {"--history", "-S", "a 0 b 0 f 1",     "-R",        "2",
-                                               "-D",        "1",  "[0] (SN & ~UNR)", "f-to-a.trs"};
   const std::vector<std::string> withoutOption = {"--history", "-R", "2", "-D", "1", "[0] (SN & ~UNR)", "f-to-a.trs"};
+  std::vector<std::string> withOption = withoutOption;
+  withOption.insert(withOption.begin() + 1, {"-S", "a 0 b 0 f 1"});
   const Outcome with = runTarngen(withOption);
   const Outcome without = runTarngen(withoutOption);
   ASSERT_FALSE(with.timedOut);
