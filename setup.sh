@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what the build needs (Debian packages only) and builds into build/.
+# Installs what the build needs (Debian packages only; clang++ for the second
+# compiler that .ci/run builds with) and builds into build/.
 # Running it again installs nothing and only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ cmake make libgtest-dev libgmock-dev libboost1.81-dev libbenchmark-dev libjemalloc-dev)
+packages=(g++ clang cmake make libgtest-dev libgmock-dev libboost1.81-dev libbenchmark-dev libjemalloc-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then

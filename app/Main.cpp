@@ -163,9 +163,17 @@ int run(const std::vector<std::string>& args) {
       fixedSystems.push_back(p.rules);
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
-  util::RankedSignature runSignature = options.signature;
+  // A symbol is its name and arity, and the check above leaves each name one
+  // arity: every symbol enters once, where it first occurs. A repeat would
+  // enumerate every term, rule and system once per copy.
+  util::RankedSignature runSignature;
+  std::set<std::string> named;
+  const auto addSymbol = [&](const std::string& f, std::int64_t n) {
+    if (named.insert(f).second) runSignature.emplace_back(f, n);
+  };
+  for (const auto& [f, n] : options.signature) addSymbol(f, n);
   for (const auto& d : signatureTripleSet(declarations))
-    runSignature.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
+    addSymbol(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
 
   const bool noProblems = read.empty();
   const util::RankedSignature start =

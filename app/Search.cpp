@@ -108,6 +108,13 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
       writeLine(noTrsFoundMessage());
       return true;
     }
+    // A generated name that a problem file already gives a symbol is passed
+    // over: a second symbol of that name would repeat the file's symbol or
+    // give the name a second arity.
+    const auto taken = [&](const std::string& name) {
+      return std::any_of(working.begin(), working.end(), [&](const auto& s) { return s.first == name; });
+    };
+    while (taken("s" + std::to_string(k))) ++k;
     working = defaultSignature(options, working, k);
     ++k;
     d = 0;

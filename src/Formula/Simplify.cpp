@@ -117,7 +117,8 @@ class ExForm {
   }
 
   // Pops the finished frame and hands its result to the frame below.
-  void deliver(std::vector<auto>& stack, const Shaped& r) {
+  template <class Frame>
+  void deliver(std::vector<Frame>& stack, const Shaped& r) {
     stack.pop_back();
     if (stack.empty()) return;
     auto& parent = stack.back();

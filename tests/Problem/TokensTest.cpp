@@ -3,10 +3,11 @@
 
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
-#include "Formula/SmallStack.hpp"
 #include "Support.hpp"
+#include "Util/StackThreads.hpp"
 
 namespace {
 
@@ -250,21 +251,25 @@ std::string nestedTerm(int depth, const std::string& inner) {
 }  // namespace
 
 // The deepest terms the reader accepts need little stack: read on a thread
-// with 256 KiB of it.
+// with 256 KiB of it. The terms read are destroyed here, on the test's own
+// thread: freeing a term recurses with its depth, which at -O0 (clang's
+// frames above all) takes more than the reading itself.
 TEST(Terms, TheDeepestTermsAreReadOnASmallStack) {
-  onSmallStack([] {
-    const auto ok = term(nestedTerm(pr::kMaxTermDepth, "x"));
-    EXPECT_TRUE(ok.ok);
-    EXPECT_EQ(ok.rest, "");
-    const auto file = parseFile("(VAR x)(RULES " + nestedTerm(pr::kMaxTermDepth, "x") + " -> " +
-                                nestedTerm(pr::kMaxTermDepth, "a") + ")");
-    ASSERT_EQ(file.index(), 0u);
+  problem_test::Run<STerm> ok, bad;
+  std::variant<std::vector<pr::SProblem>, tarn::util::ParseError> file;
+  tarn::testing::onStackOf(256 * 1024, [&] {
+    ok = term(nestedTerm(pr::kMaxTermDepth, "x"));
+    file = parseFile("(VAR x)(RULES " + nestedTerm(pr::kMaxTermDepth, "x") + " -> " +
+                     nestedTerm(pr::kMaxTermDepth, "a") + ")");
     // A failure at the bottom unwinds every level.
-    const auto bad = term(nestedTerm(pr::kMaxTermDepth, "x,"));
-    EXPECT_FALSE(bad.ok);
-    EXPECT_TRUE(bad.consumed);
-    EXPECT_EQ(bad.error, "\"f.trs\" (line 1, column 3503):\nunexpected \")\"\nexpecting white space");
+    bad = term(nestedTerm(pr::kMaxTermDepth, "x,"));
   });
+  EXPECT_TRUE(ok.ok);
+  EXPECT_EQ(ok.rest, "");
+  ASSERT_EQ(file.index(), 0u);
+  EXPECT_FALSE(bad.ok);
+  EXPECT_TRUE(bad.consumed);
+  EXPECT_EQ(bad.error, "\"f.trs\" (line 1, column 3503):\nunexpected \")\"\nexpecting white space");
 }
 
 TEST(RulesBlock, ReadsRulesInFileOrder) {

@@ -115,8 +115,8 @@ TEST(Saturate, FindsElementsThatNeedTwoVisitedOnes) {
 }
 
 TEST(Saturate, LongChainsNeedNoDeepRecursion) {
-  const int n = 200000;
-  const auto succ = [n](int x, const auto&) { return x + 1 < n ? std::vector<int>{x + 1} : std::vector<int>{}; };
+  constexpr int n = 200000;
+  const auto succ = [](int x, const auto&) { return x + 1 < n ? std::vector<int>{x + 1} : std::vector<int>{}; };
   EXPECT_EQ(saturateHashSet(std::vector<int>{0}, succ).size(), static_cast<std::size_t>(n));
   EXPECT_EQ(saturate(std::vector<int>{0}, succ).size(), static_cast<std::size_t>(n));
 }

@@ -522,6 +522,87 @@ TEST(ProgramProblemFiles, FixedSystemsTakePartInTheFormula) {
             "", 0);
 }
 
+// A symbol is its name and arity: given by -S and by a file, by two files,
+// or twice in -S, it is one symbol of the working signature, which keeps the
+// first occurrence (the option's symbols, then the files' new ones in
+// ascending order).
+TEST(ProgramProblemFiles, ASymbolGivenTwiceIsOneSymbol) {
+  // The file's symbols again in -S: the search is the one without -S, over
+  // the same 11 + 200 candidates, and it finds the same system.
+  const std::vector<std::string> withoutOption = {"--history", "-R", "2", "-D", "1", "[0] (SN & ~UNR)", "f-to-a.trs"};
+  std::vector<std::string> withOption = withoutOption;
+  withOption.insert(withOption.begin() + 1, {"-S", "a 0 b 0 f 1"});
+  const Outcome with = runTarngen(withOption);
+  const Outcome without = runTarngen(withoutOption);
+  ASSERT_FALSE(with.timedOut);
+  ASSERT_FALSE(without.timedOut);
+  EXPECT_EQ(with.out, without.out);
+  EXPECT_EQ(with.err, "");
+  EXPECT_EQ(with.status, 0);
+  const std::string head =
+      "Property: [0] (SN & ~UNR)\n\nInternal representation:\n"
+      "    [0](((∀(¬ 0 ->+ 0) ∧ ∀(¬ 0 ∈ Inf(->*)))\n"
+      "    ∧ ¬ Σ+[1](∀(∀((¬ 0 ((->!)⁻ o ->!) 1 ∨ 0 = 1))))))\n"
+      "trss: [ [[]]\n, [[a -> a]]\n, [[a -> b]]\n, [[b -> a]]\n, [[b -> b]]\n, [[a -> a, a -> b]]\n"
+      ", [[a -> a, b -> a]]\n, [[a -> a, b -> b]]\n, [[a -> b, b -> a]]\n, [[a -> b, b -> b]]\n"
+      ", [[b -> a, b -> b]] ]\n\nUsed Signature: [(\"a\",0),(\"b\",0),(\"f\",1)]\n"
+      "trs: [ [[f(a) -> f(a)]]\n, [[f(a) -> f(b)]]\n";
+  const std::string tail =
+      ", [[a -> f(b), b -> f(b)]]\n, [[b -> f(a), b -> f(b)]] ]\n"
+      "\nSuccessfully found TRSs:\n    a -> b\n    f(a) -> a\n\nUsed Signature: (a, 0) (b, 0) (f, 1)\n";
+  EXPECT_EQ(with.out.substr(0, head.size()), head);
+  ASSERT_GE(with.out.size(), tail.size());
+  EXPECT_EQ(with.out.substr(with.out.size() - tail.size()), tail);
+  std::size_t candidates = 0;
+  std::istringstream lines(with.out);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(", [[", 0) == 0 || line.rfind("trss: [ [[", 0) == 0 || line.rfind("trs: [ [[", 0) == 0) ++candidates;
+  EXPECT_EQ(candidates, 211u);
+
+  // b -> b in the file, a and b again in -S: no copy of a rule, so no system
+  // holds a -> b twice; without the file the search ends alike.
+  const std::string formula = "[0] (forall x, y (x -> y => (NF(y) & ~ NF(x))) & exists x (~ NF(x)))";
+  const std::string noSystem = "Property: " + formula +
+                               "\n\nInternal representation:\n"
+                               "    [0]((∀(∀((¬ 1 -> 0 ∨ (0 ∈ NF[0] ∧ ¬ 1 ∈ NF[0])))) ∧ ∃(¬ 0 ∈ NF[0])))\n" +
+                               kNoResult;
+  expectRun({"-S", "a 0 b 0", "-r", "2", "-R", "2", "-D", "0", formula, "b-to-b.trs"}, noSystem, "", 0);
+  expectRun({"-S", "a 0 b 0", "-r", "2", "-R", "2", "-D", "0", formula}, noSystem, "", 0);
+
+  // The working signature, in each way a symbol can come twice.
+  struct Case {
+    std::vector<std::string> args;
+    std::string signature;
+  };
+  const std::vector<Case> cases = {
+      {{"-S", "a 0 a 0", "-D", "0", "CR"}, "(a, 0)"},
+      {{"-S", "f 1 b 0", "-R", "0", "-D", "0", "CR", "f-to-a.trs"}, "(f, 1) (b, 0) (a, 0)"},
+      {{"-S", "a 0 b 0", "-R", "0", "-D", "0", "CR", "b-to-b.trs", "f-to-a.trs"}, "(a, 0) (b, 0) (f, 1)"},
+      // f with two sorted declarations of one arity.
+      {{"-R", "0", "-D", "0", "SN", "sorted.trs", "sorted-other.trs"}, "(a, 0) (b, 0) (f, 1)"},
+  };
+  for (const auto& c : cases) {
+    const Outcome r = runTarngen(c.args);
+    SCOPED_TRACE("tarngen " + joinArgs(c.args));
+    ASSERT_FALSE(r.timedOut);
+    const std::string last = "\n\nUsed Signature: " + c.signature + "\n";
+    ASSERT_GE(r.out.size(), last.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
+// Without a signature option the signature grows by s1, s2, ...; a name that
+// a file already gives a symbol is passed over, so that no name comes twice
+// or with a second arity.
+TEST(ProgramProblemFiles, TheGrowingSignatureSkipsTheFilesNames) {
+  expectRun({"-s", "1", "-A", "0", "-D", "0", "~CR", "s1-unary.trs"},
+            "Property: ~CR\n\nInternal representation:\n"
+            "    ¬ Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))\n"
+            "\nSuccessfully found TRSs:\n    a -> s2\n    a -> s3\n\nUsed Signature: (a, 0) (s1, 1) (s2, 0) (s3, 0)\n",
+            "", 0);
+}
+
 // ------------------------------------------------------------------ hostile inputs
 
 // A fresh directory for files a test writes, removed with everything in it.
@@ -948,15 +1029,15 @@ TEST(ProgramKeywordConstants, FilesWithVariableRulesTakeTheCountsOfLv) {
        block("CR", cr2) + kNoResult},
       // CR implies UNC for every system.
       {{"-S", "a 0", "-R", "0", "-D", "0", "CR => UNC", "a-to-x.trs"},
-       block("CR => UNC", crImpliesUnc) + found("(a, 0) (a, 0)")},
+       block("CR => UNC", crImpliesUnc) + found("(a, 0)")},
       {{"-l", "-S", "a 0", "-R", "0", "-D", "0", "CR => UNC", "a-to-x.trs"},
-       block("CR => UNC", crImpliesUnc) + found("(a, 0) (a, 0)")},
+       block("CR => UNC", crImpliesUnc) + found("(a, 0)")},
       // A variable left side counts too.
       {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "x-to-fa.trs"},
-       block("CR", cr2) + found("(a, 0) (f, 1) (a, 0) (f, 1)")},
+       block("CR", cr2) + found("(a, 0) (f, 1)")},
       // Left-linear, right-ground rules keep the counts of the options.
       {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "right-ground.trs"},
-       block("CR", cr1) + found("(a, 0) (f, 1) (a, 0) (f, 1)")},
+       block("CR", cr1) + found("(a, 0) (f, 1)")},
   };
   for (const auto& tc : cases) expectRun(tc.args, tc.out, "", 0);
 
