@@ -85,7 +85,7 @@ std::optional<std::string> flushBeforeStop() {
     try {
       out.flush();
     } catch (const util::FatalError& e) {
-      failure = e.what();
+      failure = e.description();
     }
   }
   out.exceptions(std::ios::goodbit);

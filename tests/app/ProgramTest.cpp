@@ -584,6 +584,41 @@ TEST(ProgramHostileInputs, APipeFailsAtItsFirstBadCharacterWhileTheWriterHoldsIt
   EXPECT_TRUE(writer.heldOpenThroughout());
 }
 
+// Names may hold control characters, a NUL among them: the message carries
+// its whole text and shows each of them escaped.
+TEST(ProgramHostileInputs, ControlCharactersInNamesAreShownEscaped) {
+  using namespace std::string_literals;
+  const ScratchDir dir("controls");
+  dir.write("nul-sep.trs", "(VAR x)\n(RULES f(x) -> g\0h(x))\n"s);
+  dir.write("controls.trs", "(VAR x\x01)\n(RULES f(x\x01,x\x01) -> \x1b[1m\x7f)\n");
+  dir.write("c1.trs", "(SIG (f\u0085 1) (f\u0085 2))\n(RULES)\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-S", "a 0", "-D", "0", "CR", "nul-sep.trs"}, kCrOverTwoSystems,
+       "tarngen: nul-sep.trs: rule f(x) -> g\\x00h(x) is not variable-separated: variable x occurs on both sides\n"},
+      {{"-S", "a 0", "-D", "0", "CR", "controls.trs"}, kCrOverTwoSystems,
+       "tarngen: controls.trs: rule f(x\\x01,x\\x01) -> \\x1b[1m\\x7f is not linear: variable x\\x01 occurs twice in "
+       "its left-hand side\n"},
+      {{"-S", "a 0", "-D", "0", "CR", "c1.trs"}, kCrOverTwoSystems,
+       "tarngen: c1.trs: symbol f\\u0085 has two arities, 1 and 2\n"},
+      // A tab is part of a name in the signature option.
+      {{"-S", "a\tb 0 a\tb 1", "-D", "0", "CR"}, kCrBlock,
+       "tarngen: the signature option gives symbol a\\x09b two arities, 0 and 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(c.args));
+    const Outcome r = runTarngen(c.args, std::chrono::seconds(30), Streams::Separate, dir.path);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 // Terms as deep as problem files may nest them, read by a run whose stack is
 // limited to 1 MiB; one level more stops the run with its message.
 TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
