@@ -331,7 +331,13 @@ ActionOutcome applyOption(const OptionAction& a, Options& o, std::int64_t& jobs)
     case OptionKind::Help: return ActionOutcome::Help;
     case OptionKind::History: o.history = true; break;
     case OptionKind::Lv: o.lv = true; break;
-    case OptionKind::Num: o.num = numberValue(a, "num (-n)"); break;
+    case OptionKind::Num: {
+      const std::int64_t n = numberValue(a, "num (-n)");
+      // No system to synthesise leaves no candidate to search.
+      if (n == 0) util::fatal("user error (num (-n): the number of systems (0) must be positive)");
+      o.num = n;
+      break;
+    }
     case OptionKind::Signature: {
       util::RankedSignature sig;
       for (const auto& [name, n] : runOptionParser(parseSignature, "signature", a.value))

@@ -100,9 +100,10 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
       continue;
     }
     if (noCandidates) {
+      // No signature gives a candidate either: the run ends after this sweep.
       emptyDepths();
-      if (endOfSweep()) return;
-      continue;
+      writeLine(noTrsFoundMessage());
+      return;
     }
     auto terms = newTermStream(working, options.vars, allTerms, prevNew);
     auto rules = newRuleStream(options.lv, terms, allTerms);

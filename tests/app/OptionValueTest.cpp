@@ -149,3 +149,16 @@ TEST(OptionActions, Jobs) {
   EXPECT_EQ(failureOf(OptionKind::Jobs, ""), "jobs (-j): no parse");
   EXPECT_EQ(failureOf(OptionKind::Jobs, "4 4"), "jobs (-j): no parse");
 }
+
+TEST(OptionActions, NoSystemsToSynthesiseIsRefused) {
+  for (const char* zero : {"0", "000", "0 "})
+    EXPECT_EQ(failureOf(OptionKind::Num, zero), "user error (num (-n): the number of systems (0) must be positive)")
+        << zero;
+  EXPECT_EQ(failureOf(OptionKind::Num, "1"), "");
+  // The refused value leaves the options as they were.
+  Options o;
+  std::int64_t jobs = 1;
+  applyOption({OptionKind::Num, "3"}, o, jobs);
+  EXPECT_THROW(applyOption({OptionKind::Num, "0"}, o, jobs), tarn::util::FatalError);
+  EXPECT_EQ(o.num, 3);
+}

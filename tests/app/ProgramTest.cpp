@@ -103,6 +103,12 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
       {{"-j", "", "CR"}, "tarngen: jobs (-j): no parse\n", 1},
       {{"-j", "0", "-h"}, "tarngen: user error (the number of jobs (0) must be positive)\n", 1},
       {{"-h", "-j", "0"}, kUsage + "\n", 0},
+      // No system to synthesise is no search.
+      {{"-n", "0", "CR"}, "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+      {{"-n", "000", "-S", "a 0", "CR", "fixed.trs"},
+       "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+      {{"-n", "0", "-h"}, "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+      {{"-h", "-n", "0"}, kUsage + "\n", 0},
       // Numbers beyond the signed 64-bit range are refused, not wrapped.
       {{"-n", "99999999999999999999", "CR"},
        "tarngen: user error (num (-n): the number 99999999999999999999 is too large (at most "
@@ -135,7 +141,7 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
 // ------------------------------------------------------------------ property block
 
 TEST(ProgramPropertyBlock, FlatAndBroken) {
-  // -n 0 forms no candidate, so each run ends after one sweep.
+  // -r 1 -R 0 leaves no candidate, so each run ends after one sweep.
   std::vector<std::pair<std::string, std::string>> cases;
   for (const auto& [text, block] : tarn::app::testing::propertyBlockExamples()) cases.emplace_back(text, block + "\n");
   cases.insert(cases.end(), {
@@ -143,7 +149,7 @@ TEST(ProgramPropertyBlock, FlatAndBroken) {
       {"forall x (x = x)\n", "Property: forall x (x = x) \n\nInternal representation: ∀(0 = 0)\n"},
   });
   for (const auto& [formula, block] : cases)
-    expectRun({"-n", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
+    expectRun({"-r", "1", "-R", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
 }
 
 // ------------------------------------------------------------------ search runs
@@ -156,12 +162,8 @@ const std::string kNotCrBlock =
 TEST(ProgramSearch, EmptySystemAndExhaustedSearch) {
   expectRun({"-S", "a 0", "-D", "0", "CR"},
             kCrBlock + "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n", "", 0);
-  // No system at all: the relations are printed over the empty list.
-  expectRun({"-n", "0", "-S", "a 0", "-D", "0", "CR"},
-            "Property: CR\n\nInternal representation:\n"
-            "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
-                kNoResult,
-            "", 0);
+  // No rule count in range: no system at all, and the run ends at once.
+  expectRun({"-r", "2", "-R", "1", "-S", "a 0", "-D", "0", "CR"}, kCrBlock + kNoResult, "", 0);
 }
 
 TEST(ProgramSearch, HistoryLines) {
@@ -227,12 +229,31 @@ TEST(ProgramSearch, SignatureSources) {
             "", 0);
 }
 
-TEST(ProgramSearch, WithoutCandidatesTheSignatureGrowsUntilInterrupted) {
-  // No candidate at any depth and no signature option: the run does not end
-  // by itself.
-  const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
-  EXPECT_TRUE(r.timedOut);
-  EXPECT_EQ(r.err, "");
+TEST(ProgramSearch, WithoutCandidatesTheRunEndsAfterOneSweep) {
+  // Rule bounds that leave no system leave none over any signature either,
+  // so a run without a signature option ends too, after the history lines
+  // of its first sweep.
+  const std::string s0 = "trss: []\n\nUsed Signature: [(\"s0\",0)]\n";
+  const std::string ab = "trss: []\n\nUsed Signature: [(\"a\",0),(\"b\",0)]\n";
+  const std::string fixedCr =
+      "Property: CR\n\nInternal representation:\n"
+      "    Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "5", "-R", "1", "-D", "0", "CR"}, kCrBlock + kNoResult},
+      {{"-r", "1", "-R", "0", "-D", "2", "CR"}, kCrBlock + kNoResult},
+      {{"--history", "-r", "1", "-R", "0", "-D", "0", "CR"}, kCrBlock + s0 + kNoResult},
+      {{"--history", "-r", "1", "-R", "0", "-D", "2", "CR"}, kCrBlock + s0 + s0 + s0 + kNoResult},
+      {{"--history", "-r", "1", "-R", "0", "-D", "1", "-S", "a 0 b 0", "CR"}, kCrBlock + ab + ab + kNoResult},
+      // The files' symbols start the signature.
+      {{"--history", "-r", "1", "-R", "0", "-D", "0", "CR", "fixed.trs"},
+       fixedCr + "trss: []\n\nUsed Signature: [(\"a\",0),(\"b\",0),(\"c\",0)]\n" + kNoResult},
+      {{"-r", "4", "-R", "3", "-D", "1", "-j", "8", "~CR"}, kNotCrBlock + kNoResult},
+  };
+  for (const auto& c : cases) expectRun(c.args, c.out, "", 0);
 }
 
 const std::string kTrsIndexLocation =
@@ -687,15 +708,10 @@ TEST(ProgramHugeValues, RunsAsTheValuesSayWithoutAllocatingAhead) {
       {{"-D", kMaxInt, "~CR"},
        kNotCrBlock + "\nSuccessfully found TRSs:\n    s0 -> s1\n    s2(s0) -> s0\n\n"
                      "Used Signature: (s0, 0) (s1, 0) (s2, 1)\n"},
-      {{"-n", "0", "-S", "a 0", "-D", kMaxInt, "CR"},
-       "Property: CR\n\nInternal representation:\n"
-       "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
-           kNoResult},
+      {{"-r", "1", "-R", "0", "-S", "a 0", "-D", kMaxInt, "CR"}, kCrBlock + kNoResult},
+      {{"-r", "1", "-R", "0", "-D", kMaxInt, "CR"}, kCrBlock + kNoResult},
       // No candidate is decided, so no decision over the signature is set up.
-      {{"-n", "0", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"},
-       "Property: CR\n\nInternal representation:\n"
-       "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
-           kNoResult},
+      {{"-r", "1", "-R", "0", "-S", "a 0 f 65535", "-D", "1", "CR"}, kCrBlock + kNoResult},
       // The arity bound plus one does not overflow: with step 1 the arities are 1, 2, ...
       {{"-A", kMaxInt, "-s", "1", "-D", "1", "~CR"},
        kNotCrBlock + "\nSuccessfully found TRSs:\n    s1(s0) -> s2(s0,s0)\n    s1(s0) -> s0\n\n"
@@ -780,14 +796,12 @@ TEST(ProgramWriteErrors, AFailedWriteStopsTheRunWithTheReason) {
 }
 
 TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
-  // Without a candidate and without a signature option the run goes on
-  // until it is killed; the property block is out by then.
+  // A property that no system has, without a signature option: the run goes
+  // on until it is killed; the property block is out by then.
   {
-    const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
+    const Outcome r = runTarngen({"-R", "0", "-D", "0", "exists x (~ x = x)"}, std::chrono::seconds(1));
     EXPECT_TRUE(r.timedOut);
-    EXPECT_EQ(r.out,
-              "Property: CR\n\nInternal representation:\n"
-              "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n");
+    EXPECT_EQ(r.out, "Property: exists x (~ x = x)\n\nInternal representation: ∃(¬ 0 = 0)\n");
   }
   // Depth 2 of this search takes minutes. Killed during it, the run has
   // written the history lines of depths 0 and 1: what the same run to
