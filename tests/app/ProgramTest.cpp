@@ -795,6 +795,32 @@ TEST(ProgramWriteErrors, AFailedWriteStopsTheRunWithTheReason) {
   }
 }
 
+// Standard output a pipe in non-blocking mode whose reader starts late: the
+// run waits for the reader and loses nothing.
+TEST(ProgramWriteErrors, ANonBlockingPipeLosesNoOutput) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-n", "2", "-S", "a 0 b 0 c 0", "-R", "2", "-D", "0", "--history", "[0] CR & [1] CR & ~CR"},
+      {"-j", "4", "-n", "2", "-S", "a 0 b 0 c 0", "-R", "2", "-D", "0", "--history", "[0] CR & [1] CR & ~CR"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    const Outcome expected = runTarngen(args);
+    ASSERT_FALSE(expected.timedOut);
+    ASSERT_EQ(expected.status, 0);
+    // Far more than a pipe holds.
+    ASSERT_GT(expected.out.size(), std::size_t{70000});
+    ChildSetup late;
+    late.nonBlockingStdout = true;
+    late.readerDelay = std::chrono::milliseconds(500);
+    const Outcome r = runTarngen(args, std::chrono::seconds(30), Streams::Separate, dataDir(), late);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), expected.out.size());
+    EXPECT_TRUE(r.out == expected.out);
+  }
+}
+
 TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
   // A property that no system has, without a signature option: the run goes
   // on until it is killed; the property block is out by then.
