@@ -127,7 +127,22 @@ TYPED_TEST(FormulaDecision, KnownAnswersWrittenByHand) {
 // connectives and relations.
 std::vector<std::pair<std::string, Formula>> bruteForceFormulas() {
   const Formula x_y_step = FRR2(R2Step(R), 1, 0);
+  // Wide disjunctions over different variables, and long chains of unions
+  // and implications, with repeated operands.
+  std::vector<Formula> wide;
+  for (int i = 0; i < 300; ++i)
+    wide.push_back(i % 3 == 0 ? FRR2(R2Step(R), 1, 0) : i % 3 == 1 ? FRR1(R1NF(R), 0) : FRR2(R2Inv(R2Steps(R)), 0, 1));
+  RR2_rel unions = R2Eq(), implications = R2Step(R);
+  for (int i = 0; i < 300; ++i) {
+    unions = R2Union(i % 2 ? R2Step(R) : R2Inv(R2Step(R)), unions);
+    implications = r2Implies(R2Inv(R2Step(R)), implications);
+  }
   return {
+      {"wide disjunction", FExists(FExists(FOr(wide)))},
+      {"wide disjunction under forall", FForall(FExists(FOr(wide)))},
+      {"union chain", FExists(FRR1(R1Inf(unions), 0))},
+      {"union chain pairs", FForall(FForall(FOr({FRR2(unions, 1, 0), FNot(FRR2(R2StepsEq(RB), 1, 0))})))},
+      {"implication chain", FForall(FRR1(R1Fin(implications), 0))},
       {"CR", keyword("CR")},
       {"WCR", keyword("WCR")},
       {"UNR", keyword("UNR")},
