@@ -158,9 +158,10 @@ int run(const std::vector<std::string>& args) {
 
   std::vector<System> fixedSystems;
   std::vector<util::SymbolDecl<std::string, std::string>> declarations;
-  for (const auto& [path, problems] : read)
-    for (const auto& p : problems) {
-      fixedSystems.push_back(p.rules);
+  // The rules move on: a large file is held once.
+  for (auto& [path, problems] : read)
+    for (auto& p : problems) {
+      fixedSystems.push_back(std::move(p.rules));
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
   util::RankedSignature runSignature = options.signature;
@@ -170,7 +171,7 @@ int run(const std::vector<std::string>& args) {
   const bool noProblems = read.empty();
   const util::RankedSignature start =
       options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
-  synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, fixedSystems);
+  synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, std::move(fixedSystems));
   return 0;
 }
 

@@ -850,6 +850,57 @@ TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
   }
 }
 
+// ------------------------------------------------------------------ large inputs
+
+// Inputs that once took memory far out of proportion to their size, run
+// under an address-space limit that leaves a small multiple of it. A
+// sanitised program reserves far more than any such limit leaves it.
+const rlim_t kLargeInputAddressSpace = tarn::app::testing::kSanitized ? 0 : rlim_t{256} << 20;
+
+TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  const ScratchDir dir("large-file");
+  std::string rules = "(VAR x y)\n(RULES\n";
+  for (int i = 0; rules.size() < (std::size_t{4} << 20); ++i) {
+    const std::string n = std::to_string(i % 1000);
+    rules += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
+  }
+  dir.write("large.trs", rules + ")\n");
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "large.trs"},
+                               std::chrono::seconds(60), Streams::Separate, dir.path,
+                               ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kCrOverTwoSystems + kNoResult);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(ProgramLargeInputs, LongRelationChainsTakeLittleMemory) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  // What follows the property block.
+  const auto result = [](const std::string& out) {
+    const std::size_t found = out.rfind("\nSuccessfully found TRSs:\n");
+    return out.substr(found != std::string::npos ? found : out.rfind("\nNo TRS found"));
+  };
+  for (const char* link : {" | ->", " => ->", " | ->*", " => ->*"}) {
+    const auto chain = [&](int links) {
+      std::string c = "->";
+      for (int i = 0; i < links; ++i) c += link;
+      return "exists x (INF(" + c + ", x))";
+    };
+    SCOPED_TRACE(std::string("links") + link);
+    const Outcome shortChain = runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(2)});
+    const Outcome r = runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(9000)}, std::chrono::seconds(60),
+                                 Streams::Separate, dataDir(),
+                                 ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+    ASSERT_FALSE(shortChain.timedOut);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(result(r.out), result(shortChain.out));
+  }
+}
+
 // ------------------------------------------------------------------ out of memory
 
 TEST(ProgramOutOfMemory, OneClearMessageAlsoFromAWorkerThread) {
