@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MemoryBudget.hpp"
 #include "Problem/PipeWriter.hpp"
 #include "app/ExpectedTexts.hpp"
 #include "app/RunProgram.hpp"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -121,6 +123,17 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
       {{"-a", "2 18446744073709551616", "CR"},
        "tarngen: user error (arity (-a): the number 18446744073709551616 is too large (at most "
        "9223372036854775807))\n",
+       1},
+      // Arities beyond those of problem files' SIG blocks.
+      {{"-S", "a 0 f 65536", "CR"},
+       "tarngen: user error (signature: arity 65536 of symbol f exceeds the supported maximum of 65535)\n", 1},
+      {{"-S", "a 0 f 1000", "-S", "f 1000000", "CR"},
+       "tarngen: user error (signature: arity 1000000 of symbol f exceeds the supported maximum of 65535)\n", 1},
+      {{"-a", "0 " + std::string("1000000"), "CR"},
+       "tarngen: user error (arity (-a): arity 1000000 of symbol c1 exceeds the supported maximum of 65535)\n", 1},
+      {{"-a", "0 9223372036854775807 3", "-h"},
+       "tarngen: user error (arity (-a): arity 9223372036854775807 of symbol c1 exceeds the supported maximum of "
+       "65535)\n",
        1},
       // More systems than a run can hold stop the run instead of exhausting memory.
       {{"-n", "9223372036854775807", "CR"},
@@ -903,18 +916,113 @@ TEST(ProgramLargeInputs, LongRelationChainsTakeLittleMemory) {
 
 // ------------------------------------------------------------------ out of memory
 
+// The soft address-space limit, as /proc shows it, of a run started under
+// the given limits (RLIM_INFINITY: none) once its property block is out: a
+// search that never ends. Nothing when the run could not be started so.
+std::optional<std::string> addressSpaceLimitOfARun(rlim_t soft, rlim_t hard) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  const std::string exe = TARNGEN_EXE;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{soft, hard};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    dup2(out[1], STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      dup2(devNull, STDIN_FILENO);
+      dup2(devNull, STDERR_FILENO);
+    }
+    execl(exe.c_str(), exe.c_str(), "-R", "0", "-D", "0", "exists x (~ x = x)", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  if (pid < 0) {
+    close(out[0]);
+    return std::nullopt;
+  }
+  // The property block is written after the program has set its budget.
+  std::string text;
+  pollfd ready{out[0], POLLIN, 0};
+  char buffer[4096];
+  while (text.find("Internal representation") == std::string::npos && poll(&ready, 1, 10000) > 0) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::optional<std::string> soft_;
+  if (text.find("Internal representation") != std::string::npos) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+      if (line.starts_with("Max address space")) {
+        std::istringstream fields(line.substr(std::string("Max address space").size()));
+        std::string value;
+        fields >> value;
+        soft_ = value;
+      }
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  close(out[0]);
+  return soft_;
+}
+
+TEST(ProgramMemoryBudget, ARunWithoutALimitOfItsOwnGetsTheBudget) {
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &own), 0);
+  if (own.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the tests run under a hard address-space limit";
+  const auto limit = addressSpaceLimitOfARun(RLIM_INFINITY, RLIM_INFINITY);
+  ASSERT_TRUE(limit.has_value());
+  // A sanitised program leaves the address space alone: its runtime
+  // reserves far more than any budget.
+  if (tarn::app::testing::kSanitized) {
+    EXPECT_EQ(*limit, "unlimited");
+    return;
+  }
+  const auto memory = tarn::app::availableMemory();
+  ASSERT_TRUE(memory.has_value());
+  EXPECT_EQ(*limit, std::to_string(tarn::app::memoryBudget(*memory)));
+  // Three quarters of the physical memory at most.
+  const auto physical = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
+                        static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_LE(std::stoull(*limit), physical - physical / 4);
+  EXPECT_GT(std::stoull(*limit), 0u);
+}
+
+TEST(ProgramMemoryBudget, ALimitTheUserSetStays) {
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &own), 0);
+  const rlim_t hard = own.rlim_max;
+  const rlim_t eightGiB = rlim_t{8} << 30;
+  if (hard != RLIM_INFINITY && hard < eightGiB) GTEST_SKIP() << "the tests run under a small address-space limit";
+  // Above and below the budget, with the hard limit left open or not.
+  for (const rlim_t soft : {eightGiB, rlim_t{1} << 40, std::min<rlim_t>(hard, rlim_t{1} << 50)}) {
+    const auto limit = addressSpaceLimitOfARun(soft, hard);
+    ASSERT_TRUE(limit.has_value()) << soft;
+    EXPECT_EQ(*limit, soft == RLIM_INFINITY ? "unlimited" : std::to_string(soft));
+  }
+  if (hard == RLIM_INFINITY) {
+    const auto both = addressSpaceLimitOfARun(eightGiB, eightGiB);
+    ASSERT_TRUE(both.has_value());
+    EXPECT_EQ(*both, std::to_string(eightGiB));
+  }
+}
+
 TEST(ProgramOutOfMemory, OneClearMessageAlsoFromAWorkerThread) {
   if (tarn::app::testing::kSanitized) GTEST_SKIP() << "the sanitizer's allocator stops the run itself";
-  // Every decision draws a hundred million fresh constants, far beyond the limit.
+  // Every decision draws as many fresh constants as a formula may ask for,
+  // or has a symbol of the largest arity: far beyond the limit.
   const std::string block =
-      "Property: {+100000000} CR\n\nInternal representation:\n"
-      "    Σ+[100000000](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n";
+      "Property: {+65534} CR\n\nInternal representation:\n"
+      "    Σ+[65534](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"-j", "1", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
-      {{"-j", "8", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
-      // A size beyond any allocation.
-      {{"-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
-      {{"-j", "8", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
+      {{"-j", "1", "-S", "a 0 b 0", "-D", "0", "{+65534} CR"}, block},
+      {{"-j", "8", "-S", "a 0 b 0", "-D", "0", "{+65534} CR"}, block},
+      {{"-S", "a 0 f 65535", "-D", "0", "CR"}, kCrBlock},
+      {{"-j", "8", "-S", "a 0 f 65535", "-D", "0", "CR"}, kCrBlock},
   };
   for (const auto& [args, out] : cases) {
     SCOPED_TRACE("tarngen " + joinArgs(args));
@@ -1007,6 +1115,43 @@ TEST(ProgramMeaning, DeepFormulasAreDecided) {
       ASSERT_GE(r.out.size(), tc.tail.size());
       EXPECT_EQ(r.out.substr(r.out.size() - tc.tail.size()), tc.tail);
     }
+  }
+}
+
+// Fresh constants beyond the bound stop the run before the property block;
+// the keywords' own constants count too, nested extensions add up, and a
+// count that wraps below zero adds nothing.
+TEST(ProgramMeaning, TooManyFreshConstantsStopTheRun) {
+  const auto refused = [](const std::string& n) {
+    return "tarngen: the formula extends the signature by " + n +
+           " fresh constants, which exceeds the supported maximum of 65535\n";
+  };
+  struct Case {
+    std::string formula;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"{+100000} CR", refused("100001")},
+      {"{+1000000000} CR", refused("1000000001")},
+      // 99999999999999999999999 taken modulo 2^64.
+      {"{+99999999999999999999999} CR", refused("200376420520689664")},
+      {"{+65535} CR", refused("65536")},
+      {"{+65536} (exists x (x = x))", refused("65536")},
+      {"{+40000} ({+40000} (exists x (x = x)) & CR)", refused("80000")},
+      {"exists x ({+30000} ({+30000} ({+10000} (x = x))))", refused("70000")},
+      {"forall x (x = x) | {+65534} CR | {+2} (exists x ({+65534} (x = x)))", refused("65536")},
+  };
+  for (const auto& c : cases) expectRun({"-S", "a 0", "-D", "0", c.formula}, "", c.err, 1);
+  // At the bound, and beside it on separate paths.
+  const std::string found = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
+  for (const char* formula : {"{+65535} (exists x (x = x))", "{+40000} (exists x (x = x)) & {+40000} (exists x (x = x))",
+                              "{+18446744073709551615} CR"}) {
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-R", "0", formula});
+    SCOPED_TRACE(formula);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with(found)) << r.out;
   }
 }
 
