@@ -417,7 +417,8 @@ Int freshConstantDemand(const Formula& f) {
     for (Int k : kids) most = std::max(most, k);
     if (tagOf(n) == FT::FExtendSig) {
       const Int count = n->ints[0];
-      if (count > 0) most = most > std::numeric_limits<Int>::max() - count ? std::numeric_limits<Int>::max() : most + count;
+      if (count > 0)
+        most = most > std::numeric_limits<Int>::max() - count ? std::numeric_limits<Int>::max() : most + count;
     }
     return most;
   };

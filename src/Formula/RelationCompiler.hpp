@@ -294,6 +294,13 @@ class RelationCompiler {
   // stored unions, each one operand larger than the next, would cost the
   // square of the chain.
   static std::vector<RR2_rel> unionOperands(const RR2_rel& e) {
+    using T = RR2_rel::Tag;
+    // The usual union of two other forms, without the walk.
+    const RR2_rel r = e.r(), q = e.q();
+    if (r.tag() != T::R2Union && q.tag() != T::R2Union) {
+      if (r == q) return {r};
+      return {r, q};
+    }
     std::vector<RR2_rel> out;
     boost::unordered_flat_set<const detail::Node*> seen;
     std::vector<RR2_rel> pending{e};

@@ -324,9 +324,7 @@ struct NameAndArity {
   bool operator==(const NameAndArity&) const = default;
 };
 struct NameAndArityHash {
-  std::size_t operator()(const NameAndArity& x) const {
-    return std::hash<std::string_view>{}(x.name) * 31 + x.arity;
-  }
+  std::size_t operator()(const NameAndArity& x) const { return std::hash<std::string_view>{}(x.name) * 31 + x.arity; }
 };
 
 }  // namespace

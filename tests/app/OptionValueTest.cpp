@@ -166,8 +166,7 @@ TEST(OptionActions, NoSystemsToSynthesiseIsRefused) {
 TEST(OptionActions, AritiesAreBoundedAsInProblemFiles) {
   EXPECT_EQ(apply({{OptionKind::Signature, "f 65535 a 0"}}).signature,
             (tarn::util::RankedSignature{{"f", 65535}, {"a", 0}}));
-  EXPECT_EQ(apply({{OptionKind::Arity, "65535 0"}}).signature,
-            (tarn::util::RankedSignature{{"c0", 65535}, {"c1", 0}}));
+  EXPECT_EQ(apply({{OptionKind::Arity, "65535 0"}}).signature, (tarn::util::RankedSignature{{"c0", 65535}, {"c1", 0}}));
   EXPECT_EQ(failureOf(OptionKind::Signature, "a 0 f 65536"),
             "user error (signature: arity 65536 of symbol f exceeds the supported maximum of 65535)");
   EXPECT_EQ(failureOf(OptionKind::Signature, "g 1 h 9223372036854775807"),

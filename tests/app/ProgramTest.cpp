@@ -879,9 +879,9 @@ TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
     rules += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
   }
   dir.write("large.trs", rules + ")\n");
-  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "large.trs"},
-                               std::chrono::seconds(60), Streams::Separate, dir.path,
-                               ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+  const Outcome r =
+      runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "large.trs"}, std::chrono::seconds(60),
+                 Streams::Separate, dir.path, ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kCrOverTwoSystems + kNoResult);
@@ -903,9 +903,9 @@ TEST(ProgramLargeInputs, LongRelationChainsTakeLittleMemory) {
     };
     SCOPED_TRACE(std::string("links") + link);
     const Outcome shortChain = runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(2)});
-    const Outcome r = runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(9000)}, std::chrono::seconds(60),
-                                 Streams::Separate, dataDir(),
-                                 ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+    const Outcome r =
+        runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(9000)}, std::chrono::seconds(60), Streams::Separate,
+                   dataDir(), ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
     ASSERT_FALSE(shortChain.timedOut);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.err, "");
@@ -986,8 +986,8 @@ TEST(ProgramMemoryBudget, ARunWithoutALimitOfItsOwnGetsTheBudget) {
   ASSERT_TRUE(memory.has_value());
   EXPECT_EQ(*limit, std::to_string(tarn::app::memoryBudget(*memory)));
   // Three quarters of the physical memory at most.
-  const auto physical = static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) *
-                        static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  const auto physical =
+      static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
   EXPECT_LE(std::stoull(*limit), physical - physical / 4);
   EXPECT_GT(std::stoull(*limit), 0u);
 }
@@ -1144,8 +1144,9 @@ TEST(ProgramMeaning, TooManyFreshConstantsStopTheRun) {
   for (const auto& c : cases) expectRun({"-S", "a 0", "-D", "0", c.formula}, "", c.err, 1);
   // At the bound, and beside it on separate paths.
   const std::string found = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
-  for (const char* formula : {"{+65535} (exists x (x = x))", "{+40000} (exists x (x = x)) & {+40000} (exists x (x = x))",
-                              "{+18446744073709551615} CR"}) {
+  for (const char* formula :
+       {"{+65535} (exists x (x = x))", "{+40000} (exists x (x = x)) & {+40000} (exists x (x = x))",
+        "{+18446744073709551615} CR"}) {
     const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-R", "0", formula});
     SCOPED_TRACE(formula);
     ASSERT_FALSE(r.timedOut);
