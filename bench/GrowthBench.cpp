@@ -3,10 +3,11 @@
 // about that factor too. Each run is a child process of its own, which gives
 // it its own peak memory.
 //
-//   Union/links:      exists x (INF(-> | -> | ..., x)), decided for a -> a
-//   Implication/links: the same with =>
-//   Disjunction/width: exists x (x -> x | x -> x | ...), decided for a -> a
-//   ProblemFile/MiB:   a problem file of that many MiB of rules, read
+//   RelationUnions/links:       exists x (INF(-> | -> | ..., x)), decided for a -> a
+//   RelationImplications/links: the same with =>
+//   Disjunction/width:          exists x (x -> x | x -> x | ...), decided for a -> a
+//   FormulaImplications/links:  exists x (x -> x => x -> x => ...), likewise
+//   ProblemFile/MiB:            a problem file of that many MiB of rules, read
 //
 // The counters: peak_MB, the peak resident memory of the run, and
 // per_unit_us, the time per link, operand or KiB.
@@ -51,9 +52,9 @@ std::string chain(std::int64_t links, const std::string& link) {
   return "exists x (INF(" + c + ", x))";
 }
 
-std::string disjunction(std::int64_t width) {
+std::string operands(std::int64_t width, const std::string& op) {
   std::string d = "x -> x";
-  for (std::int64_t i = 1; i < width; ++i) d += " | x -> x";
+  for (std::int64_t i = 1; i < width; ++i) d += " " + op + " x -> x";
   return "exists x (" + d + ")";
 }
 
@@ -110,14 +111,14 @@ void inChild(benchmark::State& state, const std::function<std::function<bool()>(
   }
 }
 
-void BM_Union(benchmark::State& state) {
+void BM_RelationUnions(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   inChild(
       state, [n] { return std::function<bool()>([text = chain(n, " | ->")] { return decideForLoop(text); }); },
       static_cast<double>(n));
 }
 
-void BM_Implication(benchmark::State& state) {
+void BM_RelationImplications(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   inChild(
       state, [n] { return std::function<bool()>([text = chain(n, " => ->")] { return decideForLoop(text); }); },
@@ -127,7 +128,14 @@ void BM_Implication(benchmark::State& state) {
 void BM_Disjunction(benchmark::State& state) {
   const std::int64_t n = state.range(0);
   inChild(
-      state, [n] { return std::function<bool()>([text = disjunction(n)] { return decideForLoop(text); }); },
+      state, [n] { return std::function<bool()>([text = operands(n, "|")] { return decideForLoop(text); }); },
+      static_cast<double>(n));
+}
+
+void BM_FormulaImplications(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  inChild(
+      state, [n] { return std::function<bool()>([text = operands(n, "=>")] { return decideForLoop(text); }); },
       static_cast<double>(n));
 }
 
@@ -144,8 +152,14 @@ void BM_ProblemFile(benchmark::State& state) {
       static_cast<double>(mib) * 1024);
 }
 
-BENCHMARK(BM_Union)->ArgName("links")->Arg(1000)->Arg(4000)->Arg(9000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Implication)
+BENCHMARK(BM_RelationUnions)
+    ->ArgName("links")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(9000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelationImplications)
     ->ArgName("links")
     ->Arg(1000)
     ->Arg(4000)
@@ -157,6 +171,13 @@ BENCHMARK(BM_Disjunction)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(12000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaImplications)
+    ->ArgName("links")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(9000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProblemFile)->ArgName("MiB")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -20,9 +20,9 @@ chain() {  # links, link
   for ((i = 0; i < $1; i++)); do c+="$2"; done
   echo "exists x (INF($c, x))"
 }
-wide() {  # width
+wide() {  # width, operator
   local d="x -> x" i
-  for ((i = 1; i < $1; i++)); do d+=" | x -> x"; done
+  for ((i = 1; i < $1; i++)); do d+=" $2 x -> x"; done
   echo "exists x ($d)"
 }
 rules() {  # MB of rules, file
@@ -36,7 +36,8 @@ rules() {  # MB of rules, file
 }
 for n in 1000 4000 9000; do run "INF | chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' | ->')"; done
 for n in 1000 4000 9000; do run "INF => chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' => ->')"; done
-for n in 1000 3000 12000; do run "disjunction $n" -S 'a 0' -D 0 -R 1 "$(wide $n)"; done
+for n in 1000 3000 12000; do run "disjunction $n" -S 'a 0' -D 0 -R 1 "$(wide $n '|')"; done
+for n in 1000 3000 9000; do run "implications $n" -S 'a 0' -D 0 -R 1 "$(wide $n '=>')"; done
 for mb in 5 20; do
   rules "$mb" "$tmp/rules.trs"
   run "rules file ${mb} MB" -S 'a 0' -D 0 -r 1 -R 0 CR rules.trs

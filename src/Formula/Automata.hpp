@@ -500,7 +500,10 @@ class FormulaCompiler {
   }
 
   // The automaton of combine with rrnUnion, built in one step: folding would
-  // copy the growing union once per operand.
+  // copy the growing union once per operand. A language-only compiler merges
+  // a large union by bisimulation: nested disjunctions (chains of
+  // implications) would otherwise store ever larger copies of their operands,
+  // one per level.
   template <class List>
   NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
     std::vector<Int> steps;
@@ -510,7 +513,7 @@ class FormulaCompiler {
     std::vector<const Rel*> parts;
     parts.reserve(aligned.size());
     for (const Rel& a : aligned) parts.push_back(&a);
-    return {IOr(std::move(steps)), nullptr, rrn::rrnUnionRenumbered(parts, cmpS_, cmpF_), std::move(vars)};
+    return {IOr(std::move(steps)), nullptr, merged(rrn::rrnUnionRenumbered(parts, cmpS_, cmpF_)), std::move(vars)};
   }
 
   // The free variables of an extension's body are bound outside it and range

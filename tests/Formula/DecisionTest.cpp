@@ -218,6 +218,38 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
   EXPECT_LT(holds, checked - checked / 5);
 }
 
+// The program's decision builds other automata for the same languages (it
+// merges large unions, for one): nested disjunctions and long chains of
+// implications, each level one operand larger, decide as the brute force.
+TEST(LanguageOnlyDecision, NestedDisjunctionsAgreeWithBruteForce) {
+  const DecisionSignature named = {{"a", 0}, {"b", 0}, {"c", 0}};
+  const std::vector<Formula> atoms = {FRR2(R2Step(R), 1, 0), FNot(FRR1(R1NF(R), 0)), FRR2(R2Inv(R2Steps(R)), 0, 1),
+                                      FNot(FRR2(R2Eq(), 1, 0))};
+  Formula chain = FRR2(R2StepsEq(R), 0, 1), nested = FRR2(R2Step(R), 0, 0);
+  for (int i = 0; i < 400; ++i) {
+    chain = implies(atoms[static_cast<std::size_t>(i) % atoms.size()], chain);
+    nested = FOr({atoms[static_cast<std::size_t>(i * 7) % atoms.size()], FAnd({nested, FTrue()})});
+  }
+  const std::vector<std::pair<std::string, Formula>> formulas = {
+      {"implication chain", FForall(FForall(chain))},
+      {"implication chain, exists", FExists(FExists(chain))},
+      {"nested disjunction", FExists(FExists(nested))},
+      {"negated nested disjunction", FNot(FExists(FForall(nested)))},
+  };
+  std::size_t holds = 0;
+  for (const auto& sys : constantSystems()) {
+    BruteForce bf({"a", "b", "c"}, {sys});
+    for (const auto& [name, f] : formulas) {
+      const bool got = Decision(f, named).decide({sys});
+      EXPECT_EQ(got, bf.holds(f)) << name;
+      holds += got;
+    }
+  }
+  // Both answers occur.
+  EXPECT_GT(holds, 0u);
+  EXPECT_LT(holds, formulas.size() * constantSystems().size());
+}
+
 // ---------------------------------------------------------------- cross-checks
 
 // Left-linear systems with ground right-hand sides.

@@ -895,13 +895,15 @@ TEST(ProgramLargeInputs, LongRelationChainsTakeLittleMemory) {
     const std::size_t found = out.rfind("\nSuccessfully found TRSs:\n");
     return out.substr(found != std::string::npos ? found : out.rfind("\nNo TRS found"));
   };
-  for (const char* link : {" | ->", " => ->", " | ->*", " => ->*"}) {
+  // Relation expressions in INF, and implications between formulas.
+  for (const std::string link : {" | ->", " => ->", " | ->*", " => ->*", " => x -> x", " => x ->* x"}) {
     const auto chain = [&](int links) {
-      std::string c = "->";
+      const bool relations = !link.ends_with(" x");
+      std::string c = relations ? "->" : "x ->+ x";
       for (int i = 0; i < links; ++i) c += link;
-      return "exists x (INF(" + c + ", x))";
+      return relations ? "exists x (INF(" + c + ", x))" : "exists x (" + c + ")";
     };
-    SCOPED_TRACE(std::string("links") + link);
+    SCOPED_TRACE("links" + link);
     const Outcome shortChain = runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(2)});
     const Outcome r =
         runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(9000)}, std::chrono::seconds(60), Streams::Separate,
