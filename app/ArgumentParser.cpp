@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "Problem/Parse.hpp"
 #include "Util/Utf8.hpp"
 
 namespace tarn::app {
@@ -253,6 +254,14 @@ std::int64_t checkedNumber(const OptionNumber& n, const std::string& sourceName)
   return n.value;
 }
 
+// The arity bound of problem files' SIG blocks holds for the options too.
+std::int64_t checkedArity(const std::string& symbol, std::int64_t arity, const std::string& sourceName) {
+  if (arity > problem::kMaxArity)
+    util::fatal("user error (" + sourceName + ": arity " + std::to_string(arity) + " of symbol " + symbol +
+                " exceeds the supported maximum of " + std::to_string(problem::kMaxArity) + ")");
+  return arity;
+}
+
 std::int64_t numberValue(const OptionAction& a, const char* sourceName) {
   return checkedNumber(runOptionParser(parseNumber, sourceName, a.value), sourceName);
 }
@@ -331,19 +340,28 @@ ActionOutcome applyOption(const OptionAction& a, Options& o, std::int64_t& jobs)
     case OptionKind::Help: return ActionOutcome::Help;
     case OptionKind::History: o.history = true; break;
     case OptionKind::Lv: o.lv = true; break;
-    case OptionKind::Num: o.num = numberValue(a, "num (-n)"); break;
+    case OptionKind::Num: {
+      const std::int64_t n = numberValue(a, "num (-n)");
+      // No system to synthesise leaves no candidate to search.
+      if (n == 0) util::fatal("user error (num (-n): the number of systems (0) must be positive)");
+      o.num = n;
+      break;
+    }
     case OptionKind::Signature: {
       util::RankedSignature sig;
       for (const auto& [name, n] : runOptionParser(parseSignature, "signature", a.value))
-        sig.emplace_back(name, checkedNumber(n, "signature"));
+        sig.emplace_back(name, checkedArity(name, checkedNumber(n, "signature"), "signature"));
       o.signature = std::move(sig);
       break;
     }
     case OptionKind::Arity: {
       util::RankedSignature sig;
       std::int64_t i = 0;
-      for (const auto& n : runOptionParser(parseArities, "arity (-a)", a.value))
-        sig.emplace_back("c" + std::to_string(i++), checkedNumber(n, "arity (-a)"));
+      for (const auto& n : runOptionParser(parseArities, "arity (-a)", a.value)) {
+        std::string name = "c" + std::to_string(i++);
+        const std::int64_t arity = checkedArity(name, checkedNumber(n, "arity (-a)"), "arity (-a)");
+        sig.emplace_back(std::move(name), arity);
+      }
       o.signature = std::move(sig);
       break;
     }

@@ -17,6 +17,7 @@
 #include "Enumeration.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
+#include "MemoryBudget.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
 #include "Problem/Parse.hpp"
@@ -30,10 +31,13 @@
 #ifdef TARN_WITH_JEMALLOC
 // Decisions free most of what they allocate before the next one starts; the
 // allocator hands such pages back after a quarter of a second instead of ten,
-// which keeps the resident memory of a long search near what is live.
+// which keeps the resident memory of a long search near what is live. It
+// unmaps what it hands back instead of keeping the addresses, so that the
+// address space, which the memory budget limits, stays near the resident
+// memory too (retained addresses took as much again).
 extern "C" {
 extern const char* malloc_conf;
-const char* malloc_conf = "dirty_decay_ms:250,muzzy_decay_ms:0";
+const char* malloc_conf = "dirty_decay_ms:250,muzzy_decay_ms:0,retain:false";
 }
 #endif
 
@@ -148,6 +152,13 @@ int run(const std::vector<std::string>& args) {
   if (formula::writtenSize(property, kMaxWrittenNodes) > kMaxWrittenNodes)
     util::fatal("the formula is too large to print: written out, it has more than " +
                 std::to_string(kMaxWrittenNodes) + " nodes");
+  // Every decision of a part builds automata over all of its fresh
+  // constants, whose size grows with their square; far fewer than this
+  // already exhaust any memory.
+  constexpr formula::Int kMaxFreshConstants = 65535;
+  if (const formula::Int n = formula::freshConstantDemand(property); n > kMaxFreshConstants)
+    util::fatal("the formula extends the signature by " + std::to_string(n) +
+                " fresh constants, which exceeds the supported maximum of " + std::to_string(kMaxFreshConstants));
   // Out before the search starts, so that an interrupted run keeps it.
   std::ostream& out = standardOutput();
   out << renderFormulaInfo(formulaText, property) << "\n";
@@ -158,9 +169,10 @@ int run(const std::vector<std::string>& args) {
 
   std::vector<System> fixedSystems;
   std::vector<util::SymbolDecl<std::string, std::string>> declarations;
-  for (const auto& [path, problems] : read)
-    for (const auto& p : problems) {
-      fixedSystems.push_back(p.rules);
+  // The rules move on: a large file is held once.
+  for (auto& [path, problems] : read)
+    for (auto& p : problems) {
+      fixedSystems.push_back(std::move(p.rules));
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
   // A symbol is its name and arity, and the check above leaves each name one
@@ -178,7 +190,7 @@ int run(const std::vector<std::string>& args) {
   const bool noProblems = read.empty();
   const util::RankedSignature start =
       options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
-  synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, fixedSystems);
+  synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, std::move(fixedSystems));
   return 0;
 }
 
@@ -202,6 +214,8 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before the first thread: running out of memory ends with a message.
+  applyMemoryBudget();
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);

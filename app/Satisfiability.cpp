@@ -55,9 +55,8 @@ std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
   return {entries.begin(), entries.end()};
 }
 
-std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula,
-                                                   const std::vector<System>& fixedSystems) {
-  return std::make_unique<Factory>(formula, fixedSystems);
+std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula, std::vector<System> fixedSystems) {
+  return std::make_unique<Factory>(formula, std::move(fixedSystems));
 }
 
 bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,

@@ -22,8 +22,7 @@ std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
 // Deciders for the parsed formula and the fixed systems: the formula is
 // brought into normal form once, the fixed systems are translated once, the
 // decision signature once per working signature.
-std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula,
-                                                   const std::vector<System>& fixedSystems);
+std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula, std::vector<System> fixedSystems);
 
 // satisfies over the working signature: true when the formula holds for the
 // systems (a candidate's, then the fixed ones).

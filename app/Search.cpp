@@ -146,9 +146,10 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
       continue;
     }
     if (noCandidates) {
+      // No signature gives a candidate either: the run ends after this sweep.
       emptyDepths();
-      if (endOfSweep()) return;
-      continue;
+      writeLine(noTrsFoundMessage());
+      return;
     }
     auto terms = newTermStream(working, options.vars, allTerms, prevNew);
     auto rules = newRuleStream(options.lv, terms, allTerms);
@@ -294,8 +295,8 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
 
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
                 const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
-                std::vector<Term> previousNewTerms, const std::vector<System>& fixedSystems) {
-  auto factory = makeDeciderFactory(formula, fixedSystems);
+                std::vector<Term> previousNewTerms, std::vector<System> fixedSystems) {
+  auto factory = makeDeciderFactory(formula, std::move(fixedSystems));
   runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
             standardOutput());
 }

@@ -48,6 +48,6 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
 // The search for the parsed formula with the fixed systems after the candidates.
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
                 const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
-                std::vector<Term> previousNewTerms, const std::vector<System>& fixedSystems);
+                std::vector<Term> previousNewTerms, std::vector<System> fixedSystems);
 
 }  // namespace tarn::app

@@ -1,5 +1,6 @@
 #include "StandardOutput.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,16 +15,24 @@ DescriptorBuffer::DescriptorBuffer(int fd, std::size_t capacity) : fd_(fd), buff
 }
 
 void DescriptorBuffer::writeAll(const char* p, std::size_t n) {
+  const auto fail = [this](int err) {
+    failed_ = true;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    util::fatal(writeErrorText(err));
+  };
   while (n > 0) {
     const ssize_t written = ::write(fd_, p, n);
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      // A write that makes no progress is a failure too.
-      const int err = written < 0 ? errno : EIO;
-      failed_ = true;
-      setp(buffer_.data(), buffer_.data() + buffer_.size());
-      util::fatal(writeErrorText(err));
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      // A non-blocking descriptor whose reader is behind: wait until it
+      // takes more. Readiness for an error is met by the next write.
+      pollfd ready{fd_, POLLOUT, 0};
+      while (::poll(&ready, 1, -1) < 0)
+        if (errno != EINTR) fail(errno);
+      continue;
     }
+    // A write that makes no progress is a failure too.
+    if (written <= 0) fail(written < 0 ? errno : EIO);
     p += written;
     n -= static_cast<std::size_t>(written);
   }
@@ -85,7 +94,7 @@ std::optional<std::string> flushBeforeStop() {
     try {
       out.flush();
     } catch (const util::FatalError& e) {
-      failure = e.what();
+      failure = e.description();
     }
   }
   out.exceptions(std::ios::goodbit);

@@ -19,7 +19,8 @@ std::string writeErrorText(int err);
 
 // Writes to a file descriptor; a failed write raises util::FatalError with
 // writeErrorText of the error, after which the buffer drops what it holds
-// and takes no more.
+// and takes no more. A non-blocking descriptor that takes nothing for now
+// is waited for, not a failure.
 class DescriptorBuffer : public std::streambuf {
  public:
   explicit DescriptorBuffer(int fd, std::size_t capacity = 1 << 16);

@@ -499,10 +499,21 @@ class FormulaCompiler {
         d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnIntersect(a, b, cmpS_, cmpF_); }, IAnd);
   }
 
+  // The automaton of combine with rrnUnion, built in one step: folding would
+  // copy the growing union once per operand. A language-only compiler merges
+  // a large union by bisimulation: nested disjunctions (chains of
+  // implications) would otherwise store ever larger copies of their operands,
+  // one per level.
   template <class List>
   NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
-    return combine<ta::TaggedStateLess<Less, Less>>(
-        d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnUnion(a, b, cmpS_, cmpF_); }, IOr);
+    std::vector<Int> steps;
+    const std::vector<Result> ops = operands(d, log, key, fs, steps);
+    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
+    if (aligned.size() == 1) return {IOr(std::move(steps)), nullptr, std::move(aligned[0]), std::move(vars)};
+    std::vector<const Rel*> parts;
+    parts.reserve(aligned.size());
+    for (const Rel& a : aligned) parts.push_back(&a);
+    return {IOr(std::move(steps)), nullptr, merged(rrn::rrnUnionRenumbered(parts, cmpS_, cmpF_)), std::move(vars)};
   }
 
   // The free variables of an extension's body are bound outside it and range

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <string>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -402,6 +403,27 @@ std::vector<Trs> trsRefsGTT(const GTT_rel& g) { return refsOf(g.node()); }
 std::vector<Trs> trsRefsRR1(const RR1_rel& a) { return refsOf(a.node()); }
 std::vector<Trs> trsRefsRR2(const RR2_rel& r) { return refsOf(r.node()); }
 std::vector<Trs> trsRefs(const Formula& f) { return refsOf(f.node()); }
+
+Int freshConstantDemand(const Formula& f) {
+  // Relation expressions hold no extension.
+  const auto children = [](const Node* n, Int ctx) {
+    std::vector<std::pair<const Node*, Int>> out;
+    for (const auto& k : n->kids)
+      if (k->kind == Kind::Formula) out.emplace_back(k.get(), ctx);
+    return out;
+  };
+  const auto combine = [](const Node* n, Int, std::vector<Int> kids) {
+    Int most = 0;
+    for (Int k : kids) most = std::max(most, k);
+    if (tagOf(n) == FT::FExtendSig) {
+      const Int count = n->ints[0];
+      if (count > 0)
+        most = most > std::numeric_limits<Int>::max() - count ? std::numeric_limits<Int>::max() : most + count;
+    }
+    return most;
+  };
+  return foldNodes<Int>(f.node(), 0, children, combine);
+}
 
 Int writtenSize(const Formula& f, Int limit) {
   const Int cap = limit < 0 ? 0 : limit + 1;

@@ -12,6 +12,8 @@
 //   trsRefs(f), trsRefsRR2(r), ...  the references as written, restrictions
 //                                   resolved through their own lists
 //   writtenSize(f, limit)           nodes of f written out as a tree, capped
+//   freshConstantDemand(f)          most fresh constants a part of f is
+//                                   decided with
 //
 // All walks memoise per node, so formulas with shared subterms (chains of
 // equivalences) cost their number of distinct nodes, not their tree size.
@@ -109,5 +111,12 @@ std::vector<Trs> trsRefs(const Formula& f);
 // every place it stands), relation expressions included, or limit + 1 when
 // that is more than limit. Costs the number of distinct nodes.
 Int writtenSize(const Formula& f, Int limit);
+
+// The most fresh constants that any part of f is decided with: over every
+// path from f down through its subformulas, the sum of the positive counts
+// of the extensions (FExtendSig) on it, those of property keywords included;
+// an extension by n <= 0 adds nothing. The sum stops at the largest Int.
+// Costs the number of distinct nodes.
+Int freshConstantDemand(const Formula& f);
 
 }  // namespace tarn::formula

@@ -46,6 +46,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_set.hpp>
+
 #include "Formula/Data.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/Type.hpp"
@@ -276,6 +278,8 @@ class RelationCompiler {
           case T::R2Prod: rr1Of(e.a()); rr1Of(e.b()); return;
           case T::R2Inv: rr2Of(e.r()); return;
           case T::R2Union:
+            for (const RR2_rel& x : unionOperands(e)) rr2Of(x);
+            return;
           case T::R2Inter:
           case T::R2Diff: rr2Of(e.r()); rr2Of(e.q()); return;
           case T::R2Comp: rr2Of(e.r()); rr1Of(R1Terms()); rr2Of(e.q()); return;
@@ -283,6 +287,35 @@ class RelationCompiler {
         }
       }
     }
+  }
+
+  // The operands that e's tree of R2Union nodes joins, left to right, each
+  // once: a chain of n unions becomes one union of its operands, where n
+  // stored unions, each one operand larger than the next, would cost the
+  // square of the chain.
+  static std::vector<RR2_rel> unionOperands(const RR2_rel& e) {
+    using T = RR2_rel::Tag;
+    // The usual union of two other forms, without the walk.
+    const RR2_rel r = e.r(), q = e.q();
+    if (r.tag() != T::R2Union && q.tag() != T::R2Union) {
+      if (r == q) return {r};
+      return {r, q};
+    }
+    std::vector<RR2_rel> out;
+    boost::unordered_flat_set<const detail::Node*> seen;
+    std::vector<RR2_rel> pending{e};
+    while (!pending.empty()) {
+      RR2_rel x = std::move(pending.back());
+      pending.pop_back();
+      if (!seen.insert(x.node()).second) continue;
+      if (x.tag() == RR2_rel::Tag::R2Union) {
+        pending.push_back(x.q());
+        pending.push_back(x.r());
+      } else {
+        out.push_back(std::move(x));
+      }
+    }
+    return out;
   }
 
   void run(State& d, Request root) const {
@@ -573,9 +606,13 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
       return finishRR2(std::move(out));
     }
     case T::R2Union: {
-      const RelPtr a = compileRR2(d, e.r());
-      const RelPtr b = compileRR2(d, e.q());
-      return finishRR2(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
+      // For two operands the renumbered rrnUnion of them.
+      std::vector<RelPtr> parts;
+      for (const RR2_rel& x : unionOperands(e)) parts.push_back(compileRR2(d, x));
+      std::vector<const Rel*> all;
+      all.reserve(parts.size());
+      for (const RelPtr& p : parts) all.push_back(p.get());
+      return finishRR2(rrn::rrnUnionRenumbered(all, cmpS_, cmpF_));
     }
     case T::R2Inter: {
       const RelPtr a = compileRR2(d, e.r());

@@ -69,15 +69,22 @@ std::string ruleViolation(const SRule& r, const boost::unordered_flat_map<std::s
   const boost::unordered_flat_set<std::string_view> rhsVars(vars.begin(), vars.end());
   for (const auto& v : lhsVars)
     if (rhsVars.contains(v)) return "is not variable-separated: variable " + v + " occurs on both sides";
-  std::vector<std::pair<std::string, std::size_t>> uses;
-  util::appendFunArities(r.lhs, uses);
-  util::appendFunArities(r.rhs, uses);
-  for (const auto& [f, n] : uses) {
-    auto it = declared.find(f);
-    if (it == declared.end()) return "uses symbol " + f + ", which its system's signature does not declare";
-    if (it->second != n)
-      return "uses symbol " + f + " with " + arguments(n) + ", but its system's signature declares arity " +
-             std::to_string(it->second);
+  // The symbol occurrences in pre-order, left side first, without a list of them.
+  std::string why;
+  for (const STerm* side : {&r.lhs, &r.rhs}) {
+    util::visitPreOrder(*side, [&](const STerm& u) {
+      if (u.isVar()) return true;
+      const std::string& f = u.symbol();
+      const std::size_t n = u.args().size();
+      auto it = declared.find(f);
+      if (it == declared.end())
+        why = "uses symbol " + f + ", which its system's signature does not declare";
+      else if (it->second != n)
+        why = "uses symbol " + f + " with " + arguments(n) + ", but its system's signature declares arity " +
+              std::to_string(it->second);
+      return why.empty();
+    });
+    if (!why.empty()) return why;
   }
   return {};
 }

@@ -6,8 +6,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <new>
+#include <string_view>
 #include <system_error>
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -67,6 +70,12 @@ void stopUndecodable(const State& s) {
 void stopTooDeep(const State& s) {
   util::fatal(util::showSourcePos(s.pos()) + ": terms nested more than " + std::to_string(kMaxTermDepth) +
               " deep are not supported");
+}
+
+void stopTooManyArguments(const State& s) {
+  // The arity bound of SIG blocks, for the arities that rules give.
+  util::fatal(util::showSourcePos(s.pos()) + ": terms with more than " + std::to_string(kMaxArity) +
+              " arguments are not supported");
 }
 
 Reply<Unit> skip(State& s) {
@@ -295,6 +304,49 @@ std::vector<std::string> ruleVariables(const std::vector<SRule>& rules) {
   return out;
 }
 
+namespace {
+
+// Visits every node of the rules, rule by rule, left side first, in pre-order.
+template <class Visit>
+void visitRuleNodes(const std::vector<SRule>& rules, Visit&& visit) {
+  for (const auto& r : rules)
+    for (const STerm* side : {&r.lhs, &r.rhs})
+      util::visitPreOrder(*side, [&](const STerm& u) {
+        visit(u);
+        return true;
+      });
+}
+
+// A name with the number of arguments it was used with.
+struct NameAndArity {
+  std::string_view name;
+  std::size_t arity;
+  bool operator==(const NameAndArity&) const = default;
+};
+struct NameAndArityHash {
+  std::size_t operator()(const NameAndArity& x) const { return std::hash<std::string_view>{}(x.name) * 31 + x.arity; }
+};
+
+}  // namespace
+
+std::vector<std::string> distinctRuleSymbols(const std::vector<SRule>& rules) {
+  boost::unordered_flat_set<std::string_view> seen;
+  std::vector<std::string> out;
+  visitRuleNodes(rules, [&](const STerm& u) {
+    if (u.isFun() && seen.insert(u.symbol()).second) out.push_back(u.symbol());
+  });
+  return out;
+}
+
+std::vector<std::string> distinctRuleVariables(const std::vector<SRule>& rules) {
+  boost::unordered_flat_set<std::string_view> seen;
+  std::vector<std::string> out;
+  visitRuleNodes(rules, [&](const STerm& u) {
+    if (u.isVar() && seen.insert(u.var()).second) out.push_back(u.var());
+  });
+  return out;
+}
+
 std::vector<std::string> declaredSymbols(const SSignature& sig) {
   std::vector<std::string> out;
   out.reserve(sig.size());
@@ -380,6 +432,16 @@ SSignature signatureFromRules(const std::vector<SRule>& rules) {
   return out;
 }
 
+SSignature distinctRuleSignature(const std::vector<SRule>& rules) {
+  boost::unordered_flat_set<NameAndArity, NameAndArityHash> seen;
+  SSignature out;
+  visitRuleNodes(rules, [&](const STerm& u) {
+    if (u.isFun() && seen.insert(NameAndArity{u.symbol(), u.args().size()}).second)
+      out.push_back(SDecl{u.symbol(), std::vector<std::string>(u.args().size(), "0"), "0"});
+  });
+  return out;
+}
+
 bool eqSymbolDecl(const SDecl& a, const SDecl& b) {
   return a.symbol == b.symbol && a.argSorts == b.argSorts && a.resultSort == b.resultSort;
 }
@@ -401,7 +463,7 @@ Reply<SProblem> sortedBody(State& s, const SSignature& sig) {
   SProblem p;
   p.sorts = nub(declaredSorts(sig));
   p.symbols = std::move(symbols);
-  p.variables = nub(ruleVariables(*rules));
+  p.variables = distinctRuleVariables(*rules);
   p.signature = sig;
   p.rules = std::move(*rules);
   return seq.ok(std::move(p));
@@ -435,16 +497,16 @@ Reply<SProblem> unsortedBody(State& s, const std::vector<std::string>& declared)
   if (!seq([](State& st) { return detail::optionalPart(st, tryCommentBlock); })) return seq.fail();
   SProblem p;
   p.sorts = {"0"};
-  p.symbols = nub(ruleSymbols(*rules));
+  p.symbols = distinctRuleSymbols(*rules);
   p.variables = declared;
-  SSignature sig;
   if (*arities) {
+    SSignature sig;
     sig.reserve((*arities)->size());
     for (const auto& pair : **arities) sig.push_back(aritySignatureEntry(pair));
+    p.signature = nub(std::move(sig));
   } else {
-    sig = signatureFromRules(*rules);
+    p.signature = distinctRuleSignature(*rules);
   }
-  p.signature = nub(std::move(sig));
   p.rules = std::move(*rules);
   return seq.ok(std::move(p));
 }
@@ -550,12 +612,24 @@ std::string ioKind(int err) {
 // read at a time, so that a pipe delivers what its writer has sent so far.
 class FileFeed : public util::CharFeed {
  public:
-  FileFeed(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  // sizeHint: the file's size in bytes, when known (0 otherwise).
+  FileFeed(int fd, std::string path, std::size_t sizeHint) : fd_(fd), path_(std::move(path)), sizeHint_(sizeHint) {}
   FileFeed(const FileFeed&) = delete;
   FileFeed& operator=(const FileFeed&) = delete;
   ~FileFeed() override { ::close(fd_); }
 
   bool more(std::u32string& out) override {
+    // A text of known size is held in one piece of its size (a file has at
+    // most as many characters as bytes), not in pieces that double as they
+    // fill; when that much cannot be had, it grows as it is read.
+    if (sizeHint_ > 0) {
+      try {
+        out.reserve(sizeHint_);
+      } catch (const std::bad_alloc&) {
+      } catch (const std::length_error&) {
+      }
+      sizeHint_ = 0;
+    }
     const std::size_t before = out.size();
     while (out.size() == before && !ended_ && !decoder_.failed()) {
       const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
@@ -572,6 +646,7 @@ class FileFeed : public util::CharFeed {
  private:
   int fd_;
   std::string path_;
+  std::size_t sizeHint_;
   StrictUtf8Decoder decoder_;
   bool ended_ = false;
   char buffer_[1 << 16];
@@ -581,11 +656,13 @@ std::unique_ptr<util::CharFeed> openProblemFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) stopOnIo(path, "openFile", errno);
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  const bool known = ::fstat(fd, &st) == 0;
+  if (known && S_ISDIR(st.st_mode)) {
     ::close(fd);
     util::fatal(path + ": openFile: inappropriate type (is a directory)");
   }
-  return std::make_unique<FileFeed>(fd, path);
+  const std::size_t size = known && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  return std::make_unique<FileFeed>(fd, path, size);
 }
 
 }  // namespace

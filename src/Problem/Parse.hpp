@@ -45,7 +45,8 @@ using SDecl = util::SymbolDecl<std::string, std::string>;
 using SSignature = util::SortedSignature<std::string, std::string>;
 
 // Deepest nesting of argument lists read in a term, and largest arity an
-// arity SIG block may give; beyond them the run stops (see the .cpp).
+// arity SIG block may give or an argument list in a rule may have; beyond
+// them the run stops (see the .cpp).
 inline constexpr int kMaxTermDepth = 1000;
 inline constexpr std::int64_t kMaxArity = 65535;
 
@@ -195,6 +196,10 @@ Reply<std::string> tryCommentBlock(State& s);
 // Every occurrence, rule by rule, left side first, terms in pre-order.
 std::vector<std::string> ruleSymbols(const std::vector<util::SRule>& rules);
 std::vector<std::string> ruleVariables(const std::vector<util::SRule>& rules);
+// The distinct elements of ruleSymbols and ruleVariables, in the order of
+// their first occurrences, found without listing every occurrence.
+std::vector<std::string> distinctRuleSymbols(const std::vector<util::SRule>& rules);
+std::vector<std::string> distinctRuleVariables(const std::vector<util::SRule>& rules);
 std::vector<std::string> declaredSymbols(const SSignature& sig);
 // Per declaration its result sort, then its argument sorts.
 std::vector<std::string> declaredSorts(const SSignature& sig);
@@ -203,6 +208,7 @@ std::vector<std::string> declaredSorts(const SSignature& sig);
 
 namespace detail {
 [[noreturn]] void stopTooDeep(const State& s);
+[[noreturn]] void stopTooManyArguments(const State& s);
 
 // A function-rooted term whose "(" has been read, while one of its arguments
 // is being read: its argument list's sequence so far.
@@ -317,7 +323,10 @@ Reply<util::STerm> termAt(State& s, FP& fp, VP& vp) {
         t.itemStart = s;
         t.item.emplace(s);
         if (t.item->operator()(character, U',')) {
-          if (t.item->operator()(skip)) break;  // read its term
+          if (t.item->operator()(skip)) {
+            if (t.args.size() >= static_cast<std::size_t>(kMaxArity)) stopTooManyArguments(s);
+            break;  // read its term
+          }
           t.list.step(Reply<Unit>(t.item->fail()));
           done = t.list.fail();
           open.pop_back();
@@ -331,6 +340,8 @@ Reply<util::STerm> termAt(State& s, FP& fp, VP& vp) {
       if (!t.list(character, U')') || !t.list(skip)) {
         done = t.list.fail();
       } else {
+        // A long argument list keeps no more room than it needs.
+        if (t.args.size() >= 64 && t.args.capacity() - t.args.size() > t.args.size() / 8) t.args.shrink_to_fit();
         done = t.list.ok(util::STerm::Fun(std::move(t.symbol), std::move(t.args)));
       }
       open.pop_back();
@@ -360,9 +371,11 @@ Reply<util::SRule> ruleParser(State& s, FP&& symbolParser, VP&& variableParser) 
 // (RULES rule ...): the rules in file order.
 template <class FP, class VP>
 Reply<std::vector<util::SRule>> rulesBlock(State& s, FP&& symbolParser, VP&& variableParser) {
-  return block(s, keywordRules, [&](State& st) {
+  auto r = block(s, keywordRules, [&](State& st) {
     return util::many(st, [&](State& r) { return ruleParser(r, symbolParser, variableParser); });
   });
+  if (r.ok()) r.value->shrink_to_fit();
+  return r;
 }
 
 // ---------------------------------------------------- arity signatures
@@ -377,6 +390,9 @@ Reply<util::RankedSignature> aritySigBlock(State& s);
 SDecl aritySignatureEntry(const util::RankedSymbol& pair);
 // One entry per symbol occurrence of the rules, in ruleSymbols order.
 SSignature signatureFromRules(const std::vector<util::SRule>& rules);
+// The distinct entries of signatureFromRules, in the order of their first
+// occurrences, found without an entry per occurrence.
+SSignature distinctRuleSignature(const std::vector<util::SRule>& rules);
 bool eqSymbolDecl(const SDecl& a, const SDecl& b);
 
 // ------------------------------------------------------------- layouts

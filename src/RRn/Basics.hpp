@@ -5,6 +5,8 @@
 //   rrnLiftBinary(op, r1, r2)       arity of r1, merged signature, op(ta1, ta2)
 //   rrnUnion / rrnIntersect / rrnDifference     with unionTA / productTA /
 //                                   differenceTA (second operand over StateId)
+//   rrnUnionRenumbered(rs)          many relations over StateId at once, with
+//                                   unionRenumbered
 //   rrnSubset(r1, r2)               inclusion of the automata only
 //   rrnLiftUnary(op, r)             arity and signature kept, op(ta)
 //   rrnRemoveEpsilons, rrnMinimize, rrnTrim, rrnRenumber, rrnNormalize
@@ -88,6 +90,26 @@ template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, 
 RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
                                           CmpF cmpF = {}) {
   return rrnLiftBinary([](const auto& a, const auto& b) { return ta::unionTA(a, b); }, r1, r2, cmpS, cmpF);
+}
+
+// The union of rs (at least one), renumbered as by ta::unionRenumbered: for
+// two or more operands what folding rrnUnion from the left and renumbering
+// after every step gives, in linear time. The signatures are merged in
+// operand order, the arity is the first operand's.
+template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs, CmpS cmpS = {},
+                                          CmpF cmpF = {}) {
+  RRn<F, S, ta::StateId> out;
+  out.arity = rs.front()->arity;
+  out.signature = rs.front()->signature;
+  std::vector<const ta::TA<TupleSymbol<F>, ta::StateId>*> tas;
+  tas.reserve(rs.size());
+  for (std::size_t i = 0; i < rs.size(); ++i) {
+    if (i > 0) out.signature = mergeSignatures(out.signature, rs[i]->signature, cmpS, cmpF);
+    tas.push_back(&rs[i]->ta);
+  }
+  out.ta = ta::unionRenumbered(tas);
+  return out;
 }
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,

@@ -10,9 +10,11 @@
 //                         (equal names become one state)
 //   concatTA(tas)         appendTA over a list, in list order
 //   normalizedConcatTA<CmpF, CmpQ>(tas)   canonical form of concatTA
+//   unionRenumbered(tas)  disjoint union of many automata over StateId, renumbered
 // Nothing is sorted or deduplicated except by normalizedConcatTA.
 #pragma once
 
+#include <algorithm>
 #include <compare>
 #include <cstddef>
 #include <functional>
@@ -23,6 +25,7 @@
 #include <boost/container_hash/hash.hpp>
 
 #include "TA/Normalize.hpp"
+#include "TA/Renumber.hpp"
 #include "TA/Type.hpp"
 #include "Util/Order.hpp"
 
@@ -116,6 +119,46 @@ TA<F, Q> concatTA(const std::vector<TA<F, Q>>& tas) {
     out.finals.insert(out.finals.end(), t.finals.begin(), t.finals.end());
     out.trans.insert(out.trans.end(), t.trans.begin(), t.trans.end());
     out.eps.insert(out.eps.end(), t.eps.begin(), t.eps.end());
+  }
+  return out;
+}
+
+// The disjoint union of the automata, each one's distinct states numbered in
+// ascending order after all those of the automata before it, the lists
+// concatenated in operand order. For two or more operands this is what
+// folding unionTA from the left and renumbering under TaggedStateLess after
+// every step gives, at a cost linear in the total size instead of the square.
+template <class F>
+TA<F, StateId> unionRenumbered(const std::vector<const TA<F, StateId>*>& tas) {
+  TA<F, StateId> out;
+  std::size_t nf = 0, nt = 0, ne = 0;
+  for (const auto* t : tas) {
+    nf += t->finals.size();
+    nt += t->trans.size();
+    ne += t->eps.size();
+  }
+  out.finals.reserve(nf);
+  out.trans.reserve(nt);
+  out.eps.reserve(ne);
+  StateId offset = 0;
+  for (const auto* t : tas) {
+    TA<F, StateId> dense = renumberStates(*t, std::less<>{});
+    StateId count = 0;
+    const auto shifted = [&](StateId q) {
+      count = std::max(count, q + 1);
+      return q + offset;
+    };
+    for (const StateId q : dense.finals) out.finals.push_back(shifted(q));
+    for (auto& tr : dense.trans) {
+      for (auto& q : tr.args) q = shifted(q);
+      tr.target = shifted(tr.target);
+      out.trans.push_back(std::move(tr));
+    }
+    for (const auto& e : dense.eps) {
+      const StateId source = shifted(e.source);
+      out.eps.push_back(EpsilonTransition<StateId>{source, shifted(e.target)});
+    }
+    offset += count;
   }
   return out;
 }

@@ -13,7 +13,14 @@ namespace tarn::util {
 
 class FatalError : public std::runtime_error {
  public:
-  explicit FatalError(const std::string& description) : std::runtime_error(description) {}
+  explicit FatalError(const std::string& description) : std::runtime_error(description), description_(description) {}
+
+  // The whole description; what() ends at its first NUL character, which a
+  // name read from a file may hold.
+  const std::string& description() const { return description_; }
+
+ private:
+  std::string description_;
 };
 
 // Raises a fatal stop with the given description.

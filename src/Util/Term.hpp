@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -72,7 +73,7 @@ class Term {
   static Term Var(V name) {
     Term t;
     t.isVar_ = true;
-    t.var_ = std::move(name);
+    t.varName() = std::move(name);
     return t;
   }
   static Term Fun(F symbol, std::vector<Term> args = {}) {
@@ -88,7 +89,7 @@ class Term {
   // Only for a Var (checked).
   const V& var() const {
     TARN_CHECK(isVar_);
-    return var_;
+    return varName();
   }
   // Only for a Fun (checked).
   const F& symbol() const {
@@ -102,14 +103,14 @@ class Term {
     // Any nonzero result means "different"; which one does not matter here.
     return compareTerms(a, b, [](const Term& x, const Term& y) {
              if (x.isVar_ != y.isVar_) return std::weak_ordering::less;
-             const bool same = x.isVar_ ? x.var_ == y.var_ : x.symbol_ == y.symbol_;
+             const bool same = x.isVar_ ? x.varName() == y.varName() : x.symbol_ == y.symbol_;
              return same ? std::weak_ordering::equivalent : std::weak_ordering::less;
            }) == 0;
   }
   friend std::weak_ordering operator<=>(const Term& a, const Term& b) {
     return compareTerms(a, b, [](const Term& x, const Term& y) {
       if (x.isVar_ != y.isVar_) return x.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
-      if (x.isVar_) return toWeak(x.var_, y.var_);
+      if (x.isVar_) return toWeak(x.varName(), y.varName());
       return toWeak(x.symbol_, y.symbol_);
     });
   }
@@ -122,9 +123,26 @@ class Term {
     return std::weak_ordering::equivalent;
   }
 
+  // Symbols and variables of one type share the field that names a node,
+  // which keeps the node small: problem files hold millions of them.
+  static constexpr bool kOneName = std::is_same_v<F, V>;
+  struct NoName {};
+  const V& varName() const {
+    if constexpr (kOneName)
+      return symbol_;
+    else
+      return var_;
+  }
+  V& varName() {
+    if constexpr (kOneName)
+      return symbol_;
+    else
+      return var_;
+  }
+
   bool isVar_ = true;
-  V var_{};
-  F symbol_{};
+  [[no_unique_address]] std::conditional_t<kOneName, NoName, V> var_{};
+  F symbol_{};  // also a variable's name when kOneName
   std::vector<Term> args_;
 };
 

@@ -311,3 +311,34 @@ TEST(WrittenSize, CountsTheTreeAndStopsAtTheLimit) {
   EXPECT_EQ(writtenSize(f, 1000000), 1000001);
   EXPECT_EQ(writtenSize(f, std::numeric_limits<Int>::max() - 1), std::numeric_limits<Int>::max());
 }
+
+// The most fresh constants along any path of subformulas: nested extensions
+// add up, side by side ones do not, shared parts count once per path.
+TEST(FreshConstantDemand, TheLargestSumAlongAPath) {
+  const Formula a = FRR2(R2Step({Fwd(0)}), 0, 1);
+  constexpr Int kMax = std::numeric_limits<Int>::max();
+  struct Case {
+    Formula f;
+    Int demand;
+  };
+  Formula shared = FExtendSig(FExists(a), 3);
+  for (int i = 0; i < 100; ++i) shared = FOr({FExtendSig(shared, 1), FNot(shared)});
+  Formula deep = FExists(FExists(a));
+  for (int i = 0; i < 5000; ++i) deep = FExtendSig(FNot(deep), 2);
+  const std::vector<Case> cases = {
+      {FExists(FExists(a)), 0},
+      {FExtendSig(FExists(FExists(a)), 7), 7},
+      {FExtendSig(FExtendSig(FExists(FExists(a)), 7), 5), 12},
+      {FAnd({FExtendSig(FTrue(), 7), FExtendSig(FExtendSig(FTrue(), 4), 4), FExtendSig(FFalse(), 2)}), 8},
+      {FExtendSig(FAnd({FExtendSig(FTrue(), 7), FNot(FExtendSig(FTrue(), 9))}), 1), 10},
+      {FRestrict(FExtendSig(FForall(FExists(a)), 6), {0}), 6},
+      // Counts that wrapped below zero add nothing.
+      {FExtendSig(FExtendSig(FTrue(), -5), 3), 3},
+      {FExtendSig(FTrue(), std::numeric_limits<Int>::min()), 0},
+      // The sum stops at the largest Int.
+      {FExtendSig(FExtendSig(FTrue(), kMax), kMax), kMax},
+      {shared, 103},
+      {deep, 10000},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(freshConstantDemand(cases[i].f), cases[i].demand) << i;
+}

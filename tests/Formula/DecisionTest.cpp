@@ -127,7 +127,22 @@ TYPED_TEST(FormulaDecision, KnownAnswersWrittenByHand) {
 // connectives and relations.
 std::vector<std::pair<std::string, Formula>> bruteForceFormulas() {
   const Formula x_y_step = FRR2(R2Step(R), 1, 0);
+  // Wide disjunctions over different variables, and long chains of unions
+  // and implications, with repeated operands.
+  std::vector<Formula> wide;
+  for (int i = 0; i < 300; ++i)
+    wide.push_back(i % 3 == 0 ? FRR2(R2Step(R), 1, 0) : i % 3 == 1 ? FRR1(R1NF(R), 0) : FRR2(R2Inv(R2Steps(R)), 0, 1));
+  RR2_rel unions = R2Eq(), implications = R2Step(R);
+  for (int i = 0; i < 300; ++i) {
+    unions = R2Union(i % 2 ? R2Step(R) : R2Inv(R2Step(R)), unions);
+    implications = r2Implies(R2Inv(R2Step(R)), implications);
+  }
   return {
+      {"wide disjunction", FExists(FExists(FOr(wide)))},
+      {"wide disjunction under forall", FForall(FExists(FOr(wide)))},
+      {"union chain", FExists(FRR1(R1Inf(unions), 0))},
+      {"union chain pairs", FForall(FForall(FOr({FRR2(unions, 1, 0), FNot(FRR2(R2StepsEq(RB), 1, 0))})))},
+      {"implication chain", FForall(FRR1(R1Fin(implications), 0))},
       {"CR", keyword("CR")},
       {"WCR", keyword("WCR")},
       {"UNR", keyword("UNR")},
@@ -201,6 +216,38 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
   // The table is not trivially one-sided.
   EXPECT_GT(holds, checked / 5);
   EXPECT_LT(holds, checked - checked / 5);
+}
+
+// The program's decision builds other automata for the same languages (it
+// merges large unions, for one): nested disjunctions and long chains of
+// implications, each level one operand larger, decide as the brute force.
+TEST(LanguageOnlyDecision, NestedDisjunctionsAgreeWithBruteForce) {
+  const DecisionSignature named = {{"a", 0}, {"b", 0}, {"c", 0}};
+  const std::vector<Formula> atoms = {FRR2(R2Step(R), 1, 0), FNot(FRR1(R1NF(R), 0)), FRR2(R2Inv(R2Steps(R)), 0, 1),
+                                      FNot(FRR2(R2Eq(), 1, 0))};
+  Formula chain = FRR2(R2StepsEq(R), 0, 1), nested = FRR2(R2Step(R), 0, 0);
+  for (int i = 0; i < 400; ++i) {
+    chain = implies(atoms[static_cast<std::size_t>(i) % atoms.size()], chain);
+    nested = FOr({atoms[static_cast<std::size_t>(i * 7) % atoms.size()], FAnd({nested, FTrue()})});
+  }
+  const std::vector<std::pair<std::string, Formula>> formulas = {
+      {"implication chain", FForall(FForall(chain))},
+      {"implication chain, exists", FExists(FExists(chain))},
+      {"nested disjunction", FExists(FExists(nested))},
+      {"negated nested disjunction", FNot(FExists(FForall(nested)))},
+  };
+  std::size_t holds = 0;
+  for (const auto& sys : constantSystems()) {
+    BruteForce bf({"a", "b", "c"}, {sys});
+    for (const auto& [name, f] : formulas) {
+      const bool got = Decision(f, named).decide({sys});
+      EXPECT_EQ(got, bf.holds(f)) << name;
+      holds += got;
+    }
+  }
+  // Both answers occur.
+  EXPECT_GT(holds, 0u);
+  EXPECT_LT(holds, formulas.size() * constantSystems().size());
 }
 
 // ---------------------------------------------------------------- cross-checks

@@ -234,6 +234,39 @@ TYPED_TEST(RelationFrameTest, DerivedFormsLeaveEveryLevel) {
   EXPECT_TRUE(d.gttCache.contains(sig, ARoot(ts)));
 }
 
+// A tree of unions is stored as one union of its distinct operands: its
+// inner unions get no entries, and repeating or regrouping the operands
+// changes nothing.
+TYPED_TEST(RelationFrameTest, UnionTreesAreOneUnionOfTheirOperands) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("a"), C("b")), R(C("f", {V("x")}), C("c"))}});
+  const RC rc(sig, systems);
+  const std::vector<Trs> ts = {Fwd(0)};
+  const RR2_rel a = R2Step(ts), b = R2Inv(R2Steps(ts)), c = R2RootStep(ts);
+  D plain;
+  const auto two = rc.compileRR2(plain, R2Union(a, R2Union(b, c)));
+  const std::vector<RR2_rel> same = {
+      R2Union(R2Union(a, b), c),
+      R2Union(a, R2Union(b, R2Union(a, R2Union(c, b)))),
+      R2Union(R2Union(a, R2Union(a, b)), R2Union(R2Union(b, c), R2Union(a, c))),
+  };
+  for (std::size_t i = 0; i < same.size(); ++i) {
+    D d;
+    const auto r = rc.compileRR2(d, same[i]);
+    EXPECT_EQ(r->arity, two->arity) << i;
+    EXPECT_EQ(r->signature, two->signature) << i;
+    EXPECT_EQ(r->ta.finals, two->ta.finals) << i;
+    EXPECT_EQ(r->ta.trans, two->ta.trans) << i;
+    EXPECT_EQ(r->ta.eps, two->ta.eps) << i;
+    EXPECT_TRUE(d.rr2Cache.contains(sig, same[i])) << i;
+  }
+  EXPECT_FALSE(plain.rr2Cache.contains(sig, R2Union(b, c)));
+  for (const RR2_rel& e : {a, b, c}) EXPECT_TRUE(plain.rr2Cache.contains(sig, e));
+}
+
 // The value under a derived form is its definition's value finished once more.
 TYPED_TEST(RelationFrameTest, DerivedValueIsFinishedDefinition) {
   using X = Kit<TypeParam>;
@@ -665,6 +698,14 @@ TYPED_TEST(BinaryCompilerTest, StepRelationsAgainstDirectRewriting) {
         {R2Comp(R2Diff(R2Step(ts), R2Step(ts)), R2Steps(ts)), {}},
         {R2Inv(R2Inv(R2Step(ts))), o.pairs(step)},
         {R2Union(R2Step(ts), R2Step(ts)), o.pairs(step)},
+        // Trees of unions, leaves repeated and shared, also under other forms.
+        {R2Union(R2Step(ts), R2Union(R2Inv(R2Step(ts)), R2Eq())),
+         o.pairs([&](const STerm& s, const STerm& t) { return o.step(s, t) || o.step(t, s) || s == t; })},
+        {R2Union(R2Union(R2Step(ts), R2Eq()), R2Union(R2Eq(), R2Union(R2Step(ts), R2Inv(R2Step(ts))))),
+         o.pairs([&](const STerm& s, const STerm& t) { return o.step(s, t) || o.step(t, s) || s == t; })},
+        {R2Inter(R2Union(R2Step(ts), R2Inv(R2Step(ts))), R2Union(R2Eq(), R2Union(R2Eq(), R2Step(ts)))),
+         o.pairs(step)},
+        {R2Union(R2Diff(R2Steps(ts), R2Step(ts)), R2Union(R2Step(ts), R2Step(ts))), plus},
         {R2Union(R2Step(ts), R2Inv(R2Step(ts))),
          o.pairs([&](const STerm& s, const STerm& t) { return o.step(s, t) || o.step(t, s); })},
         {r2Universal(), o.pairs([](const STerm&, const STerm&) { return true; })},

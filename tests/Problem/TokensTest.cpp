@@ -79,6 +79,11 @@ TEST(NameLists, KeepEveryOccurrenceInTheirOrder) {
   EXPECT_EQ(pr::ruleVariables(vrules), (Strings{"x", "y", "y", "x", "z", "z"}));
   EXPECT_EQ(pr::ruleSymbols({{V("x"), V("y")}}), Strings{});
   EXPECT_EQ(pr::ruleVariables({{F("g", {V("y")}), F("f", {V("x")})}}), (Strings{"y", "x"}));
+  // Each name once, at its first occurrence.
+  EXPECT_EQ(pr::distinctRuleSymbols(rules), (Strings{"f", "g", "a", "h", "b"}));
+  EXPECT_EQ(pr::distinctRuleVariables(vrules), (Strings{"x", "y", "z"}));
+  EXPECT_EQ(pr::distinctRuleSymbols({{V("x"), V("y")}}), Strings{});
+  EXPECT_EQ(pr::distinctRuleVariables({{F("g", {F("y")}), F("f", {V("x")})}}), Strings{"x"});
   const pr::SSignature sig{D("f", {"s", "t"}, "u"), D("a", {}, "t"), D("f", {"t"}, "t")};
   EXPECT_EQ(pr::declaredSymbols(sig), (Strings{"f", "a", "f"}));
   EXPECT_EQ(pr::declaredSorts(sig), (Strings{"u", "s", "t", "t", "t", "t"}));
@@ -127,6 +132,29 @@ TEST(Terms, ReadVariablesSymbolsAndArgumentLists) {
   EXPECT_FALSE(none.ok);
   EXPECT_FALSE(none.consumed);
   EXPECT_EQ(none.error, "\"f.trs\" (line 1, column 1):\nunexpected \")\"\nexpecting term");
+}
+
+TEST(Terms, ArgumentListsBeyondTheArityBoundStopTheRun) {
+  auto wide = [](std::size_t n) {
+    std::string t = "f(a";
+    for (std::size_t i = 1; i < n; ++i) t += ",a";
+    return t + ")";
+  };
+  auto ok = term(wide(pr::kMaxArity));
+  ASSERT_TRUE(ok.ok);
+  EXPECT_EQ(ok.value.args().size(), static_cast<std::size_t>(pr::kMaxArity));
+  EXPECT_EQ(ok.rest, "");
+  // Stopped where the argument beyond the bound begins, also when nested.
+  for (const auto& [text, column] : {std::pair{wide(pr::kMaxArity + 1), 2 * pr::kMaxArity + 3},
+                                     std::pair{"g(b, " + wide(pr::kMaxArity + 7) + ")", 2 * pr::kMaxArity + 8}}) {
+    try {
+      term(text);
+      ADD_FAILURE() << "no stop";
+    } catch (const tarn::util::FatalError& e) {
+      EXPECT_EQ(e.description(), "\"f.trs\" (line 1, column " + std::to_string(column) +
+                                     "): terms with more than 65535 arguments are not supported");
+    }
+  }
 }
 
 TEST(Terms, NestingBeyondTheLimitStopsTheRun) {
@@ -395,6 +423,12 @@ TEST(SignatureFromRules, OneEntryPerOccurrence) {
             (pr::SSignature{D("f", {"0"}, "0"), D("a", {}, "0"), D("f", {"0", "0"}, "0"), D("a", {}, "0"),
                             D("a", {}, "0")}));
   EXPECT_EQ(pr::signatureFromRules({{V("x"), V("y")}}), pr::SSignature{});
+  // The distinct entries: a symbol used with two arities has two.
+  EXPECT_EQ(pr::distinctRuleSignature(rules),
+            (pr::SSignature{D("f", {"0", "0"}, "0"), D("g", {"0"}, "0"), D("a", {}, "0"), D("h", {}, "0")}));
+  EXPECT_EQ(pr::distinctRuleSignature({{F("f", {F("a")}), F("f", {F("a"), F("f", {F("a")})})}}),
+            (pr::SSignature{D("f", {"0"}, "0"), D("a", {}, "0"), D("f", {"0", "0"}, "0")}));
+  EXPECT_EQ(pr::distinctRuleSignature({{V("x"), V("y")}}), pr::SSignature{});
 }
 
 }  // namespace

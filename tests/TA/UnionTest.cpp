@@ -70,4 +70,47 @@ TEST(NormalizedConcatTA, CanonicalFormOfTheConcatenation) {
               A{{0, 1}, {{"a", {}, 0}, {"a", {}, 1}, {"f", {0, 1}, 0}}, {{0, 1}, {1, 0}}});
 }
 
+// The left fold of unionTA, renumbered after every step.
+A foldedUnion(const std::vector<const A*>& tas) {
+  A acc = *tas.front();
+  for (std::size_t i = 1; i < tas.size(); ++i) acc = renumberStates(unionTA(acc, *tas[i]), TaggedStateLess<>{});
+  return acc;
+}
+
+TEST(UnionRenumbered, IsTheRenumberedLeftFoldInOneStep) {
+  // Gaps, repeated and unsorted states, epsilon transitions, empty lists and
+  // an automaton without any state.
+  const A gaps{{40, 7}, {{"f", {7, 40}, 7}, {"a", {}, 40}, {"g", {12}, 7}}, {{12, 40}}};
+  const A none{};
+  const A finalsOnly{{3, 3}, {}, {}};
+  const A epsOnly{{}, {}, {{9, 2}, {2, 9}}};
+  const std::vector<std::vector<const A*>> cases = {
+      {&kA, &kB},
+      {&kB, &kA},
+      {&gaps, &kA, &gaps},
+      {&none, &kA},
+      {&kA, &none, &kB},
+      {&finalsOnly, &epsOnly, &gaps, &kB, &finalsOnly},
+      {&kA, &kA, &kA, &kA, &kA, &kA, &kA},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE("case " + std::to_string(i));
+    expectLists(unionRenumbered(cases[i]), foldedUnion(cases[i]));
+  }
+  // A single automaton comes out densely numbered.
+  expectLists(unionRenumbered(std::vector<const A*>{&gaps}),
+              A{{2, 0}, {{"f", {0, 2}, 0}, {"a", {}, 2}, {"g", {1}, 0}}, {{1, 2}}});
+}
+
+TEST(UnionRenumbered, ManyOperandsCostTheirTotalSize) {
+  // Ten thousand copies: the fold would copy the growing union every time.
+  std::vector<const A*> many(10000, &kA);
+  const A u = unionRenumbered(many);
+  ASSERT_EQ(u.trans.size(), 20000u);
+  ASSERT_EQ(u.finals.size(), 20000u);
+  // Copy i has the states 2i and 2i + 1.
+  EXPECT_EQ(u.trans[19998], (Transition<std::string, StateId>{"f", {19998, 19999}, 19998}));
+  EXPECT_EQ(u.eps.back(), (EpsilonTransition<StateId>{19999, 19998}));
+}
+
 }  // namespace

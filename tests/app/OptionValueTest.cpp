@@ -149,3 +149,31 @@ TEST(OptionActions, Jobs) {
   EXPECT_EQ(failureOf(OptionKind::Jobs, ""), "jobs (-j): no parse");
   EXPECT_EQ(failureOf(OptionKind::Jobs, "4 4"), "jobs (-j): no parse");
 }
+
+TEST(OptionActions, NoSystemsToSynthesiseIsRefused) {
+  for (const char* zero : {"0", "000", "0 "})
+    EXPECT_EQ(failureOf(OptionKind::Num, zero), "user error (num (-n): the number of systems (0) must be positive)")
+        << zero;
+  EXPECT_EQ(failureOf(OptionKind::Num, "1"), "");
+  // The refused value leaves the options as they were.
+  Options o;
+  std::int64_t jobs = 1;
+  applyOption({OptionKind::Num, "3"}, o, jobs);
+  EXPECT_THROW(applyOption({OptionKind::Num, "0"}, o, jobs), tarn::util::FatalError);
+  EXPECT_EQ(o.num, 3);
+}
+
+TEST(OptionActions, AritiesAreBoundedAsInProblemFiles) {
+  EXPECT_EQ(apply({{OptionKind::Signature, "f 65535 a 0"}}).signature,
+            (tarn::util::RankedSignature{{"f", 65535}, {"a", 0}}));
+  EXPECT_EQ(apply({{OptionKind::Arity, "65535 0"}}).signature, (tarn::util::RankedSignature{{"c0", 65535}, {"c1", 0}}));
+  EXPECT_EQ(failureOf(OptionKind::Signature, "a 0 f 65536"),
+            "user error (signature: arity 65536 of symbol f exceeds the supported maximum of 65535)");
+  EXPECT_EQ(failureOf(OptionKind::Signature, "g 1 h 9223372036854775807"),
+            "user error (signature: arity 9223372036854775807 of symbol h exceeds the supported maximum of 65535)");
+  EXPECT_EQ(failureOf(OptionKind::Arity, "0 0 1000000"),
+            "user error (arity (-a): arity 1000000 of symbol c2 exceeds the supported maximum of 65535)");
+  // A number beyond 64 bits is refused as such first.
+  EXPECT_EQ(failureOf(OptionKind::Arity, "99999999999999999999"),
+            "user error (arity (-a): the number 99999999999999999999 is too large (at most 9223372036854775807))");
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "MemoryBudget.hpp"
 #include "Problem/PipeWriter.hpp"
 #include "app/ExpectedTexts.hpp"
 #include "app/RunProgram.hpp"
@@ -21,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -103,6 +105,12 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
       {{"-j", "", "CR"}, "tarngen: jobs (-j): no parse\n", 1},
       {{"-j", "0", "-h"}, "tarngen: user error (the number of jobs (0) must be positive)\n", 1},
       {{"-h", "-j", "0"}, kUsage + "\n", 0},
+      // No system to synthesise is no search.
+      {{"-n", "0", "CR"}, "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+      {{"-n", "000", "-S", "a 0", "CR", "fixed.trs"},
+       "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+      {{"-n", "0", "-h"}, "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+      {{"-h", "-n", "0"}, kUsage + "\n", 0},
       // Numbers beyond the signed 64-bit range are refused, not wrapped.
       {{"-n", "99999999999999999999", "CR"},
        "tarngen: user error (num (-n): the number 99999999999999999999 is too large (at most "
@@ -115,6 +123,17 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
       {{"-a", "2 18446744073709551616", "CR"},
        "tarngen: user error (arity (-a): the number 18446744073709551616 is too large (at most "
        "9223372036854775807))\n",
+       1},
+      // Arities beyond those of problem files' SIG blocks.
+      {{"-S", "a 0 f 65536", "CR"},
+       "tarngen: user error (signature: arity 65536 of symbol f exceeds the supported maximum of 65535)\n", 1},
+      {{"-S", "a 0 f 1000", "-S", "f 1000000", "CR"},
+       "tarngen: user error (signature: arity 1000000 of symbol f exceeds the supported maximum of 65535)\n", 1},
+      {{"-a", "0 " + std::string("1000000"), "CR"},
+       "tarngen: user error (arity (-a): arity 1000000 of symbol c1 exceeds the supported maximum of 65535)\n", 1},
+      {{"-a", "0 9223372036854775807 3", "-h"},
+       "tarngen: user error (arity (-a): arity 9223372036854775807 of symbol c1 exceeds the supported maximum of "
+       "65535)\n",
        1},
       // More systems than a run can hold stop the run instead of exhausting memory.
       {{"-n", "9223372036854775807", "CR"},
@@ -135,7 +154,7 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
 // ------------------------------------------------------------------ property block
 
 TEST(ProgramPropertyBlock, FlatAndBroken) {
-  // -n 0 forms no candidate, so each run ends after one sweep.
+  // -r 1 -R 0 leaves no candidate, so each run ends after one sweep.
   std::vector<std::pair<std::string, std::string>> cases;
   for (const auto& [text, block] : tarn::app::testing::propertyBlockExamples()) cases.emplace_back(text, block + "\n");
   cases.insert(cases.end(), {
@@ -143,7 +162,7 @@ TEST(ProgramPropertyBlock, FlatAndBroken) {
       {"forall x (x = x)\n", "Property: forall x (x = x) \n\nInternal representation: ∀(0 = 0)\n"},
   });
   for (const auto& [formula, block] : cases)
-    expectRun({"-n", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
+    expectRun({"-r", "1", "-R", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
 }
 
 // ------------------------------------------------------------------ search runs
@@ -156,12 +175,8 @@ const std::string kNotCrBlock =
 TEST(ProgramSearch, EmptySystemAndExhaustedSearch) {
   expectRun({"-S", "a 0", "-D", "0", "CR"},
             kCrBlock + "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n", "", 0);
-  // No system at all: the relations are printed over the empty list.
-  expectRun({"-n", "0", "-S", "a 0", "-D", "0", "CR"},
-            "Property: CR\n\nInternal representation:\n"
-            "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
-                kNoResult,
-            "", 0);
+  // No rule count in range: no system at all, and the run ends at once.
+  expectRun({"-r", "2", "-R", "1", "-S", "a 0", "-D", "0", "CR"}, kCrBlock + kNoResult, "", 0);
 }
 
 TEST(ProgramSearch, HistoryLines) {
@@ -227,12 +242,31 @@ TEST(ProgramSearch, SignatureSources) {
             "", 0);
 }
 
-TEST(ProgramSearch, WithoutCandidatesTheSignatureGrowsUntilInterrupted) {
-  // No candidate at any depth and no signature option: the run does not end
-  // by itself.
-  const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
-  EXPECT_TRUE(r.timedOut);
-  EXPECT_EQ(r.err, "");
+TEST(ProgramSearch, WithoutCandidatesTheRunEndsAfterOneSweep) {
+  // Rule bounds that leave no system leave none over any signature either,
+  // so a run without a signature option ends too, after the history lines
+  // of its first sweep.
+  const std::string s0 = "trss: []\n\nUsed Signature: [(\"s0\",0)]\n";
+  const std::string ab = "trss: []\n\nUsed Signature: [(\"a\",0),(\"b\",0)]\n";
+  const std::string fixedCr =
+      "Property: CR\n\nInternal representation:\n"
+      "    Σ+[1](∀(∀((¬ 0 ([0,1]<- o ->*[0,1]) 1 ∨ 0 (->*[0,1] o [0,1]*<-) 1))))\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const std::vector<Case> cases = {
+      {{"-r", "5", "-R", "1", "-D", "0", "CR"}, kCrBlock + kNoResult},
+      {{"-r", "1", "-R", "0", "-D", "2", "CR"}, kCrBlock + kNoResult},
+      {{"--history", "-r", "1", "-R", "0", "-D", "0", "CR"}, kCrBlock + s0 + kNoResult},
+      {{"--history", "-r", "1", "-R", "0", "-D", "2", "CR"}, kCrBlock + s0 + s0 + s0 + kNoResult},
+      {{"--history", "-r", "1", "-R", "0", "-D", "1", "-S", "a 0 b 0", "CR"}, kCrBlock + ab + ab + kNoResult},
+      // The files' symbols start the signature.
+      {{"--history", "-r", "1", "-R", "0", "-D", "0", "CR", "fixed.trs"},
+       fixedCr + "trss: []\n\nUsed Signature: [(\"a\",0),(\"b\",0),(\"c\",0)]\n" + kNoResult},
+      {{"-r", "4", "-R", "3", "-D", "1", "-j", "8", "~CR"}, kNotCrBlock + kNoResult},
+  };
+  for (const auto& c : cases) expectRun(c.args, c.out, "", 0);
 }
 
 const std::string kTrsIndexLocation =
@@ -665,6 +699,41 @@ TEST(ProgramHostileInputs, APipeFailsAtItsFirstBadCharacterWhileTheWriterHoldsIt
   EXPECT_TRUE(writer.heldOpenThroughout());
 }
 
+// Names may hold control characters, a NUL among them: the message carries
+// its whole text and shows each of them escaped.
+TEST(ProgramHostileInputs, ControlCharactersInNamesAreShownEscaped) {
+  using namespace std::string_literals;
+  const ScratchDir dir("controls");
+  dir.write("nul-sep.trs", "(VAR x)\n(RULES f(x) -> g\0h(x))\n"s);
+  dir.write("controls.trs", "(VAR x\x01)\n(RULES f(x\x01,x\x01) -> \x1b[1m\x7f)\n");
+  dir.write("c1.trs", "(SIG (f\u0085 1) (f\u0085 2))\n(RULES)\n");
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"-S", "a 0", "-D", "0", "CR", "nul-sep.trs"}, kCrOverTwoSystems,
+       "tarngen: nul-sep.trs: rule f(x) -> g\\x00h(x) is not variable-separated: variable x occurs on both sides\n"},
+      {{"-S", "a 0", "-D", "0", "CR", "controls.trs"}, kCrOverTwoSystems,
+       "tarngen: controls.trs: rule f(x\\x01,x\\x01) -> \\x1b[1m\\x7f is not linear: variable x\\x01 occurs twice in "
+       "its left-hand side\n"},
+      {{"-S", "a 0", "-D", "0", "CR", "c1.trs"}, kCrOverTwoSystems,
+       "tarngen: c1.trs: symbol f\\u0085 has two arities, 1 and 2\n"},
+      // A tab is part of a name in the signature option.
+      {{"-S", "a\tb 0 a\tb 1", "-D", "0", "CR"}, kCrBlock,
+       "tarngen: the signature option gives symbol a\\x09b two arities, 0 and 1\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(c.args));
+    const Outcome r = runTarngen(c.args, std::chrono::seconds(30), Streams::Separate, dir.path);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 // Terms as deep as problem files may nest them, read by a run whose stack is
 // limited to 1 MiB; one level more stops the run with its message.
 TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
@@ -733,15 +802,10 @@ TEST(ProgramHugeValues, RunsAsTheValuesSayWithoutAllocatingAhead) {
       {{"-D", kMaxInt, "~CR"},
        kNotCrBlock + "\nSuccessfully found TRSs:\n    s0 -> s1\n    s2(s0) -> s0\n\n"
                      "Used Signature: (s0, 0) (s1, 0) (s2, 1)\n"},
-      {{"-n", "0", "-S", "a 0", "-D", kMaxInt, "CR"},
-       "Property: CR\n\nInternal representation:\n"
-       "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
-           kNoResult},
+      {{"-r", "1", "-R", "0", "-S", "a 0", "-D", kMaxInt, "CR"}, kCrBlock + kNoResult},
+      {{"-r", "1", "-R", "0", "-D", kMaxInt, "CR"}, kCrBlock + kNoResult},
       // No candidate is decided, so no decision over the signature is set up.
-      {{"-n", "0", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"},
-       "Property: CR\n\nInternal representation:\n"
-       "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n" +
-           kNoResult},
+      {{"-r", "1", "-R", "0", "-S", "a 0 f 65535", "-D", "1", "CR"}, kCrBlock + kNoResult},
       // The arity bound plus one does not overflow: with step 1 the arities are 1, 2, ...
       {{"-A", kMaxInt, "-s", "1", "-D", "1", "~CR"},
        kNotCrBlock + "\nSuccessfully found TRSs:\n    s1(s0) -> s2(s0,s0)\n    s1(s0) -> s0\n\n"
@@ -847,15 +911,39 @@ TEST(ProgramWriteErrors, AFailedWriteStopsTheRunWithTheReason) {
   }
 }
 
+// Standard output a pipe in non-blocking mode whose reader starts late: the
+// run waits for the reader and loses nothing.
+TEST(ProgramWriteErrors, ANonBlockingPipeLosesNoOutput) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"-n", "2", "-S", "a 0 b 0 c 0", "-R", "2", "-D", "0", "--history", "[0] CR & [1] CR & ~CR"},
+      {"-j", "4", "-n", "2", "-S", "a 0 b 0 c 0", "-R", "2", "-D", "0", "--history", "[0] CR & [1] CR & ~CR"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE("tarngen " + joinArgs(args));
+    const Outcome expected = runTarngen(args);
+    ASSERT_FALSE(expected.timedOut);
+    ASSERT_EQ(expected.status, 0);
+    // Far more than a pipe holds.
+    ASSERT_GT(expected.out.size(), std::size_t{70000});
+    ChildSetup late;
+    late.nonBlockingStdout = true;
+    late.readerDelay = std::chrono::milliseconds(500);
+    const Outcome r = runTarngen(args, std::chrono::seconds(30), Streams::Separate, dataDir(), late);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.size(), expected.out.size());
+    EXPECT_TRUE(r.out == expected.out);
+  }
+}
+
 TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
-  // Without a candidate and without a signature option the run goes on
-  // until it is killed; the property block is out by then.
+  // A property that no system has, without a signature option: the run goes
+  // on until it is killed; the property block is out by then.
   {
-    const Outcome r = runTarngen({"-n", "0", "-D", "0", "CR"}, std::chrono::seconds(1));
+    const Outcome r = runTarngen({"-R", "0", "-D", "0", "exists x (~ x = x)"}, std::chrono::seconds(1));
     EXPECT_TRUE(r.timedOut);
-    EXPECT_EQ(r.out,
-              "Property: CR\n\nInternal representation:\n"
-              "    Σ+[1](∀(∀((¬ 0 (<->[] o <->*[]) 1 ∨ 0 (<->*[] o <->*[]) 1))))\n");
+    EXPECT_EQ(r.out, "Property: exists x (~ x = x)\n\nInternal representation: ∃(¬ 0 = 0)\n");
   }
   // Depth 2 of this search takes minutes. Killed during it, the run has
   // written the history lines of depths 0 and 1: what the same run to
@@ -878,20 +966,168 @@ TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
   }
 }
 
+// ------------------------------------------------------------------ large inputs
+
+// Inputs that once took memory far out of proportion to their size, run
+// under an address-space limit that leaves a small multiple of it. A
+// sanitised program reserves far more than any such limit leaves it.
+const rlim_t kLargeInputAddressSpace = tarn::app::testing::kSanitized ? 0 : rlim_t{256} << 20;
+
+TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  const ScratchDir dir("large-file");
+  std::string rules = "(VAR x y)\n(RULES\n";
+  for (int i = 0; rules.size() < (std::size_t{4} << 20); ++i) {
+    const std::string n = std::to_string(i % 1000);
+    rules += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
+  }
+  dir.write("large.trs", rules + ")\n");
+  const Outcome r =
+      runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "large.trs"}, std::chrono::seconds(60),
+                 Streams::Separate, dir.path, ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kCrOverTwoSystems + kNoResult);
+  EXPECT_EQ(r.status, 0);
+}
+
+TEST(ProgramLargeInputs, LongRelationChainsTakeLittleMemory) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  // What follows the property block.
+  const auto result = [](const std::string& out) {
+    const std::size_t found = out.rfind("\nSuccessfully found TRSs:\n");
+    return out.substr(found != std::string::npos ? found : out.rfind("\nNo TRS found"));
+  };
+  // Relation expressions in INF, and implications between formulas.
+  for (const std::string link : {" | ->", " => ->", " | ->*", " => ->*", " => x -> x", " => x ->* x"}) {
+    const auto chain = [&](int links) {
+      const bool relations = !link.ends_with(" x");
+      std::string c = relations ? "->" : "x ->+ x";
+      for (int i = 0; i < links; ++i) c += link;
+      return relations ? "exists x (INF(" + c + ", x))" : "exists x (" + c + ")";
+    };
+    SCOPED_TRACE("links" + link);
+    const Outcome shortChain = runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(2)});
+    const Outcome r =
+        runTarngen({"-S", "a 0 f 1", "-D", "1", "-R", "1", chain(9000)}, std::chrono::seconds(60), Streams::Separate,
+                   dataDir(), ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+    ASSERT_FALSE(shortChain.timedOut);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(result(r.out), result(shortChain.out));
+  }
+}
+
 // ------------------------------------------------------------------ out of memory
+
+// The soft address-space limit, as /proc shows it, of a run started under
+// the given limits (RLIM_INFINITY: none) once its property block is out: a
+// search that never ends. Nothing when the run could not be started so.
+std::optional<std::string> addressSpaceLimitOfARun(rlim_t soft, rlim_t hard) {
+  int out[2];
+  if (pipe2(out, O_CLOEXEC) != 0) return std::nullopt;
+  const std::string exe = TARNGEN_EXE;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const rlimit limit{soft, hard};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
+    dup2(out[1], STDOUT_FILENO);
+    const int devNull = open("/dev/null", O_RDWR);
+    if (devNull >= 0) {
+      dup2(devNull, STDIN_FILENO);
+      dup2(devNull, STDERR_FILENO);
+    }
+    execl(exe.c_str(), exe.c_str(), "-R", "0", "-D", "0", "exists x (~ x = x)", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  if (pid < 0) {
+    close(out[0]);
+    return std::nullopt;
+  }
+  // The property block is written after the program has set its budget.
+  std::string text;
+  pollfd ready{out[0], POLLIN, 0};
+  char buffer[4096];
+  while (text.find("Internal representation") == std::string::npos && poll(&ready, 1, 10000) > 0) {
+    const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  std::optional<std::string> soft_;
+  if (text.find("Internal representation") != std::string::npos) {
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    std::string line;
+    while (std::getline(limits, line))
+      if (line.starts_with("Max address space")) {
+        std::istringstream fields(line.substr(std::string("Max address space").size()));
+        std::string value;
+        fields >> value;
+        soft_ = value;
+      }
+  }
+  kill(pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  close(out[0]);
+  return soft_;
+}
+
+TEST(ProgramMemoryBudget, ARunWithoutALimitOfItsOwnGetsTheBudget) {
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &own), 0);
+  if (own.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the tests run under a hard address-space limit";
+  const auto limit = addressSpaceLimitOfARun(RLIM_INFINITY, RLIM_INFINITY);
+  ASSERT_TRUE(limit.has_value());
+  // A sanitised program leaves the address space alone: its runtime
+  // reserves far more than any budget.
+  if (tarn::app::testing::kSanitized) {
+    EXPECT_EQ(*limit, "unlimited");
+    return;
+  }
+  const auto memory = tarn::app::availableMemory();
+  ASSERT_TRUE(memory.has_value());
+  EXPECT_EQ(*limit, std::to_string(tarn::app::memoryBudget(*memory)));
+  // Three quarters of the physical memory at most.
+  const auto physical =
+      static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+  EXPECT_LE(std::stoull(*limit), physical - physical / 4);
+  EXPECT_GT(std::stoull(*limit), 0u);
+}
+
+TEST(ProgramMemoryBudget, ALimitTheUserSetStays) {
+  rlimit own{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &own), 0);
+  const rlim_t hard = own.rlim_max;
+  const rlim_t eightGiB = rlim_t{8} << 30;
+  if (hard != RLIM_INFINITY && hard < eightGiB) GTEST_SKIP() << "the tests run under a small address-space limit";
+  // Above and below the budget, with the hard limit left open or not.
+  for (const rlim_t soft : {eightGiB, rlim_t{1} << 40, std::min<rlim_t>(hard, rlim_t{1} << 50)}) {
+    const auto limit = addressSpaceLimitOfARun(soft, hard);
+    ASSERT_TRUE(limit.has_value()) << soft;
+    EXPECT_EQ(*limit, soft == RLIM_INFINITY ? "unlimited" : std::to_string(soft));
+  }
+  if (hard == RLIM_INFINITY) {
+    const auto both = addressSpaceLimitOfARun(eightGiB, eightGiB);
+    ASSERT_TRUE(both.has_value());
+    EXPECT_EQ(*both, std::to_string(eightGiB));
+  }
+}
 
 TEST(ProgramOutOfMemory, OneClearMessageAlsoFromAWorkerThread) {
   if (tarn::app::testing::kSanitized) GTEST_SKIP() << "the sanitizer's allocator stops the run itself";
-  // Every decision draws a hundred million fresh constants, far beyond the limit.
+  // Every decision draws as many fresh constants as a formula may ask for,
+  // or has a symbol of the largest arity: far beyond the limit.
   const std::string block =
-      "Property: {+100000000} CR\n\nInternal representation:\n"
-      "    Σ+[100000000](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n";
+      "Property: {+65534} CR\n\nInternal representation:\n"
+      "    Σ+[65534](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n";
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
-      {{"-j", "1", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
-      {{"-j", "8", "-S", "a 0 b 0", "-D", "0", "{+100000000} CR"}, block},
-      // A size beyond any allocation.
-      {{"-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
-      {{"-j", "8", "-S", "a 0 f " + kMaxInt, "-D", "1", "CR"}, kCrBlock},
+      {{"-j", "1", "-S", "a 0 b 0", "-D", "0", "{+65534} CR"}, block},
+      {{"-j", "8", "-S", "a 0 b 0", "-D", "0", "{+65534} CR"}, block},
+      {{"-S", "a 0 f 65535", "-D", "0", "CR"}, kCrBlock},
+      {{"-j", "8", "-S", "a 0 f 65535", "-D", "0", "CR"}, kCrBlock},
   };
   for (const auto& [args, out] : cases) {
     SCOPED_TRACE("tarngen " + joinArgs(args));
@@ -984,6 +1220,44 @@ TEST(ProgramMeaning, DeepFormulasAreDecided) {
       ASSERT_GE(r.out.size(), tc.tail.size());
       EXPECT_EQ(r.out.substr(r.out.size() - tc.tail.size()), tc.tail);
     }
+  }
+}
+
+// Fresh constants beyond the bound stop the run before the property block;
+// the keywords' own constants count too, nested extensions add up, and a
+// count that wraps below zero adds nothing.
+TEST(ProgramMeaning, TooManyFreshConstantsStopTheRun) {
+  const auto refused = [](const std::string& n) {
+    return "tarngen: the formula extends the signature by " + n +
+           " fresh constants, which exceeds the supported maximum of 65535\n";
+  };
+  struct Case {
+    std::string formula;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {"{+100000} CR", refused("100001")},
+      {"{+1000000000} CR", refused("1000000001")},
+      // 99999999999999999999999 taken modulo 2^64.
+      {"{+99999999999999999999999} CR", refused("200376420520689664")},
+      {"{+65535} CR", refused("65536")},
+      {"{+65536} (exists x (x = x))", refused("65536")},
+      {"{+40000} ({+40000} (exists x (x = x)) & CR)", refused("80000")},
+      {"exists x ({+30000} ({+30000} ({+10000} (x = x))))", refused("70000")},
+      {"forall x (x = x) | {+65534} CR | {+2} (exists x ({+65534} (x = x)))", refused("65536")},
+  };
+  for (const auto& c : cases) expectRun({"-S", "a 0", "-D", "0", c.formula}, "", c.err, 1);
+  // At the bound, and beside it on separate paths.
+  const std::string found = "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
+  for (const char* formula :
+       {"{+65535} (exists x (x = x))", "{+40000} (exists x (x = x)) & {+40000} (exists x (x = x))",
+        "{+18446744073709551615} CR"}) {
+    const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-R", "0", formula});
+    SCOPED_TRACE(formula);
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out.ends_with(found)) << r.out;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -49,6 +50,10 @@ struct ChildSetup {
   enum class Stdout { Pipe, Full, Closed } stdoutTo = Stdout::Pipe;
   rlim_t addressSpace = 0;
   rlim_t stackBytes = 0;  // above 0: the stack limit of the run
+  // The standard output pipe in non-blocking mode, and a reader that starts
+  // this late.
+  bool nonBlockingStdout = false;
+  std::chrono::milliseconds readerDelay{0};
 };
 
 // Runs tarngen with args in the directory cwd (so that problem files are
@@ -90,7 +95,11 @@ inline Outcome runTarngen(const std::vector<std::string>& args, std::chrono::sec
       if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(126);
     }
     switch (setup.stdoutTo) {
-      case ChildSetup::Stdout::Pipe: dup2(outPipe[1], STDOUT_FILENO); break;
+      case ChildSetup::Stdout::Pipe:
+        dup2(outPipe[1], STDOUT_FILENO);
+        if (setup.nonBlockingStdout && fcntl(STDOUT_FILENO, F_SETFL, fcntl(STDOUT_FILENO, F_GETFL) | O_NONBLOCK) != 0)
+          _exit(126);
+        break;
       case ChildSetup::Stdout::Full: {
         const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
         if (full < 0) _exit(126);
@@ -114,6 +123,12 @@ inline Outcome runTarngen(const std::vector<std::string>& args, std::chrono::sec
   }
 
   const auto deadline = std::chrono::steady_clock::now() + timeout;
+  if (setup.readerDelay.count() > 0) {
+    timespec pause{static_cast<time_t>(setup.readerDelay.count() / 1000),
+                   static_cast<long>(setup.readerDelay.count() % 1000) * 1000000L};
+    while (nanosleep(&pause, &pause) != 0 && errno == EINTR) {
+    }
+  }
   pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
   std::string* sinks[2] = {&result.out, &result.err};
   int openPipes = 2;

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "StandardOutput.hpp"
 
@@ -70,4 +72,37 @@ TEST(DescriptorStream, AFailedWriteRaisesTheSystemsReason) {
   }
   close(full);
   EXPECT_EQ(writeErrorText(ENOSPC), "error writing standard output: No space left on device");
+}
+
+// A pipe in non-blocking mode whose reader starts late: the writer waits for
+// room instead of failing, and everything arrives in order.
+TEST(DescriptorStream, ANonBlockingPipeIsWaitedFor) {
+  for (const std::size_t total : {std::size_t{100000}, std::size_t{1} << 20}) {
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
+    ASSERT_EQ(fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK), 0);
+    std::string expected;
+    for (std::size_t i = 0; expected.size() < total; ++i) expected += "line " + std::to_string(i) + "\n";
+    std::string received;
+    std::thread reader([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      char buffer[4096];
+      ssize_t n;
+      while ((n = read(fds[0], buffer, sizeof buffer)) > 0) received.append(buffer, static_cast<std::size_t>(n));
+    });
+    {
+      DescriptorStream out(fds[1]);
+      // Small pieces through the buffer, then one far beyond it.
+      const std::size_t half = expected.size() / 2;
+      for (std::size_t i = 0; i < half; i += 1000) out << expected.substr(i, std::min<std::size_t>(1000, half - i));
+      out << expected.substr(half);
+      EXPECT_NO_THROW(out.flush());
+      EXPECT_TRUE(out.good());
+    }
+    close(fds[1]);
+    reader.join();
+    close(fds[0]);
+    EXPECT_EQ(received.size(), expected.size());
+    EXPECT_TRUE(received == expected);
+  }
 }

@@ -1,0 +1,187 @@
+// Inputs whose cost once grew with the square of their size, at sizes a
+// factor of three or four apart: the time and the peak memory should grow by
+// about that factor too. Each run is a child process of its own, which gives
+// it its own peak memory.
+//
+//   RelationUnions/links:       exists x (INF(-> | -> | ..., x)), decided for a -> a
+//   RelationImplications/links: the same with =>
+//   Disjunction/width:          exists x (x -> x | x -> x | ...), decided for a -> a
+//   FormulaImplications/links:  exists x (x -> x => x -> x => ...), likewise
+//   ProblemFile/MiB:            a problem file of that many MiB of rules, read
+//
+// The counters: peak_MB, the peak resident memory of the run, and
+// per_unit_us, the time per link, operand or KiB.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "Formula/Decision.hpp"
+#include "Formula/TARN.hpp"
+#include "Problem/Parse.hpp"
+#include "Util/OpenTerms.hpp"
+
+namespace {
+
+using namespace tarn;
+using Clock = std::chrono::steady_clock;
+
+const formula::DecisionSignature kSig = {{"a", 0}};
+
+// Parses the formula and decides it for a -> a; false when it does not parse.
+bool decideForLoop(const std::string& text) {
+  auto parsed = formula::parseFormula(util::freshConstantCount, {0}, text);
+  if (!std::holds_alternative<formula::Formula>(parsed)) return false;
+  const formula::Decision decision(std::get<formula::Formula>(parsed), kSig);
+  const formula::DecisionSystem loop = {{util::STerm::Fun("a"), util::STerm::Fun("a")}};
+  benchmark::DoNotOptimize(decision.decide({loop}));
+  return true;
+}
+
+std::string chain(std::int64_t links, const std::string& link) {
+  std::string c = "->";
+  for (std::int64_t i = 0; i < links; ++i) c += link;
+  return "exists x (INF(" + c + ", x))";
+}
+
+std::string operands(std::int64_t width, const std::string& op) {
+  std::string d = "x -> x";
+  for (std::int64_t i = 1; i < width; ++i) d += " " + op + " x -> x";
+  return "exists x (" + d + ")";
+}
+
+std::string problemText(std::int64_t mebibytes) {
+  std::string t = "(VAR x y)\n(RULES\n";
+  const std::size_t size = static_cast<std::size_t>(mebibytes) << 20;
+  for (int i = 0; t.size() < size; ++i) {
+    const std::string n = std::to_string(i % 1000);
+    t += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
+  }
+  return t + ")\n";
+}
+
+double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+
+// Runs work in a child; its input is made there too, before the clock starts.
+// units: what per_unit_us divides by.
+void inChild(benchmark::State& state, const std::function<std::function<bool()>()>& prepare, double units) {
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("pipe failed");
+      return;
+    }
+    const pid_t pid = fork();
+    if (pid < 0) {
+      state.SkipWithError("fork failed");
+      return;
+    }
+    if (pid == 0) {
+      close(fds[0]);
+      const auto work = prepare();
+      const auto start = Clock::now();
+      const bool ok = work();
+      const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+      const bool written = ok && write(fds[1], &wall, sizeof wall) == static_cast<ssize_t>(sizeof wall);
+      _exit(written ? 0 : 1);
+    }
+    close(fds[1]);
+    double wall = 0;
+    const bool read_ = read(fds[0], &wall, sizeof wall) == static_cast<ssize_t>(sizeof wall);
+    close(fds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!read_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.SetIterationTime(wall);
+    state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
+    state.counters["per_unit_us"] = wall * 1e6 / units;
+    state.counters["cpu_s"] = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+  }
+}
+
+void BM_RelationUnions(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  inChild(
+      state, [n] { return std::function<bool()>([text = chain(n, " | ->")] { return decideForLoop(text); }); },
+      static_cast<double>(n));
+}
+
+void BM_RelationImplications(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  inChild(
+      state, [n] { return std::function<bool()>([text = chain(n, " => ->")] { return decideForLoop(text); }); },
+      static_cast<double>(n));
+}
+
+void BM_Disjunction(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  inChild(
+      state, [n] { return std::function<bool()>([text = operands(n, "|")] { return decideForLoop(text); }); },
+      static_cast<double>(n));
+}
+
+void BM_FormulaImplications(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  inChild(
+      state, [n] { return std::function<bool()>([text = operands(n, "=>")] { return decideForLoop(text); }); },
+      static_cast<double>(n));
+}
+
+void BM_ProblemFile(benchmark::State& state) {
+  const std::int64_t mib = state.range(0);
+  inChild(
+      state,
+      [mib] {
+        return std::function<bool()>([text = problemText(mib)] {
+          const auto read = problem::parseProblemBytes(text, "large.trs");
+          return std::holds_alternative<std::vector<problem::SProblem>>(read);
+        });
+      },
+      static_cast<double>(mib) * 1024);
+}
+
+BENCHMARK(BM_RelationUnions)
+    ->ArgName("links")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(9000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelationImplications)
+    ->ArgName("links")
+    ->Arg(1000)
+    ->Arg(4000)
+    ->Arg(9000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Disjunction)
+    ->ArgName("width")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(12000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FormulaImplications)
+    ->ArgName("links")
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(9000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProblemFile)->ArgName("MiB")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Peak resident memory and time of the program on inputs whose cost once grew
+# with the square of their size, one run at a time under an address-space
+# limit (default 4 GB), for one tarngen binary; run it for two binaries to
+# compare them:
+#   bench/growth.sh BIN [LIMIT_KB]
+# A run that meets the limit shows status 1 (out of memory).
+set -uo pipefail
+bin="$(realpath "$1")"; limit="${2:-4000000}"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+run() {  # label, then the arguments
+  local label="$1"; shift
+  ( cd "$tmp" && ulimit -v "$limit" && /usr/bin/time -o "$tmp/time" -f '%M KB %e s status %x' timeout 300 "$bin" "$@" \
+      >/dev/null 2>&1 )
+  printf '%-22s %s\n' "$label" "$(tail -1 "$tmp/time")"
+}
+chain() {  # links, link
+  local c="->" i
+  for ((i = 0; i < $1; i++)); do c+="$2"; done
+  echo "exists x (INF($c, x))"
+}
+wide() {  # width, operator
+  local d="x -> x" i
+  for ((i = 1; i < $1; i++)); do d+=" $2 x -> x"; done
+  echo "exists x ($d)"
+}
+rules() {  # MB of rules, file
+  awk -v size="$(($1 * 1000000))" 'BEGIN {
+    print "(VAR x y)"; print "(RULES"
+    for (i = 0; n < size; i++) {
+      line = sprintf("  f%d(x, g(y, a%d)) -> h(b%d, k(c, d%d))", i % 1000, i % 777, i % 555, i % 333)
+      print line; n += length(line) + 1
+    }
+    print ")" }' >"$2"
+}
+for n in 1000 4000 9000; do run "INF | chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' | ->')"; done
+for n in 1000 4000 9000; do run "INF => chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' => ->')"; done
+for n in 1000 3000 12000; do run "disjunction $n" -S 'a 0' -D 0 -R 1 "$(wide $n '|')"; done
+for n in 1000 3000 9000; do run "implications $n" -S 'a 0' -D 0 -R 1 "$(wide $n '=>')"; done
+for mb in 5 20; do
+  rules "$mb" "$tmp/rules.trs"
+  run "rules file ${mb} MB" -S 'a 0' -D 0 -r 1 -R 0 CR rules.trs
+done
