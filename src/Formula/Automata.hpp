@@ -62,6 +62,8 @@
 #include <utility>
 #include <vector>
 
+#include "Formula/Basics.hpp"
+#include "Formula/ClosedParts.hpp"
 #include "Formula/Data.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/RelationCompiler.hpp"
@@ -299,6 +301,13 @@ class FormulaCompiler {
   void setLanguageOnly(bool on) { languageOnly_ = on; }
   bool languageOnly() const { return languageOnly_; }
 
+  // Read by decideNormalForm: closed parts decided one at a time
+  // (ClosedParts), and every relation in one spelling (canonicalRelations).
+  void setClosedParts(bool on) { closedParts_ = on; }
+  bool closedParts() const { return closedParts_; }
+  void setSharedRelations(bool on) { sharedRelations_ = on; }
+  bool sharedRelations() const { return sharedRelations_; }
+
   // The top formula under the compiler's signature.
   Result compile(State& d, Log& log, const Formula& f) const {
     const SigKey<F, S> key(*sig_);
@@ -315,7 +324,13 @@ class FormulaCompiler {
   bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const {
     const Result rx = compileFormula(d, log, key, x);
     const Result rg = compileFormula(d, log, key, g);
-    auto [aligned, vars] = alignVars(std::vector<Result>{rx, rg}, cmpS_, cmpF_);
+    if (languageOnly_ && rx.vars == rg.vars) {
+      // Nothing to align: the automata are compared as they are stored.
+      return withMerged(rx.relation->ta, [&](const auto& a) {
+        return withMerged(rg.relation->ta, [&](const auto& b) { return ta::isSubsetTA(a, b, SymLess{cmpF_}); });
+      });
+    }
+    auto [aligned, vars] = align(std::vector<Result>{rx, rg});
     const Rel a = merged(std::move(aligned[0]));
     const Rel b = merged(std::move(aligned[1]));
     return ta::isSubsetTA(a.ta, b.ta, SymLess{cmpF_});
@@ -468,6 +483,26 @@ class FormulaCompiler {
     return out;
   }
 
+  // The operands aligned onto the union of their variables (alignVars). A
+  // language-only compiler takes operands that all have the same variables
+  // as they are stored, over the union of their signatures: the alignment
+  // would only renumber them.
+  std::pair<std::vector<Rel>, VarSet> align(const std::vector<Result>& ops) const {
+    if (!languageOnly_ || ops.empty() ||
+        !std::all_of(ops.begin(), ops.end(), [&](const Result& r) { return r.vars == ops.front().vars; }))
+      return alignVars(ops, cmpS_, cmpF_);
+    Sig sigma;
+    for (const Result& op : ops)
+      sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
+    sigma = util::nubSorted(std::move(sigma), rrn::SymbolDeclLess<CmpF, CmpS>{cmpF_, cmpS_});
+    std::vector<Rel> out;
+    out.reserve(ops.size());
+    for (const Result& op : ops) {
+      out.push_back(Rel{op.relation->arity, sigma, op.relation->ta});
+    }
+    return {std::move(out), ops.front().vars};
+  }
+
   // The operands aligned onto the union of their variables and folded from the
   // left with op, each intermediate result renumbered under its state order.
   template <class StateLess, class List, class Op>
@@ -475,7 +510,7 @@ class FormulaCompiler {
                      Inference (*inference)(std::vector<Int>)) const {
     std::vector<Int> steps;
     const std::vector<Result> ops = operands(d, log, key, fs, steps);
-    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
+    auto [aligned, vars] = align(ops);
     Rel acc = std::move(aligned[0]);
     for (std::size_t i = 1; i < aligned.size(); ++i) {
       auto r = op(acc, aligned[i]);
@@ -540,6 +575,13 @@ class FormulaCompiler {
     return r;
   }
 
+  // use(a), or use of a merged as merged() would merge it.
+  template <class Use>
+  auto withMerged(const ta::TA<rrn::TupleSymbol<F>, StateId>& a, Use&& use) const {
+    if (languageOnly_ && a.trans.size() >= kMergeFrom) return use(ta::bisimulationQuotient(a, SymLess{cmpF_}));
+    return use(a);
+  }
+
   // a minus b, renumbered by (state, macro state).
   Rel minus(const Rel& a, const Rel& b) const {
     if (languageOnly_ && (a.ta.trans.size() >= kMergeFrom || b.ta.trans.size() >= kMergeFrom))
@@ -567,7 +609,7 @@ class FormulaCompiler {
       d.nextStep = kn + 1;
       d.formulaCache.insert(key, notG, Result{kn, nullptr, rg.vars});
     }
-    auto [aligned, vars] = alignVars(std::vector<Result>{rx, rg}, cmpS_, cmpF_);
+    auto [aligned, vars] = align(std::vector<Result>{rx, rg});
     if (aligned.size() != 2)
       util::fatal("src/Formula/Automata:216:13-43: Non-exhaustive patterns in ([r1', r2'], vs)");
     return {IAnd({rx.step, kn}), nullptr, minus(aligned[0], aligned[1]), std::move(vars)};
@@ -586,6 +628,8 @@ class FormulaCompiler {
 
   bool recordSizes_;
   bool languageOnly_ = false;
+  bool closedParts_ = false;
+  bool sharedRelations_ = false;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   const std::vector<System>* systems_;
@@ -688,6 +732,13 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // The decision of a closed formula f for the compiler's systems over its
 // signature: decideNormalForm(compiler, supply, decisionForm(f)).
 //
+// With the compiler's closedParts set, a closed formula is decided part by
+// part (ClosedParts), all parts in one compiler state, so that a relation
+// that several parts use is built once; decideClosedParts does it for parts
+// taken apart already. With sharedRelations set, the relations are first
+// brought to one spelling each (canonicalRelations). Both keep every answer.
+// Without them:
+//
 // Leading negations of the normal form invert the answer, a leading signature
 // extension is entered by extending the signature the rest is compiled under
 // (the formula is closed, so nothing outside it is widened), and the
@@ -697,8 +748,50 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // decided without building the difference. A fresh compiler state is used for
 // every call.
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler,
+                       const ConstantSupply<F, S>& supply, const ClosedParts& parts, CmpS cmpS = {},
+                       CmpF cmpF = {}) {
+  using K = ClosedPart::Kind;
+  auto data = emptyData<F, S>();
+  Log log;
+  std::deque<Signature<F, S>> sigs;  // extended signatures; keys point into them
+  std::deque<SigKey<F, S>> keys;
+  keys.emplace_back(compiler.signature());
+  // Parts nest at most ClosedParts::kMaxDepth deep (twice that with the
+  // quantified levels), so the recursion is shallow.
+  const auto decide = [&](const auto& self, std::size_t i, const SigKey<F, S>& key) -> bool {
+    const ClosedPart& p = parts.part(i);
+    switch (p.kind) {
+      case K::Truth: return p.value;
+      case K::Not: return !self(self, p.operands[0], key);
+      case K::And:
+        for (std::size_t j : p.operands)
+          if (!self(self, j, key)) return false;
+        return true;
+      case K::Or:
+        for (std::size_t j : p.operands)
+          if (self(self, j, key)) return true;
+        return false;
+      case K::Extend:
+        sigs.push_back(addFreshConstantsChain(*key.sig, p.counts, supply, cmpS, cmpF));
+        keys.emplace_back(sigs.back());
+        return self(self, p.operands[0], keys.back());
+      case K::Inhabited:
+        return std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
+      case K::Holds: return !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta);
+      case K::Differs: return !compiler.differenceIsEmpty(data, log, key, p.body, p.other);
+    }
+    return false;
+  };
+  return decide(decide, parts.root(), keys.front());
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
                       Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
+  if (compiler.sharedRelations()) f = canonicalRelations(f);
+  if (compiler.closedParts() && freeVars(f).empty())
+    return decideClosedParts(compiler, supply, ClosedParts(f), cmpS, cmpF);
   bool negated = false;
   std::vector<Int> counts;
   while (true) {
@@ -740,5 +833,8 @@ extern template Signature<DecisionSymbol, UnitSort> addFreshConstantsChain(
 extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
                                       const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>,
                                       std::less<>);
+extern template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
+                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&,
+                                       std::less<>, std::less<>);
 
 }  // namespace tarn::formula
