@@ -38,11 +38,13 @@
 // A compiler set to languages only (setLanguageOnly) serves a caller that
 // reads nothing of its results but what they accept, as the decision does:
 // it may then build other automata with the same languages. A conjunction
-// keeps only the product pairs that some tuple reaches, and the operands of a
-// difference, when large, are first merged by bisimulation (TA/Quotient.hpp),
-// which keeps the subset construction of the second one small. Every answer
-// stays; the automata, their sizes and their numbering differ. The option is
-// off unless set: the automata are then the ones described above.
+// keeps only the product pairs that some tuple reaches, the operands of a
+// difference that is built, when large, are first merged by bisimulation
+// (TA/Quotient.hpp), which keeps the subset construction of the second one
+// small, and operands over the same variables are combined as they are
+// stored, without the alignment's renumbering. Every answer stays; the
+// automata, their sizes and their numbering differ. The option is off unless
+// set: the automata are then the ones described above.
 //
 // The instantiation over the decision's DecisionSymbol and UnitSort (with the
 // natural orders and string variables) is declared here and built once, in
@@ -320,20 +322,17 @@ class FormulaCompiler {
   NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
 
   // FAnd [x, FNot g] accepts nothing: every tuple of x is one of g. Decided by
-  // the inclusion of their automata, without building the difference.
+  // the inclusion of their automata, without building the difference. A
+  // language-only compiler compares operands over the same variables as they
+  // are stored, and merges no operand: the inclusion stops at the first
+  // counterexample, and its exploration of the pairs costs less than merging
+  // would save.
   bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const {
     const Result rx = compileFormula(d, log, key, x);
     const Result rg = compileFormula(d, log, key, g);
-    if (languageOnly_ && rx.vars == rg.vars) {
-      // Nothing to align: the automata are compared as they are stored.
-      return withMerged(rx.relation->ta, [&](const auto& a) {
-        return withMerged(rg.relation->ta, [&](const auto& b) { return ta::isSubsetTA(a, b, SymLess{cmpF_}); });
-      });
-    }
-    auto [aligned, vars] = align(std::vector<Result>{rx, rg});
-    const Rel a = merged(std::move(aligned[0]));
-    const Rel b = merged(std::move(aligned[1]));
-    return ta::isSubsetTA(a.ta, b.ta, SymLess{cmpF_});
+    if (languageOnly_ && rx.vars == rg.vars) return ta::isSubsetTA(rx.relation->ta, rg.relation->ta, SymLess{cmpF_});
+    const auto [aligned, vars] = align(std::vector<Result>{rx, rg});
+    return ta::isSubsetTA(aligned[0].ta, aligned[1].ta, SymLess{cmpF_});
   }
 
  private:
@@ -573,13 +572,6 @@ class FormulaCompiler {
   Rel merged(Rel r) const {
     if (languageOnly_ && r.ta.trans.size() >= kMergeFrom) r.ta = ta::bisimulationQuotient(r.ta, SymLess{cmpF_});
     return r;
-  }
-
-  // use(a), or use of a merged as merged() would merge it.
-  template <class Use>
-  auto withMerged(const ta::TA<rrn::TupleSymbol<F>, StateId>& a, Use&& use) const {
-    if (languageOnly_ && a.trans.size() >= kMergeFrom) return use(ta::bisimulationQuotient(a, SymLess{cmpF_}));
-    return use(a);
   }
 
   // a minus b, renumbered by (state, macro state).
