@@ -42,9 +42,10 @@
 // difference that is built, when large, are first merged by bisimulation
 // (TA/Quotient.hpp), which keeps the subset construction of the second one
 // small, and operands over the same variables are combined as they are
-// stored, without the alignment's renumbering. Every answer stays; the
-// automata, their sizes and their numbering differ. The option is off unless
-// set: the automata are then the ones described above.
+// stored, without the alignment's renumbering; nothing is logged (the steps
+// are still numbered). Every answer stays; the automata, their sizes and
+// their numbering differ. The option is off unless set: the automata are
+// then the ones described above.
 //
 // The instantiation over the decision's DecisionSymbol and UnitSort (with the
 // natural orders and string variables) is declared here and built once, in
@@ -309,6 +310,9 @@ class FormulaCompiler {
   bool closedParts() const { return closedParts_; }
   void setSharedRelations(bool on) { sharedRelations_ = on; }
   bool sharedRelations() const { return sharedRelations_; }
+  // Derived forms for the relation compiler (RelationCompiler.hpp) to look up
+  // instead of making; null for none. They must outlive the compiler.
+  void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
 
   // The top formula under the compiler's signature.
   Result compile(State& d, Log& log, const Formula& f) const {
@@ -340,7 +344,9 @@ class FormulaCompiler {
   using SymLess = rrn::TupleLess<CmpF>;
 
   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
-    return RelationCompiler<F, S, V, CmpS, CmpF, CmpV>(sig, *systems_, cmpS_, cmpF_, cmpV_);
+    RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, *systems_, cmpS_, cmpF_, cmpV_);
+    rc.setDerivedForms(forms_);
+    return rc;
   }
 
   // Formulas nest as deeply as the parser allows, so compileFormula works
@@ -434,9 +440,11 @@ class FormulaCompiler {
     NodeResult n = compileNode(d, log, key, f);
     const Int k = d.nextStep;
     RelPtr rel = n.finished ? std::move(n.finished) : reduce(std::move(n.raw));
-    std::vector<Info> info;
-    if (sizes) info.push_back(sizeOf(rel->ta));
-    log.push_back(ProofStep{k, std::move(n.inference), f, std::move(info)});
+    if (!languageOnly_) {
+      std::vector<Info> info;
+      if (sizes) info.push_back(sizeOf(rel->ta));
+      log.push_back(ProofStep{k, std::move(n.inference), f, std::move(info)});
+    }
     d.nextStep = k + 1;
     return d.formulaCache.insert(key, f, Result{k, std::move(rel), std::move(n.vars)});
   }
@@ -597,7 +605,7 @@ class FormulaCompiler {
       kn = hit->step;
     } else {
       kn = d.nextStep;
-      log.push_back(ProofStep{kn, INot(rg.step), notG, {}});
+      if (!languageOnly_) log.push_back(ProofStep{kn, INot(rg.step), notG, {}});
       d.nextStep = kn + 1;
       d.formulaCache.insert(key, notG, Result{kn, nullptr, rg.vars});
     }
@@ -622,6 +630,7 @@ class FormulaCompiler {
   bool languageOnly_ = false;
   bool closedParts_ = false;
   bool sharedRelations_ = false;
+  const DerivedForms* forms_ = nullptr;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   const std::vector<System>* systems_;

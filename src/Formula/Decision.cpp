@@ -20,6 +20,7 @@ DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings setting
     : normal_(decisionForm(closed)), settings_(settings),
       compiled_(settings.sharedRelations ? canonicalRelations(normal_) : normal_) {
   if (settings.closedParts && freeVars(compiled_).empty()) parts_ = std::make_shared<const ClosedParts>(compiled_);
+  if (settings.derivedForms) forms_ = std::make_shared<const DerivedForms>(compiled_);
 }
 
 namespace {
@@ -127,6 +128,7 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   Compiler compiler(false, d.sig, d.supply, all);
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
+  compiler.setDerivedForms(d.formula.derivedForms());
   if (const ClosedParts* parts = d.formula.closedParts()) return decideClosedParts(compiler, d.supply, *parts);
   return decideNormalForm(compiler, d.supply, d.formula.compiledForm());
 }

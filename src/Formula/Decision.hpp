@@ -36,6 +36,8 @@
 
 namespace tarn::formula {
 
+class DerivedForms;
+
 // The one sort of every decision: all sorts are equal.
 struct UnitSort {
   friend bool operator==(UnitSort, UnitSort) { return true; }
@@ -81,6 +83,10 @@ struct DecisionSettings {
   // Every relation in one spelling, so that one relation written in several
   // ways is built once per decision (canonicalRelations, Formula/Basics.hpp).
   bool sharedRelations = true;
+  // The expressions that the relation compiler derives from the formula's,
+  // made once for all decisions (DerivedForms, Formula/RelationCompiler.hpp):
+  // threads that decide at once then share no write.
+  bool derivedForms = true;
 };
 
 // A closed formula in decision form, computed once, with what the settings
@@ -95,12 +101,15 @@ class DecisionFormula {
   // The closed parts, when they are decided one at a time; null otherwise
   // and for a formula with free variables.
   const ClosedParts* closedParts() const { return parts_.get(); }
+  // The derived forms of its relations, when prepared; null otherwise.
+  const DerivedForms* derivedForms() const { return forms_.get(); }
 
  private:
   Formula normal_;
   DecisionSettings settings_;
   Formula compiled_;
   std::shared_ptr<const ClosedParts> parts_;
+  std::shared_ptr<const DerivedForms> forms_;
 };
 
 // (name, arity) pairs in the order of the signature.

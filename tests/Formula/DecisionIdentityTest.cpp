@@ -36,11 +36,12 @@ struct Setting {
 };
 const std::vector<Setting> kSettings = {
     {"all", {}},
-    {"no closed parts", {.closedParts = false, .sharedRelations = true}},
-    {"no shared relations", {.closedParts = true, .sharedRelations = false}},
-    {"none", {.closedParts = false, .sharedRelations = false}},
+    {"no closed parts", {.closedParts = false}},
+    {"no shared relations", {.sharedRelations = false}},
+    {"no derived forms", {.derivedForms = false}},
+    {"none", {.closedParts = false, .sharedRelations = false, .derivedForms = false}},
 };
-const DecisionSettings kNone{.closedParts = false, .sharedRelations = false};
+const DecisionSettings kNone{.closedParts = false, .sharedRelations = false, .derivedForms = false};
 
 bool holds(const DecisionSystem& s, const std::string& text, DecisionSettings settings = {},
            const DecisionSignature& sig = kSig) {
