@@ -408,6 +408,45 @@ TYPED_TEST(RelationFrameTest, DeeplyNestedExpressions) {
   EXPECT_FALSE(holdsIn(*r, {C("f", {C("b")}), C("f", {C("a")})}));
 }
 
+// A compiler that finds its derived forms made already builds what it would
+// build making them, entry for entry.
+TYPED_TEST(RelationFrameTest, DerivedFormsMadeOnceGiveTheSameEntries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("f", {V("x")}), C("a")), R(C("a"), C("b"))}, {R(C("b"), C("c"))}});
+  const std::vector<Trs> ts = {Fwd(0)}, both = {Fwd(0), Bwd(1)};
+  const std::vector<RR2_rel> exprs = {
+      R2StepEq(ts), R2Steps(both), R2StepsNF({Bwd(0)}), R2Join(ts), R2Meet(both), R2ParStep(ts),
+      R2RootStepsEq(ts), R2NonRootSteps(both), R2Comp(R2Inv(R2Step(ts)), R2StepsEq(ts)),
+      R2Diag(R1Fin(R2Steps({Fwd(1)}))), R2Reflc(R2Prod(R1NF(both), R1Proj(1, R2Meet(ts)))),
+  };
+  std::vector<Formula> atoms;
+  for (const auto& e : exprs) atoms.push_back(FRR2(e, 0, 1));
+  const Formula f = FAnd(atoms);
+  const DerivedForms forms(f);
+  EXPECT_EQ(forms.of(R2StepEq(ts).node()), RC::definition(R2StepEq(ts)).node());
+  EXPECT_EQ(forms.of(GSteps(ts).node()), GTrancl(ARoot(ts)).node());
+  EXPECT_EQ(forms.of(R1Fin(R2Steps({Fwd(1)})).node()), R1Diff(R1Terms(), R1Inf(R2Steps({Fwd(1)}))).node());
+  EXPECT_EQ(forms.of(R2Comp(R2Inv(R2Step(ts)), R2StepsEq(ts)).node()), nullptr);  // no derived form
+  EXPECT_EQ(forms.of(R2Step({Fwd(1)}).node()), nullptr);                          // not below f
+  for (const auto& e : exprs) {
+    RC plain(sig, systems), prepared(sig, systems);
+    prepared.setDerivedForms(&forms);
+    D d1, d2;
+    const auto a = plain.compileRR2(d1, e);
+    const auto b = prepared.compileRR2(d2, e);
+    EXPECT_EQ(a->ta.finals, b->ta.finals);
+    EXPECT_EQ(a->ta.trans, b->ta.trans);
+    EXPECT_EQ(a->ta.eps, b->ta.eps);
+    EXPECT_EQ(a->signature, b->signature);
+    EXPECT_EQ(d1.gttCache.size(), d2.gttCache.size());
+    EXPECT_EQ(d1.rr1Cache.size(), d2.rr1Cache.size());
+    EXPECT_EQ(d1.rr2Cache.size(), d2.rr2Cache.size());
+  }
+}
+
 // A request compiles only what its expression reaches.
 TYPED_TEST(RelationFrameTest, CompilesOnlyWhatIsReached) {
   using X = Kit<TypeParam>;
