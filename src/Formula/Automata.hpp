@@ -346,6 +346,7 @@ class FormulaCompiler {
   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
     RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, *systems_, cmpS_, cmpF_, cmpV_);
     rc.setDerivedForms(forms_);
+    rc.setLanguageOnly(languageOnly_);
     return rc;
   }
 

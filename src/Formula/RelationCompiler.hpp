@@ -187,6 +187,11 @@ class RelationCompiler {
   // Derived forms to look up before making one; null for none. They must
   // outlive the compiler.
   void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
+  // For a caller that reads only the languages of the results (as the
+  // formula compiler's setLanguageOnly): over a signature of one sort, a
+  // transducer's pairs in contexts are not intersected with the pairs of
+  // terms, which they all are. Off unless set.
+  void setLanguageOnly(bool on) { languageOnly_ = on; }
 
   const Sig& signature() const { return *sig_; }
 
@@ -244,6 +249,15 @@ class RelationCompiler {
   }
 
   static const detail::Node* kid(const detail::Node* n, std::size_t i) { return n->kids[i].get(); }
+
+  bool oneSort() const {
+    for (const auto& d : *sig_) {
+      if (!util::equalUnder(cmpS_, d.resultSort, sig_->front().resultSort)) return false;
+      for (const S& a : d.argSorts)
+        if (!util::equalUnder(cmpS_, a, sig_->front().resultSort)) return false;
+    }
+    return true;
+  }
   static const detail::Node* termsNode() {
     static const RR1_rel terms = R1Terms();
     return terms.node();
@@ -448,6 +462,8 @@ class RelationCompiler {
     const GttPtr g = gttOf(d, kid(e.node(), 0));
     const auto root = rrn::gttToRR2(*sig_, *g, Less{});
     const auto inContext = rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    // Over one sort every pair that the contexts give is a pair of terms.
+    if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext, rrn::LiftedLess<Padded>{}));
     const auto pairs = rrn::prod(*t1, *t2, cmpS_, cmpF_);
     const auto both = rrn::rrnIntersect(pairs, inContext, cmpS_, cmpF_, Padded{}, rrn::LiftedLess<Padded>{});
     return finishRR2(renumbered(both, ordPairStates));
@@ -473,6 +489,7 @@ class RelationCompiler {
   SigKey<F, S> key_;
   const std::vector<System>* systems_;
   const DerivedForms* forms_ = nullptr;
+  bool languageOnly_ = false;
   [[no_unique_address]] CmpS cmpS_;
   [[no_unique_address]] CmpF cmpF_;
   [[no_unique_address]] CmpV cmpV_;

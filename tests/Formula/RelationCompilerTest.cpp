@@ -803,6 +803,39 @@ TYPED_TEST(BinaryCompilerTest, LiftedTransducerEdgeCases) {
 }
 
 // Sorts: contexts ignore them, but only pairs of well-sorted terms remain.
+// A compiler for languages only leaves out the intersection with the pairs of
+// terms over one sort, and keeps it over several: the same pairs either way.
+TYPED_TEST(BinaryCompilerTest, LanguageOnlyKeepsThePairsInContexts) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const std::vector<std::pair<Sig, std::vector<System>>> cases = {
+      {sigABCF(), {{R(C("f", {V("x")}), C("a")), R(C("a"), C("f", {C("b")}))}}},
+      {sigABCF(), {{R(C("f", {C("f", {V("x")})}), V("y")), R(V("x"), C("c"))}}},
+      {{{"a", {}, "0"}, {"g", {"0"}, "0"}, {"k", {}, "1"}}, {{R(C("a"), C("k")), R(C("g", {V("x")}), C("a"))}}},
+  };
+  const std::vector<Trs> ts = {Fwd(0)}, both = {Fwd(0), Bwd(0)};
+  const std::vector<RR2_rel> exprs = {R2Step(ts),         R2StepsEq(ts),     R2ParStep(both), R2RootSteps(ts),
+                                      R2NonRootSteps(ts), R2NonRootStep(both), R2Join(ts),    R2Meet(both)};
+  for (const auto& [plainSig, systemsS] : cases) {
+    const auto sig = X::sig(plainSig);
+    const auto systems = X::systems(systemsS);
+    RC plain(sig, systems), languages(sig, systems);
+    languages.setLanguageOnly(true);
+    for (const auto& e : exprs) {
+      D d1, d2;
+      const auto a = plain.compileRR2(d1, e);
+      const auto b = languages.compileRR2(d2, e);
+      EXPECT_TRUE(ta::isSubsetTA(a->ta, b->ta, rrn::TupleLess<>{}));
+      EXPECT_TRUE(ta::isSubsetTA(b->ta, a->ta, rrn::TupleLess<>{}));
+      // Two sorts (the decision's symbols have one): the intersection stays.
+      if (std::is_same_v<TypeParam, kinds::Strings> && plainSig.back().resultSort != plainSig.front().resultSort) {
+        EXPECT_EQ(a->ta.trans, b->ta.trans);
+      }
+    }
+  }
+}
+
 TEST(BinaryCompilerTest, OnlyWellSortedPairs) {
   const Sig sig = {{"a", {}, "0"}, {"g", {"0"}, "0"}, {"k", {}, "1"}};
   // A rule that changes the sort: its step inside g(_) builds g(k), which is
