@@ -43,12 +43,9 @@ Formula parsed(const std::string& text, std::vector<Int> systems) {
 DecisionSystem gwcrSystem() {
   const TermS haaa = h(a(), a(), a());
   return {
-      RuleS{f(f(var("x0"))), f(a())},
-      RuleS{a(), f(haaa)},
-      RuleS{h(f(a()), a(), f(a())), f(f(a()))},
-      RuleS{f(h(var("x0"), var("x1"), a())), h(haaa, f(a()), haaa)},
-      RuleS{a(), h(f(a()), f(a()), haaa)},
-      RuleS{f(h(var("x0"), a(), var("x1"))), a()},
+      RuleS{f(f(var("x0"))), f(a())},           RuleS{a(), f(haaa)},
+      RuleS{h(f(a()), a(), f(a())), f(f(a()))}, RuleS{f(h(var("x0"), var("x1"), a())), h(haaa, f(a()), haaa)},
+      RuleS{a(), h(f(a()), f(a()), haaa)},      RuleS{f(h(var("x0"), a(), var("x1"))), a()},
   };
 }
 
@@ -96,9 +93,8 @@ void independentPairs(benchmark::State& state, bool whole) {
     benchmark::DoNotOptimize(holds);
   }
   state.counters["holds"] = static_cast<double>(holds);
-  state.counters["per_system"] = benchmark::Counter(static_cast<double>(all.size()),
-                                                    benchmark::Counter::kIsIterationInvariantRate |
-                                                        benchmark::Counter::kInvert);
+  state.counters["per_system"] = benchmark::Counter(
+      static_cast<double>(all.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_GWCR_CRorGWCR(benchmark::State& s) { gwcr(s, "CR | [1] GWCR", false); }

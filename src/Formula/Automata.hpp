@@ -750,9 +750,8 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // decided without building the difference. A fresh compiler state is used for
 // every call.
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler,
-                       const ConstantSupply<F, S>& supply, const ClosedParts& parts, CmpS cmpS = {},
-                       CmpF cmpF = {}) {
+bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
+                       const ClosedParts& parts, CmpS cmpS = {}, CmpF cmpF = {}) {
   using K = ClosedPart::Kind;
   auto data = emptyData<F, S>();
   Log log;
@@ -836,7 +835,7 @@ extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, Unit
                                       const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>,
                                       std::less<>);
 extern template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
-                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&,
-                                       std::less<>, std::less<>);
+                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&, std::less<>,
+                                       std::less<>);
 
 }  // namespace tarn::formula

@@ -17,7 +17,8 @@ namespace tarn::formula {
 Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(identityIndices(), f)); }
 
 DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
-    : normal_(decisionForm(closed)), settings_(settings),
+    : normal_(decisionForm(closed)),
+      settings_(settings),
       compiled_(settings.sharedRelations ? canonicalRelations(normal_) : normal_) {
   if (settings.closedParts && freeVars(compiled_).empty()) parts_ = std::make_shared<const ClosedParts>(compiled_);
   if (settings.derivedForms) forms_ = std::make_shared<const DerivedForms>(compiled_);
@@ -95,7 +96,9 @@ DSupply freshConstantSupply(const DSig& sig) {
 
 struct Decision::Impl {
   Impl(const DecisionFormula& f, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixedSystems)
-      : formula(f), ranks(namesOf(signature, fixedSystems)), sig(rankedSignature(signature, ranks)),
+      : formula(f),
+        ranks(namesOf(signature, fixedSystems)),
+        sig(rankedSignature(signature, ranks)),
         supply(freshConstantSupply(sig)) {
     fixed.reserve(fixedSystems.size());
     for (const auto& s : fixedSystems) fixed.push_back(rankedSystem(s, ranks));

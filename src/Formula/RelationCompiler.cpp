@@ -59,8 +59,7 @@ detail::Ref derivedForm(const detail::Node* n) {
       return nullptr;
     case detail::Kind::RR2: {
       const RR2_rel e(n->shared_from_this());
-      if (e.hasTrs() || e.tag() == RR2_rel::Tag::R2Eq || e.tag() == RR2_rel::Tag::R2Reflc)
-        return definitionOf(e).ref();
+      if (e.hasTrs() || e.tag() == RR2_rel::Tag::R2Eq || e.tag() == RR2_rel::Tag::R2Reflc) return definitionOf(e).ref();
       return nullptr;
     }
     case detail::Kind::Formula: return nullptr;

@@ -277,7 +277,10 @@ class RelationCompiler {
           case T::GTrancl: push(Kind::Gtt, kid(n, 0)); return;
           case T::AUnion:
           case T::AComp:
-          case T::GComp: push(Kind::Gtt, kid(n, 0)); push(Kind::Gtt, kid(n, 1)); return;
+          case T::GComp:
+            push(Kind::Gtt, kid(n, 0));
+            push(Kind::Gtt, kid(n, 1));
+            return;
           case T::GSteps: push(Kind::Gtt, derived(n, &made)); return;
         }
         return;
@@ -291,7 +294,10 @@ class RelationCompiler {
           case T::R1Proj: push(Kind::RR2, kid(n, 0)); return;
           case T::R1Union:
           case T::R1Inter:
-          case T::R1Diff: push(Kind::RR1, kid(n, 0)); push(Kind::RR1, kid(n, 1)); return;
+          case T::R1Diff:
+            push(Kind::RR1, kid(n, 0));
+            push(Kind::RR1, kid(n, 1));
+            return;
           case T::R1Fin: push(Kind::RR1, derived(n, &made)); return;
         }
         return;
@@ -299,13 +305,22 @@ class RelationCompiler {
       case Kind::RR2: {
         using T = RR2_rel::Tag;
         switch (static_cast<T>(n->tag)) {
-          case T::R2GTT: push(Kind::RR1, termsNode()); push(Kind::Gtt, kid(n, 0)); return;
+          case T::R2GTT:
+            push(Kind::RR1, termsNode());
+            push(Kind::Gtt, kid(n, 0));
+            return;
           case T::R2Diag: push(Kind::RR1, kid(n, 0)); return;
-          case T::R2Prod: push(Kind::RR1, kid(n, 0)); push(Kind::RR1, kid(n, 1)); return;
+          case T::R2Prod:
+            push(Kind::RR1, kid(n, 0));
+            push(Kind::RR1, kid(n, 1));
+            return;
           case T::R2Inv: push(Kind::RR2, kid(n, 0)); return;
           case T::R2Union:
           case T::R2Inter:
-          case T::R2Diff: push(Kind::RR2, kid(n, 0)); push(Kind::RR2, kid(n, 1)); return;
+          case T::R2Diff:
+            push(Kind::RR2, kid(n, 0));
+            push(Kind::RR2, kid(n, 1));
+            return;
           case T::R2Comp:
             push(Kind::RR2, kid(n, 0));
             push(Kind::RR1, termsNode());

@@ -104,8 +104,9 @@ void deepClosedFormula() {
   const DecisionSignature sig = {{"a", 0}, {"f", 1}};
   const DecisionSystem loop = {util::SRule{util::STerm::Fun("a"), util::STerm::Fun("f", {util::STerm::Fun("a")})}};
   for (const DecisionSystem& s : {DecisionSystem{}, loop})
-    EXPECT_EQ(Decision(f, sig).decide({s}),
-              Decision(f, sig, {}, {.closedParts = false, .sharedRelations = false, .derivedForms = false}).decide({s}));
+    EXPECT_EQ(
+        Decision(f, sig).decide({s}),
+        Decision(f, sig, {}, {.closedParts = false, .sharedRelations = false, .derivedForms = false}).decide({s}));
 }
 
 TEST(ClosedParts, DeepFormulasNeedNoDeepStack) { onSmallStack(deepClosedFormula); }

@@ -252,9 +252,9 @@ TEST_P(DecisionIdentities, SignaturesWithoutGroundTermsKeepTheirAnswers) {
       {{{"g", 2}}, {{}, {rule(T("g", {x0, STerm::Var("x1")}), x0)}}},
   };
   const std::vector<std::string> formulas = {
-      "exists x (x = x | WN)",      "exists x (NF(x) | CR)",         "forall x (NF(x) & CR)",
-      "forall x (x = x) & WN",      "exists x, y (x -> y | SN)",     "{+1} exists x (x = x | WN)",
-      "exists x (~ NF(x)) | CR",    "forall x, y (x -> y | ~ WN)",   "exists x, y (NF(x) & ~ y = y)",
+      "exists x (x = x | WN)",    "exists x (NF(x) | CR)",       "forall x (NF(x) & CR)",
+      "forall x (x = x) & WN",    "exists x, y (x -> y | SN)",   "{+1} exists x (x = x | WN)",
+      "exists x (~ NF(x)) | CR",  "forall x, y (x -> y | ~ WN)", "exists x, y (NF(x) & ~ y = y)",
       "~ exists x (x = x) & WCR",
   };
   for (const auto& [sig, systemsOver] : cases)

@@ -337,19 +337,23 @@ struct ClosedGen {
   Formula formula(int depth, int binders) {
     if (depth <= 0) return atom(binders);
     switch (pick(13)) {
-      case 0: case 1: return atom(binders);
+      case 0:
+      case 1: return atom(binders);
       case 12: {
         // A disjunct below a quantifier that does not use its variable.
         const Formula other = renameFreeVars([](Int v) { return v + 1; }, formula(depth - 1, binders));
         return FExists(FOr({FRR1(sets()[static_cast<std::size_t>(pick(3))], 0), other}));
       }
-      case 2: case 3: case 4: {
+      case 2:
+      case 3:
+      case 4: {
         std::vector<Formula> fs;
         for (int i = pick(4); i > 0; --i) fs.push_back(formula(depth - 1, binders));
         return pick(3) ? FAnd(fs) : FOr(fs);
       }
       case 5: return FNot(formula(depth - 1, binders));
-      case 6: case 7: {
+      case 6:
+      case 7: {
         // A block of one to four quantifiers.
         const int k = 1 + pick(4);
         Formula f = formula(depth - 1, binders + k);
@@ -391,9 +395,9 @@ TEST(ClosedPartsMeaning, PartsKeepTheCompilersReadingOfRandomClosedFormulas) {
     }
   }
   // Every kind of part is met often.
-  for (const auto k : {ClosedPart::Kind::Truth, ClosedPart::Kind::Not, ClosedPart::Kind::And, ClosedPart::Kind::Or,
-                       ClosedPart::Kind::Extend, ClosedPart::Kind::Inhabited, ClosedPart::Kind::Holds,
-                       ClosedPart::Kind::Differs})
+  for (const auto k :
+       {ClosedPart::Kind::Truth, ClosedPart::Kind::Not, ClosedPart::Kind::And, ClosedPart::Kind::Or,
+        ClosedPart::Kind::Extend, ClosedPart::Kind::Inhabited, ClosedPart::Kind::Holds, ClosedPart::Kind::Differs})
     EXPECT_GT(kinds[k], 100) << static_cast<int>(k);
 }
 
@@ -413,7 +417,8 @@ Matrix identityMatrix() {
 Matrix combined(const Matrix& a, const Matrix& b, int op) {  // 0 union, 1 intersection, 2 difference
   Matrix m = emptyMatrix();
   for (int i = 0; i < kElems; ++i)
-    for (int j = 0; j < kElems; ++j) m[i][j] = op == 0 ? a[i][j] || b[i][j] : op == 1 ? a[i][j] && b[i][j] : a[i][j] && !b[i][j];
+    for (int j = 0; j < kElems; ++j)
+      m[i][j] = op == 0 ? a[i][j] || b[i][j] : op == 1 ? a[i][j] && b[i][j] : a[i][j] && !b[i][j];
   return m;
 }
 Matrix inverted(const Matrix& a) {
@@ -565,7 +570,8 @@ struct StepModel {
   }
 
   bool atom(const Formula& f, const std::vector<int>& env) const {
-    if (f.tag() == Formula::Tag::FRR1) return set(f.a())[static_cast<std::size_t>(env[static_cast<std::size_t>(f.x())])];
+    if (f.tag() == Formula::Tag::FRR1)
+      return set(f.a())[static_cast<std::size_t>(env[static_cast<std::size_t>(f.x())])];
     return rel(f.r())[static_cast<std::size_t>(env[static_cast<std::size_t>(f.x())])]
                      [static_cast<std::size_t>(env[static_cast<std::size_t>(f.y())])];
   }
@@ -593,7 +599,9 @@ struct RelationGen {
   RR2_rel rel(int depth) {
     const int k = depth <= 0 ? 0 : pick(10);
     switch (k) {
-      case 0: case 1: case 2: {
+      case 0:
+      case 1:
+      case 2: {
         const int t = pick(17);
         if (t == 16) return R2Eq();
         return R2WithTrs(static_cast<RR2_rel::Tag>(static_cast<int>(RR2_rel::Tag::R2Step) + t), refs());
@@ -675,8 +683,7 @@ TEST(OneSpellingMeaning, SpellingsOfOneRelationMeet) {
       {"normal forms backwards", FRR2(R2StepsNF(b0), 0, 1), FRR2(R2StepsNF(f0), 1, 0)},
       {"an inverted composition", FRR2(R2Inv(R2Comp(R2Step(f0), steps)), 0, 1),
        FRR2(R2Comp(R2Inv(steps), R2Step(b0)), 0, 1)},
-      {"an inverted union", FRR2(R2Inv(R2Union(R2Step(f0), R2Eq())), 0, 1),
-       FRR2(R2Union(R2Step(b0), R2Eq()), 0, 1)},
+      {"an inverted union", FRR2(R2Inv(R2Union(R2Step(f0), R2Eq())), 0, 1), FRR2(R2Union(R2Step(b0), R2Eq()), 0, 1)},
       {"references in any order", FRR2(R2RootSteps(f10), 0, 1), FRR2(R2RootSteps(f01), 0, 1)},
       {"normal forms in any order", FRR1(R1NF(f10), 0), FRR1(R1NF(f01), 0)},
       {"a projection of an inverse", FRR1(R1Proj(0, R2Step(b0)), 0), FRR1(R1Proj(1, R2Step(f0)), 0)},

@@ -418,9 +418,17 @@ TYPED_TEST(RelationFrameTest, DerivedFormsMadeOnceGiveTheSameEntries) {
   const auto systems = X::systems({{R(C("f", {V("x")}), C("a")), R(C("a"), C("b"))}, {R(C("b"), C("c"))}});
   const std::vector<Trs> ts = {Fwd(0)}, both = {Fwd(0), Bwd(1)};
   const std::vector<RR2_rel> exprs = {
-      R2StepEq(ts), R2Steps(both), R2StepsNF({Bwd(0)}), R2Join(ts), R2Meet(both), R2ParStep(ts),
-      R2RootStepsEq(ts), R2NonRootSteps(both), R2Comp(R2Inv(R2Step(ts)), R2StepsEq(ts)),
-      R2Diag(R1Fin(R2Steps({Fwd(1)}))), R2Reflc(R2Prod(R1NF(both), R1Proj(1, R2Meet(ts)))),
+      R2StepEq(ts),
+      R2Steps(both),
+      R2StepsNF({Bwd(0)}),
+      R2Join(ts),
+      R2Meet(both),
+      R2ParStep(ts),
+      R2RootStepsEq(ts),
+      R2NonRootSteps(both),
+      R2Comp(R2Inv(R2Step(ts)), R2StepsEq(ts)),
+      R2Diag(R1Fin(R2Steps({Fwd(1)}))),
+      R2Reflc(R2Prod(R1NF(both), R1Proj(1, R2Meet(ts)))),
   };
   std::vector<Formula> atoms;
   for (const auto& e : exprs) atoms.push_back(FRR2(e, 0, 1));
@@ -815,8 +823,8 @@ TYPED_TEST(BinaryCompilerTest, LanguageOnlyKeepsThePairsInContexts) {
       {{{"a", {}, "0"}, {"g", {"0"}, "0"}, {"k", {}, "1"}}, {{R(C("a"), C("k")), R(C("g", {V("x")}), C("a"))}}},
   };
   const std::vector<Trs> ts = {Fwd(0)}, both = {Fwd(0), Bwd(0)};
-  const std::vector<RR2_rel> exprs = {R2Step(ts),         R2StepsEq(ts),     R2ParStep(both), R2RootSteps(ts),
-                                      R2NonRootSteps(ts), R2NonRootStep(both), R2Join(ts),    R2Meet(both)};
+  const std::vector<RR2_rel> exprs = {R2Step(ts),         R2StepsEq(ts),       R2ParStep(both), R2RootSteps(ts),
+                                      R2NonRootSteps(ts), R2NonRootStep(both), R2Join(ts),      R2Meet(both)};
   for (const auto& [plainSig, systemsS] : cases) {
     const auto sig = X::sig(plainSig);
     const auto systems = X::systems(systemsS);
