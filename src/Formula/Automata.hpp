@@ -755,36 +755,80 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
   using K = ClosedPart::Kind;
   auto data = emptyData<F, S>();
   Log log;
-  std::deque<Signature<F, S>> sigs;  // extended signatures; keys point into them
+  // The signatures in force, each once; keys point into them.
+  std::deque<Signature<F, S>> sigs;
   std::deque<SigKey<F, S>> keys;
-  keys.emplace_back(compiler.signature());
-  // Parts nest at most ClosedParts::kMaxDepth deep (twice that with the
-  // quantified levels), so the recursion is shallow.
-  const auto decide = [&](const auto& self, std::size_t i, const SigKey<F, S>& key) -> bool {
-    const ClosedPart& p = parts.part(i);
-    switch (p.kind) {
-      case K::Truth: return p.value;
-      case K::Not: return !self(self, p.operands[0], key);
-      case K::And:
-        for (std::size_t j : p.operands)
-          if (!self(self, j, key)) return false;
-        return true;
-      case K::Or:
-        for (std::size_t j : p.operands)
-          if (self(self, j, key)) return true;
-        return false;
-      case K::Extend:
-        sigs.push_back(addFreshConstantsChain(*key.sig, p.counts, supply, cmpS, cmpF));
-        keys.emplace_back(sigs.back());
-        return self(self, p.operands[0], keys.back());
-      case K::Inhabited:
-        return std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
-      case K::Holds: return !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta);
-      case K::Differs: return !compiler.differenceIsEmpty(data, log, key, p.body, p.other);
-    }
-    return false;
+  sigs.push_back(compiler.signature());
+  keys.emplace_back(sigs.back());
+  const auto extended = [&](std::size_t sig, const std::vector<Int>& counts) {
+    Signature<F, S> s = addFreshConstantsChain(sigs[sig], counts, supply, cmpS, cmpF);
+    for (std::size_t k = 0; k < sigs.size(); ++k)
+      if (sigs[k] == s) return k;
+    sigs.push_back(std::move(s));
+    keys.emplace_back(sigs.back());
+    return sigs.size() - 1;
   };
-  return decide(decide, parts.root(), keys.front());
+  // A part that recurs is settled once per signature. The walk keeps its
+  // pending parts on a heap stack: parts may nest as deeply as they recur.
+  boost::unordered_flat_map<std::pair<std::size_t, std::size_t>, bool> settled;
+  struct Frame {
+    std::size_t part, sig, next;
+  };
+  std::vector<Frame> stack = {{parts.root(), 0, 0}};
+  std::optional<bool> done;  // the value of the part on top, once known
+  while (true) {
+    if (done) {
+      const Frame top = stack.back();
+      stack.pop_back();
+      settled.emplace(std::pair(top.part, top.sig), *done);
+      if (stack.empty()) return *done;
+      const bool v = *done;
+      done.reset();
+      Frame& fr = stack.back();
+      const ClosedPart& p = parts.part(fr.part);
+      switch (p.kind) {
+        case K::Not: done = !v; break;
+        case K::And:
+          if (!v || ++fr.next == p.operands.size()) done = v;
+          break;
+        case K::Or:
+          if (v || ++fr.next == p.operands.size()) done = v;
+          break;
+        default: done = v; break;  // Extend
+      }
+      if (!done) stack.push_back({p.operands[fr.next], fr.sig, 0});
+      continue;
+    }
+    const Frame fr = stack.back();
+    if (auto it = settled.find(std::pair(fr.part, fr.sig)); it != settled.end()) {
+      done = it->second;
+      continue;
+    }
+    const ClosedPart& p = parts.part(fr.part);
+    const SigKey<F, S>& key = keys[fr.sig];
+    switch (p.kind) {
+      case K::Truth: done = p.value; break;
+      case K::Inhabited:
+        done = std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
+        break;
+      case K::Holds: done = !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta); break;
+      case K::Differs: done = !compiler.differenceIsEmpty(data, log, key, p.body, p.other); break;
+      case K::Not:
+      case K::And:
+      case K::Or:
+        if (p.operands.empty()) {
+          done = p.kind == K::And;
+          break;
+        }
+        stack.push_back({p.operands[0], fr.sig, 0});
+        break;
+      case K::Extend: {
+        const std::size_t s = extended(fr.sig, p.counts);
+        stack.push_back({p.operands[0], s, 0});
+        break;
+      }
+    }
+  }
 }
 
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>

@@ -50,7 +50,7 @@ class Groups {
 
 }  // namespace
 
-ClosedParts::ClosedParts(const Formula& closed) { this->closed(closed, 0); }
+ClosedParts::ClosedParts(const Formula& closed) { root_ = this->closed(closed, 0); }
 
 std::size_t ClosedParts::add(ClosedPart p) {
   parts_.push_back(std::move(p));
@@ -58,6 +58,13 @@ std::size_t ClosedParts::add(ClosedPart p) {
 }
 
 std::size_t ClosedParts::closed(const Formula& f, int depth) {
+  if (auto it = closedMemo_.find(f.node()); it != closedMemo_.end()) return it->second;
+  const std::size_t i = closedPart(f, depth);
+  closedMemo_.emplace(f.node(), i);
+  return i;
+}
+
+std::size_t ClosedParts::closedPart(const Formula& f, int depth) {
   using K = ClosedPart::Kind;
   if (depth > kMaxDepth) return add({K::Holds, false, {}, {}, f, {}});
   switch (f.tag()) {
@@ -100,6 +107,13 @@ std::size_t ClosedParts::closed(const Formula& f, int depth) {
 
 // Some tuple of body's free variables satisfies it.
 std::size_t ClosedParts::existential(const Formula& body, int depth) {
+  if (auto it = bodyMemo_.find(body.node()); it != bodyMemo_.end()) return it->second;
+  const std::size_t i = existentialPart(body, depth);
+  bodyMemo_.emplace(body.node(), i);
+  return i;
+}
+
+std::size_t ClosedParts::existentialPart(const Formula& body, int depth) {
   using K = ClosedPart::Kind;
   const VarSet vars = freeVars(body);
   if (vars.empty()) return closed(body, depth);

@@ -24,11 +24,16 @@
 //
 // Formulas nest as deeply as the parser allows; parts nest at most kMaxDepth
 // deep, and a closed subformula below that depth is one part, compiled whole.
+// A subformula that recurs (one node at several places, as equivalences
+// repeat their operands) is one part: the parts form a graph as small as the
+// formula's, and a decision settles each part once per signature.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include "Formula/Type.hpp"
 
@@ -59,17 +64,22 @@ class ClosedParts {
 
   explicit ClosedParts(const Formula& closed);
 
-  std::size_t root() const { return parts_.size() - 1; }
+  std::size_t root() const { return root_; }
   const ClosedPart& part(std::size_t i) const { return parts_[i]; }
   std::size_t size() const { return parts_.size(); }
 
  private:
   std::size_t add(ClosedPart p);
   std::size_t closed(const Formula& f, int depth);
+  std::size_t closedPart(const Formula& f, int depth);
   std::size_t existential(const Formula& body, int depth);
+  std::size_t existentialPart(const Formula& body, int depth);
   std::size_t conjunctionBody(const Formula& body, int depth);
 
   std::vector<ClosedPart> parts_;
+  std::size_t root_ = 0;
+  // The part of each closed formula and of each quantified body met so far.
+  boost::unordered_flat_map<const detail::Node*, std::size_t> closedMemo_, bodyMemo_;
 };
 
 }  // namespace tarn::formula

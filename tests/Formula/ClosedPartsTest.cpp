@@ -93,6 +93,24 @@ TEST(ClosedParts, EqualGroupsAreOneFormula) {
   EXPECT_EQ(freeVars(first), (VarSet{0, 1}));
 }
 
+// Equivalences repeat their operands: the parts follow the formula's nodes,
+// not its written-out tree (2^40 leaves here), and each is decided once.
+TEST(ClosedParts, RecurringSubformulasAreOnePart) {
+  const Formula cr = parse("CR"), wcr = parse("WCR");
+  Formula f = cr;
+  for (int i = 0; i < 40; ++i) f = fIff(f, i % 2 ? cr : wcr);
+  const ClosedParts parts(decisionForm(f));
+  EXPECT_LT(parts.size(), 40u * 12u);
+  const DecisionSignature sig = {{"a", 0}, {"b", 0}};
+  const DecisionSystem ab = {util::SRule{util::STerm::Fun("a"), util::STerm::Fun("b")}};
+  const DecisionSystem fork = {util::SRule{util::STerm::Fun("a"), util::STerm::Fun("b")},
+                               util::SRule{util::STerm::Fun("a"), util::STerm::Fun("a")}};
+  for (const DecisionSystem& s : {DecisionSystem{}, ab, fork})
+    EXPECT_EQ(
+        Decision(f, sig).decide({s}),
+        Decision(f, sig, {}, {.closedParts = false, .sharedRelations = false, .derivedForms = false}).decide({s}));
+}
+
 // A closed formula nested deeper than the parts go is decided whole below
 // that depth, on a small stack.
 void deepClosedFormula() {
