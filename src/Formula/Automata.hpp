@@ -38,11 +38,14 @@
 // A compiler set to languages only (setLanguageOnly) serves a caller that
 // reads nothing of its results but what they accept, as the decision does:
 // it may then build other automata with the same languages. A conjunction
-// keeps only the product pairs that some tuple reaches, and the operands of a
-// difference, when large, are first merged by bisimulation (TA/Quotient.hpp),
-// which keeps the subset construction of the second one small. Every answer
-// stays; the automata, their sizes and their numbering differ. The option is
-// off unless set: the automata are then the ones described above.
+// keeps only the product pairs that some tuple reaches, the operands of a
+// difference that is built, when large, are first merged by bisimulation
+// (TA/Quotient.hpp), which keeps the subset construction of the second one
+// small, and operands over the same variables are combined as they are
+// stored, without the alignment's renumbering; nothing is logged (the steps
+// are still numbered). Every answer stays; the automata, their sizes and
+// their numbering differ. The option is off unless set: the automata are
+// then the ones described above.
 //
 // The instantiation over the decision's DecisionSymbol and UnitSort (with the
 // natural orders and string variables) is declared here and built once, in
@@ -62,6 +65,8 @@
 #include <utility>
 #include <vector>
 
+#include "Formula/Basics.hpp"
+#include "Formula/ClosedParts.hpp"
 #include "Formula/Data.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/RelationCompiler.hpp"
@@ -299,6 +304,16 @@ class FormulaCompiler {
   void setLanguageOnly(bool on) { languageOnly_ = on; }
   bool languageOnly() const { return languageOnly_; }
 
+  // Read by decideNormalForm: closed parts decided one at a time
+  // (ClosedParts), and every relation in one spelling (canonicalRelations).
+  void setClosedParts(bool on) { closedParts_ = on; }
+  bool closedParts() const { return closedParts_; }
+  void setSharedRelations(bool on) { sharedRelations_ = on; }
+  bool sharedRelations() const { return sharedRelations_; }
+  // Derived forms for the relation compiler (RelationCompiler.hpp) to look up
+  // instead of making; null for none. They must outlive the compiler.
+  void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
+
   // The top formula under the compiler's signature.
   Result compile(State& d, Log& log, const Formula& f) const {
     const SigKey<F, S> key(*sig_);
@@ -311,14 +326,17 @@ class FormulaCompiler {
   NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
 
   // FAnd [x, FNot g] accepts nothing: every tuple of x is one of g. Decided by
-  // the inclusion of their automata, without building the difference.
+  // the inclusion of their automata, without building the difference. A
+  // language-only compiler compares operands over the same variables as they
+  // are stored, and merges no operand: the inclusion stops at the first
+  // counterexample, and its exploration of the pairs costs less than merging
+  // would save.
   bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const {
     const Result rx = compileFormula(d, log, key, x);
     const Result rg = compileFormula(d, log, key, g);
-    auto [aligned, vars] = alignVars(std::vector<Result>{rx, rg}, cmpS_, cmpF_);
-    const Rel a = merged(std::move(aligned[0]));
-    const Rel b = merged(std::move(aligned[1]));
-    return ta::isSubsetTA(a.ta, b.ta, SymLess{cmpF_});
+    if (languageOnly_ && rx.vars == rg.vars) return ta::isSubsetTA(rx.relation->ta, rg.relation->ta, SymLess{cmpF_});
+    const auto [aligned, vars] = align(std::vector<Result>{rx, rg});
+    return ta::isSubsetTA(aligned[0].ta, aligned[1].ta, SymLess{cmpF_});
   }
 
  private:
@@ -326,7 +344,10 @@ class FormulaCompiler {
   using SymLess = rrn::TupleLess<CmpF>;
 
   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
-    return RelationCompiler<F, S, V, CmpS, CmpF, CmpV>(sig, *systems_, cmpS_, cmpF_, cmpV_);
+    RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, *systems_, cmpS_, cmpF_, cmpV_);
+    rc.setDerivedForms(forms_);
+    rc.setLanguageOnly(languageOnly_);
+    return rc;
   }
 
   // Formulas nest as deeply as the parser allows, so compileFormula works
@@ -420,9 +441,11 @@ class FormulaCompiler {
     NodeResult n = compileNode(d, log, key, f);
     const Int k = d.nextStep;
     RelPtr rel = n.finished ? std::move(n.finished) : reduce(std::move(n.raw));
-    std::vector<Info> info;
-    if (sizes) info.push_back(sizeOf(rel->ta));
-    log.push_back(ProofStep{k, std::move(n.inference), f, std::move(info)});
+    if (!languageOnly_) {
+      std::vector<Info> info;
+      if (sizes) info.push_back(sizeOf(rel->ta));
+      log.push_back(ProofStep{k, std::move(n.inference), f, std::move(info)});
+    }
     d.nextStep = k + 1;
     return d.formulaCache.insert(key, f, Result{k, std::move(rel), std::move(n.vars)});
   }
@@ -468,6 +491,26 @@ class FormulaCompiler {
     return out;
   }
 
+  // The operands aligned onto the union of their variables (alignVars). A
+  // language-only compiler takes operands that all have the same variables
+  // as they are stored, over the union of their signatures: the alignment
+  // would only renumber them.
+  std::pair<std::vector<Rel>, VarSet> align(const std::vector<Result>& ops) const {
+    if (!languageOnly_ || ops.empty() ||
+        !std::all_of(ops.begin(), ops.end(), [&](const Result& r) { return r.vars == ops.front().vars; }))
+      return alignVars(ops, cmpS_, cmpF_);
+    Sig sigma;
+    for (const Result& op : ops)
+      sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
+    sigma = util::nubSorted(std::move(sigma), rrn::SymbolDeclLess<CmpF, CmpS>{cmpF_, cmpS_});
+    std::vector<Rel> out;
+    out.reserve(ops.size());
+    for (const Result& op : ops) {
+      out.push_back(Rel{op.relation->arity, sigma, op.relation->ta});
+    }
+    return {std::move(out), ops.front().vars};
+  }
+
   // The operands aligned onto the union of their variables and folded from the
   // left with op, each intermediate result renumbered under its state order.
   template <class StateLess, class List, class Op>
@@ -475,7 +518,7 @@ class FormulaCompiler {
                      Inference (*inference)(std::vector<Int>)) const {
     std::vector<Int> steps;
     const std::vector<Result> ops = operands(d, log, key, fs, steps);
-    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
+    auto [aligned, vars] = align(ops);
     Rel acc = std::move(aligned[0]);
     for (std::size_t i = 1; i < aligned.size(); ++i) {
       auto r = op(acc, aligned[i]);
@@ -574,11 +617,11 @@ class FormulaCompiler {
       kn = hit->step;
     } else {
       kn = d.nextStep;
-      log.push_back(ProofStep{kn, INot(rg.step), notG, {}});
+      if (!languageOnly_) log.push_back(ProofStep{kn, INot(rg.step), notG, {}});
       d.nextStep = kn + 1;
       d.formulaCache.insert(key, notG, Result{kn, nullptr, rg.vars});
     }
-    auto [aligned, vars] = alignVars(std::vector<Result>{rx, rg}, cmpS_, cmpF_);
+    auto [aligned, vars] = align(std::vector<Result>{rx, rg});
     if (aligned.size() != 2)
       util::fatal("src/Formula/Automata:216:13-43: Non-exhaustive patterns in ([r1', r2'], vs)");
     return {IAnd({rx.step, kn}), nullptr, minus(aligned[0], aligned[1]), std::move(vars)};
@@ -597,6 +640,9 @@ class FormulaCompiler {
 
   bool recordSizes_;
   bool languageOnly_ = false;
+  bool closedParts_ = false;
+  bool sharedRelations_ = false;
+  const DerivedForms* forms_ = nullptr;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   const std::vector<System>* systems_;
@@ -699,6 +745,13 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // The decision of a closed formula f for the compiler's systems over its
 // signature: decideNormalForm(compiler, supply, decisionForm(f)).
 //
+// With the compiler's closedParts set, a closed formula is decided part by
+// part (ClosedParts), all parts in one compiler state, so that a relation
+// that several parts use is built once; decideClosedParts does it for parts
+// taken apart already. With sharedRelations set, the relations are first
+// brought to one spelling each (canonicalRelations). Both keep every answer.
+// Without them:
+//
 // Leading negations of the normal form invert the answer, a leading signature
 // extension is entered by extending the signature the rest is compiled under
 // (the formula is closed, so nothing outside it is widened), and the
@@ -708,8 +761,93 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // decided without building the difference. A fresh compiler state is used for
 // every call.
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
+                       const ClosedParts& parts, CmpS cmpS = {}, CmpF cmpF = {}) {
+  using K = ClosedPart::Kind;
+  auto data = emptyData<F, S>();
+  Log log;
+  // The signatures in force, each once; keys point into them.
+  std::deque<Signature<F, S>> sigs;
+  std::deque<SigKey<F, S>> keys;
+  sigs.push_back(compiler.signature());
+  keys.emplace_back(sigs.back());
+  const auto extended = [&](std::size_t sig, const std::vector<Int>& counts) {
+    Signature<F, S> s = addFreshConstantsChain(sigs[sig], counts, supply, cmpS, cmpF);
+    for (std::size_t k = 0; k < sigs.size(); ++k)
+      if (sigs[k] == s) return k;
+    sigs.push_back(std::move(s));
+    keys.emplace_back(sigs.back());
+    return sigs.size() - 1;
+  };
+  // A part that recurs is settled once per signature. The walk keeps its
+  // pending parts on a heap stack: parts may nest as deeply as they recur.
+  boost::unordered_flat_map<std::pair<std::size_t, std::size_t>, bool> settled;
+  struct Frame {
+    std::size_t part, sig, next;
+  };
+  std::vector<Frame> stack = {{parts.root(), 0, 0}};
+  std::optional<bool> done;  // the value of the part on top, once known
+  while (true) {
+    if (done) {
+      const Frame top = stack.back();
+      stack.pop_back();
+      settled.emplace(std::pair(top.part, top.sig), *done);
+      if (stack.empty()) return *done;
+      const bool v = *done;
+      done.reset();
+      Frame& fr = stack.back();
+      const ClosedPart& p = parts.part(fr.part);
+      switch (p.kind) {
+        case K::Not: done = !v; break;
+        case K::And:
+          if (!v || ++fr.next == p.operands.size()) done = v;
+          break;
+        case K::Or:
+          if (v || ++fr.next == p.operands.size()) done = v;
+          break;
+        default: done = v; break;  // Extend
+      }
+      if (!done) stack.push_back({p.operands[fr.next], fr.sig, 0});
+      continue;
+    }
+    const Frame fr = stack.back();
+    if (auto it = settled.find(std::pair(fr.part, fr.sig)); it != settled.end()) {
+      done = it->second;
+      continue;
+    }
+    const ClosedPart& p = parts.part(fr.part);
+    const SigKey<F, S>& key = keys[fr.sig];
+    switch (p.kind) {
+      case K::Truth: done = p.value; break;
+      case K::Inhabited:
+        done = std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
+        break;
+      case K::Holds: done = !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta); break;
+      case K::Differs: done = !compiler.differenceIsEmpty(data, log, key, p.body, p.other); break;
+      case K::Not:
+      case K::And:
+      case K::Or:
+        if (p.operands.empty()) {
+          done = p.kind == K::And;
+          break;
+        }
+        stack.push_back({p.operands[0], fr.sig, 0});
+        break;
+      case K::Extend: {
+        const std::size_t s = extended(fr.sig, p.counts);
+        stack.push_back({p.operands[0], s, 0});
+        break;
+      }
+    }
+  }
+}
+
+template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
                       Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
+  if (compiler.sharedRelations()) f = canonicalRelations(f);
+  if (compiler.closedParts() && freeVars(f).empty())
+    return decideClosedParts(compiler, supply, ClosedParts(f), cmpS, cmpF);
   bool negated = false;
   std::vector<Int> counts;
   while (true) {
@@ -751,5 +889,8 @@ extern template Signature<DecisionSymbol, UnitSort> addFreshConstantsChain(
 extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
                                       const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>,
                                       std::less<>);
+extern template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
+                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&, std::less<>,
+                                       std::less<>);
 
 }  // namespace tarn::formula

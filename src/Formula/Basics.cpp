@@ -435,4 +435,184 @@ Int writtenSize(const Formula& f, Int limit) {
   return foldNodes<Int>(f.node(), 0, allKids, combine);
 }
 
+// ---------------------------------------------------------------- one spelling per relation
+
+namespace {
+
+using T2 = RR2_rel::Tag;
+using T1 = RR1_rel::Tag;
+
+// Step families whose relation over the reversed rules is their inverse.
+bool invertsWithRules(T2 t) {
+  switch (t) {
+    case T2::R2Step:
+    case T2::R2StepEq:
+    case T2::R2Steps:
+    case T2::R2StepsEq:
+    case T2::R2ParStep:
+    case T2::R2RootStep:
+    case T2::R2RootStepEq:
+    case T2::R2RootSteps:
+    case T2::R2RootStepsEq:
+    case T2::R2NonRootStep:
+    case T2::R2NonRootStepEq:
+    case T2::R2NonRootSteps:
+    case T2::R2NonRootStepsEq: return true;
+    default: return false;
+  }
+}
+
+std::vector<Trs> flipped(const std::vector<Trs>& ts) {
+  std::vector<Trs> out;
+  out.reserve(ts.size());
+  for (const Trs& t : ts) out.push_back(t.isFwd() ? Bwd(t.index) : Fwd(t.index));
+  return out;
+}
+
+bool allBackward(const std::vector<Trs>& ts) {
+  return !ts.empty() && std::all_of(ts.begin(), ts.end(), [](const Trs& t) { return t.isBwd(); });
+}
+
+// A relation named by a reference list, inverted when inv.
+RR2_rel canonicalNamed(T2 tag, std::vector<Trs> ts, bool inv) {
+  if (invertsWithRules(tag)) {
+    if (inv) ts = flipped(ts);
+    util::sortUnique(ts);
+    if (allBackward(ts)) return R2Inv(R2WithTrs(tag, flipped(ts)));
+    return R2WithTrs(tag, std::move(ts));
+  }
+  util::sortUnique(ts);
+  if (tag == T2::R2Join || tag == T2::R2Meet) {
+    // Symmetric; over reversed rules the one is the other.
+    if (allBackward(ts)) return R2WithTrs(tag == T2::R2Join ? T2::R2Meet : T2::R2Join, flipped(ts));
+    return R2WithTrs(tag, std::move(ts));
+  }
+  // Reduction to normal form: over backward references only it reads as the
+  // inverse over the forward ones.
+  if (allBackward(ts)) {
+    const RR2_rel fwd = R2WithTrs(tag, flipped(ts));
+    return inv ? fwd : R2Inv(fwd);
+  }
+  const RR2_rel r = R2WithTrs(tag, std::move(ts));
+  return inv ? R2Inv(r) : r;
+}
+
+// x when it is no greater than y, else the inverse of y: of two spellings of
+// one relation and its inverse, the smaller one is built.
+RR2_rel smallerOrInverse(const RR2_rel& x, const RR2_rel& y) { return x <= y ? x : R2Inv(y); }
+
+Ref canonicalNode(const Node* n, Int inv, std::vector<Ref> rs) {
+  switch (n->kind) {
+    case Kind::GTT: return n->shared_from_this();
+    case Kind::RR1: {
+      const RR1_rel a(n->shared_from_this());
+      switch (a.tag()) {
+        case T1::R1Terms: return a.ref();
+        case T1::R1NF: {
+          std::vector<Trs> ts = a.trs();
+          util::sortUnique(ts);
+          return R1NF(std::move(ts)).ref();
+        }
+        case T1::R1Inf: return R1Inf(RR2_rel(rs[0])).ref();
+        case T1::R1Fin: return R1Fin(RR2_rel(rs[0])).ref();
+        case T1::R1Proj: {
+          const RR2_rel r(rs[0]);
+          if (r.tag() == T2::R2Inv && (a.index() == 0 || a.index() == 1)) return R1Proj(1 - a.index(), r.r()).ref();
+          return R1Proj(a.index(), r).ref();
+        }
+        case T1::R1Union: return R1Union(RR1_rel(rs[0]), RR1_rel(rs[1])).ref();
+        case T1::R1Inter: return R1Inter(RR1_rel(rs[0]), RR1_rel(rs[1])).ref();
+        case T1::R1Diff: return R1Diff(RR1_rel(rs[0]), RR1_rel(rs[1])).ref();
+      }
+      return a.ref();
+    }
+    case Kind::RR2: {
+      const RR2_rel r(n->shared_from_this());
+      if (r.hasTrs()) return canonicalNamed(r.tag(), r.trs(), inv != 0).ref();
+      const auto rel = [&](std::size_t i) { return RR2_rel(rs[i]); };
+      const auto set = [&](std::size_t i) { return RR1_rel(rs[i]); };
+      switch (r.tag()) {
+        case T2::R2GTT: return (inv ? R2Inv(r) : r).ref();
+        case T2::R2Eq: return r.ref();
+        case T2::R2Diag: return R2Diag(set(0)).ref();
+        case T2::R2Prod: return (inv ? R2Prod(set(1), set(0)) : R2Prod(set(0), set(1))).ref();
+        case T2::R2Inv: return rs[0];
+        case T2::R2Reflc: return R2Reflc(rel(0)).ref();
+        case T2::R2Union:
+        case T2::R2Inter:
+        case T2::R2Diff: {
+          // rs: the operands, then their inverses.
+          const auto op = [&](const RR2_rel& x, const RR2_rel& y) {
+            return r.tag() == T2::R2Union ? R2Union(x, y) : r.tag() == T2::R2Inter ? R2Inter(x, y) : R2Diff(x, y);
+          };
+          const RR2_rel plain = op(rel(0), rel(1)), inverse = op(rel(2), rel(3));
+          return (inv ? smallerOrInverse(inverse, plain) : smallerOrInverse(plain, inverse)).ref();
+        }
+        case T2::R2Comp: {
+          const RR2_rel plain = R2Comp(rel(0), rel(1)), inverse = R2Comp(rel(3), rel(2));
+          return (inv ? smallerOrInverse(inverse, plain) : smallerOrInverse(plain, inverse)).ref();
+        }
+        default: break;
+      }
+      return r.ref();
+    }
+    case Kind::Formula: {
+      const Formula f(n->shared_from_this());
+      switch (f.tag()) {
+        case FT::FRR1: return FRR1(RR1_rel(rs[0]), f.x()).ref();
+        case FT::FRR2: {
+          const RR2_rel r(rs[0]);
+          return (f.x() > f.y() ? FRR2(r, f.y(), f.x()) : FRR2(r, f.x(), f.y())).ref();
+        }
+        default: {
+          bool same = true;
+          for (std::size_t i = 0; i < rs.size(); ++i) same = same && rs[i] == n->kids[i];
+          if (same) return f.ref();
+          return detail::make(n->kind, n->tag, std::move(rs), n->trs, n->ints);
+        }
+      }
+    }
+  }
+  return n->shared_from_this();
+}
+
+// The operands of n to settle first, each with whether its inverse is wanted.
+std::vector<std::pair<const Node*, Int>> canonicalKids(const Node* n, Int inv) {
+  std::vector<std::pair<const Node*, Int>> out;
+  switch (n->kind) {
+    case Kind::GTT: return out;
+    case Kind::RR1:
+      for (const auto& k : n->kids) out.emplace_back(k.get(), 0);
+      return out;
+    case Kind::RR2: {
+      const T2 t = static_cast<T2>(n->tag);
+      switch (t) {
+        case T2::R2GTT: return out;
+        case T2::R2Diag:
+        case T2::R2Prod: return allKids(n, 0);
+        case T2::R2Inv: return {{n->kids[0].get(), 1 - inv}};
+        case T2::R2Reflc: return {{n->kids[0].get(), inv}};
+        case T2::R2Union:
+        case T2::R2Inter:
+        case T2::R2Diff:
+        case T2::R2Comp:
+          return {{n->kids[0].get(), 0}, {n->kids[1].get(), 0}, {n->kids[0].get(), 1}, {n->kids[1].get(), 1}};
+        default: return out;
+      }
+    }
+    case Kind::Formula: {
+      const FT t = tagOf(n);
+      if (t == FT::FRR2) return {{n->kids[0].get(), n->ints[0] > n->ints[1] ? 1 : 0}};
+      return allKids(n, 0);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Formula canonicalRelations(const Formula& f) {
+  return Formula(foldNodes<Ref>(f.node(), 0, canonicalKids, canonicalNode));
+}
+
 }  // namespace tarn::formula

@@ -14,6 +14,8 @@
 //   writtenSize(f, limit)           nodes of f written out as a tree, capped
 //   freshConstantDemand(f)          most fresh constants a part of f is
 //                                   decided with
+//   canonicalRelations(f)           every relation atom in one spelling per
+//                                   relation, so that equal relations meet
 //
 // All walks memoise per node, so formulas with shared subterms (chains of
 // equivalences) cost their number of distinct nodes, not their tree size.
@@ -118,5 +120,18 @@ Int writtenSize(const Formula& f, Int limit);
 // an extension by n <= 0 adds nothing. The sum stops at the largest Int.
 // Costs the number of distinct nodes.
 Int freshConstantDemand(const Formula& f);
+// ---------------------------------------------------------------- one spelling per relation
+
+// The formula with every relation atom spelt so that one relation, written in
+// several ways, is one expression: backward references become the inverse of
+// the forward relation (an inverse of a step relation is that relation over
+// the reversed rules, "*<-" is "(->*)⁻"), inverses move to the operands of
+// unions, intersections and differences or out of them and out of
+// compositions towards one of the two spellings that inverting gives (the
+// smaller in the structural order), double inverses cancel, symmetric
+// relations (=, join, meet, diagonals) drop theirs, reference lists are sorted
+// without repetitions, and an atom x R y with x above y becomes y R⁻ x. Every
+// atom keeps its set of tuples: the language of each compiled relation stays.
+Formula canonicalRelations(const Formula& f);
 
 }  // namespace tarn::formula

@@ -10,6 +10,7 @@
 //     nextStep                 number of the next logged step
 //   emptyData<F, S>()        the starting state of every decision
 //   MemoTable<F, S, E, V>    find(key, e) -> const V* (null on a miss),
+//                            findNode(key, node of e) the same,
 //                            insert(key, e, v) -> the stored value (an equal
 //                            key is replaced); key is a SigKey or a signature
 //   SigKey<F, S>             a signature with its hash computed once; make one
@@ -112,6 +113,12 @@ class MemoTable {
     return it == map_.end() ? nullptr : &it->second;
   }
   const V* find(const Signature<F, S>& sig, const E& e) const { return find(Key(sig), e); }
+  // The same lookup by the expression's node (equal expressions are one
+  // node), which needs no handle of it.
+  const V* findNode(const Key& k, const detail::Node* n) const {
+    auto it = map_.find(NodeProbe{&k, n});
+    return it == map_.end() ? nullptr : &it->second;
+  }
 
   bool contains(const Key& k, const E& e) const { return find(k, e) != nullptr; }
   bool contains(const Signature<F, S>& sig, const E& e) const { return find(sig, e) != nullptr; }
@@ -140,15 +147,20 @@ class MemoTable {
     const Key* key;
     const E* expr;
   };
-  static std::size_t mix(std::size_t sigHash, const E& e) {
+  struct NodeProbe {
+    const Key* key;
+    const detail::Node* node;
+  };
+  static std::size_t mix(std::size_t sigHash, std::size_t exprHash) {
     std::size_t h = sigHash;
-    boost::hash_combine(h, hash_value(e));
+    boost::hash_combine(h, exprHash);
     return h;
   }
   struct Hash {
     using is_transparent = void;
-    std::size_t operator()(const Entry& x) const { return mix(x.sigHash, x.expr); }
-    std::size_t operator()(const Probe& p) const { return mix(p.key->hash, *p.expr); }
+    std::size_t operator()(const Entry& x) const { return mix(x.sigHash, hash_value(x.expr)); }
+    std::size_t operator()(const Probe& p) const { return mix(p.key->hash, hash_value(*p.expr)); }
+    std::size_t operator()(const NodeProbe& p) const { return mix(p.key->hash, p.node->hash); }
   };
   struct Eq {
     using is_transparent = void;
@@ -159,6 +171,10 @@ class MemoTable {
       return a.sigHash == p.key->hash && a.expr == *p.expr && a.sig == *p.key->sig;
     }
     bool operator()(const Probe& p, const Entry& a) const { return (*this)(a, p); }
+    bool operator()(const Entry& a, const NodeProbe& p) const {
+      return a.sigHash == p.key->hash && a.expr.node() == p.node && a.sig == *p.key->sig;
+    }
+    bool operator()(const NodeProbe& p, const Entry& a) const { return (*this)(a, p); }
   };
   boost::unordered_flat_map<Entry, V, Hash, Eq> map_;
 };

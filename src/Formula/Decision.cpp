@@ -16,6 +16,14 @@ namespace tarn::formula {
 
 Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(identityIndices(), f)); }
 
+DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
+    : normal_(decisionForm(closed)),
+      settings_(settings),
+      compiled_(settings.sharedRelations ? canonicalRelations(normal_) : normal_) {
+  if (settings.closedParts && freeVars(compiled_).empty()) parts_ = std::make_shared<const ClosedParts>(compiled_);
+  if (settings.derivedForms) forms_ = std::make_shared<const DerivedForms>(compiled_);
+}
+
 namespace {
 
 using DSig = Signature<DecisionSymbol, UnitSort>;
@@ -88,13 +96,15 @@ DSupply freshConstantSupply(const DSig& sig) {
 
 struct Decision::Impl {
   Impl(const DecisionFormula& f, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixedSystems)
-      : normal(f.normalForm()), ranks(namesOf(signature, fixedSystems)), sig(rankedSignature(signature, ranks)),
+      : formula(f),
+        ranks(namesOf(signature, fixedSystems)),
+        sig(rankedSignature(signature, ranks)),
         supply(freshConstantSupply(sig)) {
     fixed.reserve(fixedSystems.size());
     for (const auto& s : fixedSystems) fixed.push_back(rankedSystem(s, ranks));
   }
 
-  Formula normal;
+  DecisionFormula formula;
   SymbolRanks ranks;
   DSig sig;
   DSupply supply;
@@ -121,7 +131,9 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   Compiler compiler(false, d.sig, d.supply, all);
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
-  return decideNormalForm(compiler, d.supply, d.normal);
+  compiler.setDerivedForms(d.formula.derivedForms());
+  if (const ClosedParts* parts = d.formula.closedParts()) return decideClosedParts(compiler, d.supply, *parts);
+  return decideNormalForm(compiler, d.supply, d.formula.compiledForm());
 }
 
 }  // namespace tarn::formula

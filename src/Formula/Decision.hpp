@@ -29,11 +29,14 @@
 #include <utility>
 #include <vector>
 
+#include "Formula/ClosedParts.hpp"
 #include "Formula/Type.hpp"
 #include "Util/RankedSignature.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::formula {
+
+class DerivedForms;
 
 // The one sort of every decision: all sorts are equal.
 struct UnitSort {
@@ -71,14 +74,42 @@ struct DecisionSymbol {
 // extensions kept in place: the form that the decision compiles.
 Formula decisionForm(const Formula& f);
 
-// A closed formula in decision form, computed once.
+// How decisions are made. Every setting keeps every answer; each is on unless
+// switched off, which tests do to show that.
+struct DecisionSettings {
+  // Closed operands of connectives decided one at a time, each stopping the
+  // connective when it settles it (Formula/ClosedParts.hpp).
+  bool closedParts = true;
+  // Every relation in one spelling, so that one relation written in several
+  // ways is built once per decision (canonicalRelations, Formula/Basics.hpp).
+  bool sharedRelations = true;
+  // The expressions that the relation compiler derives from the formula's,
+  // made once for all decisions (DerivedForms, Formula/RelationCompiler.hpp):
+  // threads that decide at once then share no write.
+  bool derivedForms = true;
+};
+
+// A closed formula in decision form, computed once, with what the settings
+// prepare from it: its relations in one spelling, its closed parts.
 class DecisionFormula {
  public:
-  explicit DecisionFormula(const Formula& closed) : normal_(decisionForm(closed)) {}
+  explicit DecisionFormula(const Formula& closed, DecisionSettings settings = {});
   const Formula& normalForm() const { return normal_; }
+  const DecisionSettings& settings() const { return settings_; }
+  // The normal form as it is compiled (its relations respelt when shared).
+  const Formula& compiledForm() const { return compiled_; }
+  // The closed parts, when they are decided one at a time; null otherwise
+  // and for a formula with free variables.
+  const ClosedParts* closedParts() const { return parts_.get(); }
+  // The derived forms of its relations, when prepared; null otherwise.
+  const DerivedForms* derivedForms() const { return forms_.get(); }
 
  private:
   Formula normal_;
+  DecisionSettings settings_;
+  Formula compiled_;
+  std::shared_ptr<const ClosedParts> parts_;
+  std::shared_ptr<const DerivedForms> forms_;
 };
 
 // (name, arity) pairs in the order of the signature.
@@ -92,8 +123,9 @@ class Decision {
   // systems are translated here, once.
   Decision(const DecisionFormula& formula, const DecisionSignature& signature,
            const std::vector<DecisionSystem>& fixed = {});
-  Decision(const Formula& closed, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed = {})
-      : Decision(DecisionFormula(closed), signature, fixed) {}
+  Decision(const Formula& closed, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed = {},
+           DecisionSettings settings = {})
+      : Decision(DecisionFormula(closed, settings), signature, fixed) {}
 
   // True when the formula holds for the systems, followed by the fixed ones.
   bool decide(const std::vector<DecisionSystem>& systems) const;

@@ -46,6 +46,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "Formula/Data.hpp"
@@ -133,6 +134,39 @@ rrn::TupleSymbol<F> swapTracks(const rrn::TupleSymbol<F>& s) {
   return rrn::TupleSymbol<F>{s[1], s[0]};
 }
 
+// ---------------------------------------------------------------- derived forms
+
+// The definition that a derived binary form is compiled through; e itself
+// for a primitive form.
+RR2_rel definitionOf(const RR2_rel& e);
+// What the compiler builds for an expression through another one: the
+// definition of a derived binary form, GTrancl (ARoot ts) for GSteps ts,
+// R1Diff R1Terms (R1Inf r) for R1Fin r; null for every other expression.
+detail::Ref derivedForm(const detail::Node* n);
+
+// The derived forms of every expression below a formula's atoms, and of
+// theirs, made once and kept: a compiler given them (derivedForms) finds each
+// here instead of making it, so that no decision makes an expression node
+// (which takes a lock of the intern table) or counts a reference to one, and
+// threads that decide one formula at once write nothing that they share.
+class DerivedForms {
+ public:
+  DerivedForms() = default;
+  explicit DerivedForms(const Formula& f);
+  // The derived form of n (derivedForm), or null when it has none or n was
+  // not met below the formula.
+  const detail::Node* of(const detail::Node* n) const {
+    auto it = forms_.find(n);
+    return it == forms_.end() ? nullptr : it->second.get();
+  }
+  std::size_t size() const { return forms_.size(); }
+
+ private:
+  // The nodes below the formula live as long as the formula; each derived
+  // form lives here.
+  boost::unordered_flat_map<const detail::Node*, detail::Ref> forms_;
+};
+
 // ---------------------------------------------------------------- the compiler
 
 template <class F, class S, class V, class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>>
@@ -151,6 +185,15 @@ class RelationCompiler {
                    CmpV cmpV = {})
       : sig_(&sig), key_(sig), systems_(&systems), cmpS_(cmpS), cmpF_(cmpF), cmpV_(cmpV) {}
 
+  // Derived forms to look up before making one; null for none. They must
+  // outlive the compiler.
+  void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
+  // For a caller that reads only the languages of the results (as the
+  // formula compiler's setLanguageOnly): over a signature of one sort, a
+  // transducer's pairs in contexts are not intersected with the pairs of
+  // terms, which they all are. Off unless set.
+  void setLanguageOnly(bool on) { languageOnly_ = on; }
+
   const Sig& signature() const { return *sig_; }
 
   // Defined outside the class, so that a declared instantiation (see the end
@@ -161,47 +204,7 @@ class RelationCompiler {
 
   // The definition that a derived binary form is compiled through; e itself
   // for a primitive form.
-  static RR2_rel definition(const RR2_rel& e) {
-    using T = RR2_rel::Tag;
-    switch (e.tag()) {
-      case T::R2Eq: return R2Diag(R1Terms());
-      case T::R2Reflc: return R2Union(e.r(), R2Eq());
-      case T::R2Step: return R2GTT(ARoot(e.trs()), PAny, ESingle);
-      case T::R2StepEq: return R2Reflc(R2Step(e.trs()));
-      case T::R2Steps: return R2GTT(GSteps(e.trs()), PAny, EStrictParallel);
-      case T::R2StepsEq: return R2GTT(GSteps(e.trs()), PAny, EParallel);
-      case T::R2StepsNF: {
-        // A list of backward references ("!<-", "<-!") reads as the inverse of
-        // reduction to normal form, not as reduction by the reversed rules.
-        const std::vector<Trs>& ts = e.trs();
-        if (!ts.empty() && std::all_of(ts.begin(), ts.end(), [](const Trs& t) { return t.isBwd(); })) {
-          std::vector<Trs> fwd;
-          fwd.reserve(ts.size());
-          for (const Trs& t : ts) fwd.push_back(Fwd(t.index));
-          return R2Inv(R2StepsNF(std::move(fwd)));
-        }
-        return R2Inter(R2StepsEq(ts), R2Prod(R1Terms(), R1NF(ts)));
-      }
-      case T::R2ParStep: return R2GTT(ARoot(e.trs()), PAny, EParallel);
-      case T::R2RootStep: return R2GTT(ARoot(e.trs()), PRoot, ESingle);
-      case T::R2RootStepEq: return R2Reflc(R2RootStep(e.trs()));
-      case T::R2RootSteps: return R2GTT(ATrancl(ARoot(e.trs())), PRoot, ESingle);
-      case T::R2RootStepsEq: return R2Reflc(R2RootSteps(e.trs()));
-      case T::R2NonRootStep: return R2GTT(ARoot(e.trs()), PNonRoot, ESingle);
-      case T::R2NonRootStepEq: return R2Reflc(R2NonRootStep(e.trs()));
-      case T::R2NonRootSteps: return R2GTT(GSteps(e.trs()), PNonRoot, EStrictParallel);
-      case T::R2NonRootStepsEq: return R2GTT(GSteps(e.trs()), PNonRoot, EParallel);
-      case T::R2Meet: {
-        const GTT_rel steps = GSteps(e.trs());
-        return R2GTT(GComp(GInv(steps), steps), PAny, EParallel);
-      }
-      case T::R2Join: {
-        const GTT_rel steps = GSteps(e.trs());
-        return R2GTT(GComp(steps, GInv(steps)), PAny, EParallel);
-      }
-      default: return e;
-    }
-  }
+  static RR2_rel definition(const RR2_rel& e) { return definitionOf(e); }
 
  private:
   using Less = std::less<>;
@@ -217,73 +220,116 @@ class RelationCompiler {
   // makes) are compiled first, left to right; the case then finds them all in
   // the tables.
   enum class Kind : std::uint8_t { Gtt, RR1, RR2 };
+  // An expression by its node: the nodes are kept alive by the expression a
+  // compile function was given (its operands), by the derived forms, or by
+  // the nodes a run makes, so that no request counts a reference.
   struct Request {
     Kind kind = Kind::RR2;
-    detail::Ref expr;
+    const detail::Node* expr = nullptr;
     bool expanded = false;
   };
 
-  bool cached(const State& d, const Request& r) const {
-    switch (r.kind) {
-      case Kind::Gtt: return d.gttCache.contains(key_, GTT_rel(r.expr));
-      case Kind::RR1: return d.rr1Cache.contains(key_, RR1_rel(r.expr));
-      case Kind::RR2: return d.rr2Cache.contains(key_, RR2_rel(r.expr));
+  bool cached(const State& d, Kind kind, const detail::Node* n) const {
+    switch (kind) {
+      case Kind::Gtt: return d.gttCache.findNode(key_, n) != nullptr;
+      case Kind::RR1: return d.rr1Cache.findNode(key_, n) != nullptr;
+      case Kind::RR2: return d.rr2Cache.findNode(key_, n) != nullptr;
     }
     return false;
   }
 
+  // The derived form of n (derivedForm): looked up in the derived forms, or
+  // made and kept in made for as long as the run needs it.
+  const detail::Node* derived(const detail::Node* n, std::vector<detail::Ref>* made) const {
+    if (forms_ != nullptr)
+      if (const detail::Node* f = forms_->of(n)) return f;
+    detail::Ref f = derivedForm(n);
+    const detail::Node* out = f.get();
+    if (made != nullptr) made->push_back(std::move(f));
+    return out;
+  }
+
+  static const detail::Node* kid(const detail::Node* n, std::size_t i) { return n->kids[i].get(); }
+
+  bool oneSort() const {
+    for (const auto& d : *sig_) {
+      if (!util::equalUnder(cmpS_, d.resultSort, sig_->front().resultSort)) return false;
+      for (const S& a : d.argSorts)
+        if (!util::equalUnder(cmpS_, a, sig_->front().resultSort)) return false;
+    }
+    return true;
+  }
+  static const detail::Node* termsNode() {
+    static const RR1_rel terms = R1Terms();
+    return terms.node();
+  }
+
   // The requests that the case of r makes, in the order it makes them.
   template <class Push>
-  static void operands(const Request& r, Push&& push) {
-    const auto gttOf = [&](const GTT_rel& x) { push(Kind::Gtt, x.ref()); };
-    const auto rr1Of = [&](const RR1_rel& x) { push(Kind::RR1, x.ref()); };
-    const auto rr2Of = [&](const RR2_rel& x) { push(Kind::RR2, x.ref()); };
+  void operands(const Request& r, std::vector<detail::Ref>& made, Push&& push) const {
+    const detail::Node* n = r.expr;
     switch (r.kind) {
       case Kind::Gtt: {
-        const GTT_rel e(r.expr);
         using T = GTT_rel::Tag;
-        switch (e.tag()) {
+        switch (static_cast<T>(n->tag)) {
           case T::ARoot: return;
           case T::GInv:
           case T::ATrancl:
-          case T::GTrancl: gttOf(e.g()); return;
+          case T::GTrancl: push(Kind::Gtt, kid(n, 0)); return;
           case T::AUnion:
           case T::AComp:
-          case T::GComp: gttOf(e.g()); gttOf(e.h()); return;
-          case T::GSteps: gttOf(GTrancl(ARoot(e.trs()))); return;
+          case T::GComp:
+            push(Kind::Gtt, kid(n, 0));
+            push(Kind::Gtt, kid(n, 1));
+            return;
+          case T::GSteps: push(Kind::Gtt, derived(n, &made)); return;
         }
         return;
       }
       case Kind::RR1: {
-        const RR1_rel e(r.expr);
         using T = RR1_rel::Tag;
-        switch (e.tag()) {
+        switch (static_cast<T>(n->tag)) {
           case T::R1Terms:
           case T::R1NF: return;
           case T::R1Inf:
-          case T::R1Proj: rr2Of(e.r()); return;
+          case T::R1Proj: push(Kind::RR2, kid(n, 0)); return;
           case T::R1Union:
           case T::R1Inter:
-          case T::R1Diff: rr1Of(e.a()); rr1Of(e.b()); return;
-          case T::R1Fin: rr1Of(R1Diff(R1Terms(), R1Inf(e.r()))); return;
+          case T::R1Diff:
+            push(Kind::RR1, kid(n, 0));
+            push(Kind::RR1, kid(n, 1));
+            return;
+          case T::R1Fin: push(Kind::RR1, derived(n, &made)); return;
         }
         return;
       }
       case Kind::RR2: {
-        const RR2_rel e(r.expr);
         using T = RR2_rel::Tag;
-        switch (e.tag()) {
-          case T::R2GTT: rr1Of(R1Terms()); gttOf(e.gtt()); return;
-          case T::R2Diag: rr1Of(e.a()); return;
-          case T::R2Prod: rr1Of(e.a()); rr1Of(e.b()); return;
-          case T::R2Inv: rr2Of(e.r()); return;
+        switch (static_cast<T>(n->tag)) {
+          case T::R2GTT:
+            push(Kind::RR1, termsNode());
+            push(Kind::Gtt, kid(n, 0));
+            return;
+          case T::R2Diag: push(Kind::RR1, kid(n, 0)); return;
+          case T::R2Prod:
+            push(Kind::RR1, kid(n, 0));
+            push(Kind::RR1, kid(n, 1));
+            return;
+          case T::R2Inv: push(Kind::RR2, kid(n, 0)); return;
           case T::R2Union:
-            for (const RR2_rel& x : unionOperands(e)) rr2Of(x);
+            for (const detail::Node* x : unionOperands(n)) push(Kind::RR2, x);
             return;
           case T::R2Inter:
-          case T::R2Diff: rr2Of(e.r()); rr2Of(e.q()); return;
-          case T::R2Comp: rr2Of(e.r()); rr1Of(R1Terms()); rr2Of(e.q()); return;
-          default: rr2Of(definition(e)); return;
+          case T::R2Diff:
+            push(Kind::RR2, kid(n, 0));
+            push(Kind::RR2, kid(n, 1));
+            return;
+          case T::R2Comp:
+            push(Kind::RR2, kid(n, 0));
+            push(Kind::RR1, termsNode());
+            push(Kind::RR2, kid(n, 1));
+            return;
+          default: push(Kind::RR2, derived(n, &made)); return;
         }
       }
     }
@@ -293,26 +339,28 @@ class RelationCompiler {
   // once: a chain of n unions becomes one union of its operands, where n
   // stored unions, each one operand larger than the next, would cost the
   // square of the chain.
-  static std::vector<RR2_rel> unionOperands(const RR2_rel& e) {
+  static std::vector<const detail::Node*> unionOperands(const detail::Node* n) {
     using T = RR2_rel::Tag;
+    const auto isUnion = [](const detail::Node* x) { return static_cast<T>(x->tag) == T::R2Union; };
     // The usual union of two other forms, without the walk.
-    const RR2_rel r = e.r(), q = e.q();
-    if (r.tag() != T::R2Union && q.tag() != T::R2Union) {
+    const detail::Node* r = kid(n, 0);
+    const detail::Node* q = kid(n, 1);
+    if (!isUnion(r) && !isUnion(q)) {
       if (r == q) return {r};
       return {r, q};
     }
-    std::vector<RR2_rel> out;
+    std::vector<const detail::Node*> out;
     boost::unordered_flat_set<const detail::Node*> seen;
-    std::vector<RR2_rel> pending{e};
+    std::vector<const detail::Node*> pending{n};
     while (!pending.empty()) {
-      RR2_rel x = std::move(pending.back());
+      const detail::Node* x = pending.back();
       pending.pop_back();
-      if (!seen.insert(x.node()).second) continue;
-      if (x.tag() == RR2_rel::Tag::R2Union) {
-        pending.push_back(x.q());
-        pending.push_back(x.r());
+      if (!seen.insert(x).second) continue;
+      if (isUnion(x)) {
+        pending.push_back(kid(x, 1));
+        pending.push_back(kid(x, 0));
       } else {
-        out.push_back(std::move(x));
+        out.push_back(x);
       }
     }
     return out;
@@ -320,46 +368,78 @@ class RelationCompiler {
 
   void run(State& d, Request root) const {
     std::vector<Request> stack;
-    stack.push_back(std::move(root));
+    stack.push_back(root);
     std::vector<Request> ops;
+    std::vector<detail::Ref> made;  // derived forms made on the way
     while (!stack.empty()) {
-      if (cached(d, stack.back())) {
+      if (cached(d, stack.back().kind, stack.back().expr)) {
         stack.pop_back();
         continue;
       }
       if (!stack.back().expanded) {
         stack.back().expanded = true;
         ops.clear();
-        operands(stack.back(), [&](Kind k, detail::Ref x) { ops.push_back(Request{k, std::move(x)}); });
+        operands(stack.back(), made, [&](Kind k, const detail::Node* x) { ops.push_back(Request{k, x}); });
         for (auto it = ops.rbegin(); it != ops.rend(); ++it)
-          if (!cached(d, *it)) stack.push_back(std::move(*it));
+          if (!cached(d, it->kind, it->expr)) stack.push_back(*it);
         continue;
       }
-      const Request r = std::move(stack.back());
+      const Request r = stack.back();
       stack.pop_back();
-      build(d, r);
+      build(d, r, made);
     }
   }
 
   // Runs the case of r, whose operands are all in the tables, and stores it.
-  void build(State& d, const Request& r) const {
+  // The one handle of the node that a request takes is made here, for the
+  // table's key.
+  void build(State& d, const Request& r, std::vector<detail::Ref>& made) const {
     switch (r.kind) {
       case Kind::Gtt: {
-        const GTT_rel e(r.expr);
+        const GTT_rel e(r.expr->shared_from_this());
         d.gttCache.insert(key_, e, gttCase(d, e));
         return;
       }
       case Kind::RR1: {
-        const RR1_rel e(r.expr);
+        const RR1_rel e(r.expr->shared_from_this());
         d.rr1Cache.insert(key_, e, rr1Case(d, e));
         return;
       }
       case Kind::RR2: {
-        const RR2_rel e(r.expr);
+        const RR2_rel e(r.expr->shared_from_this());
         d.rr2Cache.insert(key_, e, rr2Case(d, e));
         return;
       }
     }
+    (void)made;
+  }
+
+  // The stored value of an operand that the run has settled (compiled first
+  // when it has not, which only a case outside a run meets).
+  GttPtr gttOf(State& d, const detail::Node* n) const {
+    if (const GttPtr* hit = d.gttCache.findNode(key_, n)) return *hit;
+    run(d, Request{Kind::Gtt, n});
+    return *d.gttCache.findNode(key_, n);
+  }
+  RelPtr rr1Of(State& d, const detail::Node* n) const {
+    if (const RelPtr* hit = d.rr1Cache.findNode(key_, n)) return *hit;
+    run(d, Request{Kind::RR1, n});
+    return *d.rr1Cache.findNode(key_, n);
+  }
+  RelPtr rr2Of(State& d, const detail::Node* n) const {
+    if (const RelPtr* hit = d.rr2Cache.findNode(key_, n)) return *hit;
+    run(d, Request{Kind::RR2, n});
+    return *d.rr2Cache.findNode(key_, n);
+  }
+  // The operand values of the cases, by the operand's position.
+  GttPtr gttKid(State& d, const GTT_rel& e, std::size_t i) const { return gttOf(d, kid(e.node(), i)); }
+  template <class E>
+  RelPtr rr1Kid(State& d, const E& e, std::size_t i) const {
+    return rr1Of(d, kid(e.node(), i));
+  }
+  template <class E>
+  RelPtr rr2Kid(State& d, const E& e, std::size_t i) const {
+    return rr2Of(d, kid(e.node(), i));
   }
 
   // ------------------------------------------------ finishing steps
@@ -426,11 +506,13 @@ class RelationCompiler {
   // R2GTT g p e: the root pairs of g's transducer in contexts, restricted to
   // pairs of terms of the signature.
   RelPtr lifted(State& d, const RR2_rel& e) const {
-    const RelPtr t1 = compileRR1(d, R1Terms());
-    const RelPtr t2 = compileRR1(d, R1Terms());
-    const GttPtr g = compileGTT(d, e.gtt());
+    const RelPtr t1 = rr1Of(d, termsNode());
+    const RelPtr t2 = t1;
+    const GttPtr g = gttOf(d, kid(e.node(), 0));
     const auto root = rrn::gttToRR2(*sig_, *g, Less{});
     const auto inContext = rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    // Over one sort every pair that the contexts give is a pair of terms.
+    if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext, rrn::LiftedLess<Padded>{}));
     const auto pairs = rrn::prod(*t1, *t2, cmpS_, cmpF_);
     const auto both = rrn::rrnIntersect(pairs, inContext, cmpS_, cmpF_, Padded{}, rrn::LiftedLess<Padded>{});
     return finishRR2(renumbered(both, ordPairStates));
@@ -439,10 +521,10 @@ class RelationCompiler {
   // R2Comp r s: the triples (x, y, z) with (x, y) in r and (y, z) in s,
   // without their middle track.
   RelPtr composition(State& d, const RR2_rel& e) const {
-    const RelPtr rr = compileRR2(d, e.r());
-    const RelPtr t1 = compileRR1(d, R1Terms());
-    const RelPtr t2 = compileRR1(d, R1Terms());
-    const RelPtr rs = compileRR2(d, e.q());
+    const RelPtr rr = rr2Kid(d, e, 0);
+    const RelPtr t1 = rr1Of(d, termsNode());
+    const RelPtr t2 = t1;
+    const RelPtr rs = rr2Kid(d, e, 1);
     const Rel left = minimizeRRn(renumbered(rrn::prod(*rr, *t1, cmpS_, cmpF_), Padded{}), cmpF_);
     const Rel right = minimizeRRn(renumbered(rrn::prod(*t2, *rs, cmpS_, cmpF_), Padded{}), cmpF_);
     const Rel joined = minimizeRRn(
@@ -455,6 +537,8 @@ class RelationCompiler {
   const Sig* sig_;
   SigKey<F, S> key_;
   const std::vector<System>* systems_;
+  const DerivedForms* forms_ = nullptr;
+  bool languageOnly_ = false;
   [[no_unique_address]] CmpS cmpS_;
   [[no_unique_address]] CmpF cmpF_;
   [[no_unique_address]] CmpV cmpV_;
@@ -463,21 +547,21 @@ class RelationCompiler {
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileGTT(State& d, const GTT_rel& e) const -> GttPtr {
   if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
-  run(d, Request{Kind::Gtt, e.ref()});
+  run(d, Request{Kind::Gtt, e.node()});
   return *d.gttCache.find(key_, e);
 }
 
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR1(State& d, const RR1_rel& e) const -> RelPtr {
   if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
-  run(d, Request{Kind::RR1, e.ref()});
+  run(d, Request{Kind::RR1, e.node()});
   return *d.rr1Cache.find(key_, e);
 }
 
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR2(State& d, const RR2_rel& e) const -> RelPtr {
   if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
-  run(d, Request{Kind::RR2, e.ref()});
+  run(d, Request{Kind::RR2, e.node()});
   return *d.rr2Cache.find(key_, e);
 }
 
@@ -492,40 +576,41 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::gttCase(State& d, const GTT_re
       return finishGTT(gtt::renumberGTT(builder(*sig_, rules(e.trs())), builder.order()));
     }
     case T::GInv: {
-      const GttPtr g = compileGTT(d, e.g());
+      const GttPtr g = gttKid(d, e, 0);
       return finishGTT(Gtt{g->rightTA, g->leftTA});
     }
     case T::AUnion: {
-      const GttPtr a = compileGTT(d, e.g());
-      const GttPtr b = compileGTT(d, e.h());
+      const GttPtr a = gttKid(d, e, 0);
+      const GttPtr b = gttKid(d, e, 1);
       return finishGTT(gtt::renumberGTT(gtt::unionGTT(*a, *b), Tagged{}));
     }
     case T::ATrancl: {
-      const GttPtr g = compileGTT(d, e.g());
+      const GttPtr g = gttKid(d, e, 0);
       return finishGTT(
           gtt::renumberGTT(gtt::anchoredTranclGTT(gtt::splitInterfaceStates(*g, Less{}), cmpF_, Split{}), Split{}));
     }
     case T::GTrancl: {
-      const GttPtr g = compileGTT(d, e.g());
+      const GttPtr g = gttKid(d, e, 0);
       return finishGTT(gtt::tranclGTT(*g, cmpF_, Less{}));
     }
     case T::AComp: {
-      const GttPtr a = compileGTT(d, e.g());
-      const GttPtr b = compileGTT(d, e.h());
+      const GttPtr a = gttKid(d, e, 0);
+      const GttPtr b = gttKid(d, e, 1);
       return finishGTT(gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
                                                              gtt::splitInterfaceStates(*b, Less{}), cmpF_,
                                                              Split{}, Split{}),
                                         ta::TaggedStateLess<Split, Split>{}));
     }
     case T::GComp: {
-      const GttPtr a = compileGTT(d, e.g());
-      const GttPtr b = compileGTT(d, e.h());
+      const GttPtr a = gttKid(d, e, 0);
+      const GttPtr b = gttKid(d, e, 1);
       return finishGTT(gtt::renumberGTT(gtt::compGTT(*a, *b, cmpF_, Less{}, Less{}), Tagged{}));
     }
     case T::GSteps:
       // The definition's value is finished already, and finishing is
-      // idempotent: the derived form shares it.
-      return compileGTT(d, GTrancl(ARoot(e.trs())));
+      // idempotent: the derived form shares it. (Its node is the one the run
+      // found or made for this request's operand, alive in the run.)
+      return gttOf(d, derived(e.node(), nullptr));
   }
   util::fatal("compileGTT: unknown form");
 }
@@ -545,32 +630,32 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr1Case(State& d, const RR1_re
       return finishRR1(std::move(out));
     }
     case T::R1Inf: {
-      const RelPtr b = compileRR2(d, e.r());
+      const RelPtr b = rr2Kid(d, e, 0);
       return finishRR1(renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}),
                                   ta::TaggedStateLess<Less, Less>{}));
     }
     case T::R1Proj: {
-      const RelPtr b = compileRR2(d, e.r());
+      const RelPtr b = rr2Kid(d, e, 0);
       return finishRR1(rrn::project({e.index()}, *b, cmpF_));
     }
     case T::R1Union: {
-      const RelPtr a = compileRR1(d, e.a());
-      const RelPtr b = compileRR1(d, e.b());
+      const RelPtr a = rr1Kid(d, e, 0);
+      const RelPtr b = rr1Kid(d, e, 1);
       return finishRR1(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
     }
     case T::R1Inter: {
-      const RelPtr a = compileRR1(d, e.a());
-      const RelPtr b = compileRR1(d, e.b());
+      const RelPtr a = rr1Kid(d, e, 0);
+      const RelPtr b = rr1Kid(d, e, 1);
       return finishRR1(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
     }
     case T::R1Diff: {
-      const RelPtr a = compileRR1(d, e.a());
-      const RelPtr b = compileRR1(d, e.b());
+      const RelPtr a = rr1Kid(d, e, 0);
+      const RelPtr b = rr1Kid(d, e, 1);
       return finishRR1(rrn::rrnDifferenceNumbered(*a, *b, cmpS_, cmpF_));
     }
     case T::R1Fin: {
       // Finished once more: the renumbering closes the gaps that trimming left.
-      const RelPtr fin = compileRR1(d, R1Diff(R1Terms(), R1Inf(e.r())));
+      const RelPtr fin = rr1Of(d, derived(e.node(), nullptr));
       return finishRR1(*fin);
     }
   }
@@ -583,7 +668,7 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
   switch (e.tag()) {
     case T::R2GTT: return lifted(d, e);
     case T::R2Diag: {
-      const RelPtr a = compileRR1(d, e.a());
+      const RelPtr a = rr1Kid(d, e, 0);
       Rel out;
       out.arity = 2;
       out.signature = a->signature;
@@ -592,12 +677,12 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
       return finishRR2(std::move(out));
     }
     case T::R2Prod: {
-      const RelPtr a = compileRR1(d, e.a());
-      const RelPtr b = compileRR1(d, e.b());
+      const RelPtr a = rr1Kid(d, e, 0);
+      const RelPtr b = rr1Kid(d, e, 1);
       return finishRR2(renumbered(rrn::prod(*a, *b, cmpS_, cmpF_), Padded{}));
     }
     case T::R2Inv: {
-      const RelPtr r = compileRR2(d, e.r());
+      const RelPtr r = rr2Kid(d, e, 0);
       Rel out;
       out.arity = r->arity;
       out.signature = r->signature;
@@ -608,27 +693,27 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
     case T::R2Union: {
       // For two operands the renumbered rrnUnion of them.
       std::vector<RelPtr> parts;
-      for (const RR2_rel& x : unionOperands(e)) parts.push_back(compileRR2(d, x));
+      for (const detail::Node* x : unionOperands(e.node())) parts.push_back(rr2Of(d, x));
       std::vector<const Rel*> all;
       all.reserve(parts.size());
       for (const RelPtr& p : parts) all.push_back(p.get());
       return finishRR2(rrn::rrnUnionRenumbered(all, cmpS_, cmpF_));
     }
     case T::R2Inter: {
-      const RelPtr a = compileRR2(d, e.r());
-      const RelPtr b = compileRR2(d, e.q());
+      const RelPtr a = rr2Kid(d, e, 0);
+      const RelPtr b = rr2Kid(d, e, 1);
       return finishRR2(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
     }
     case T::R2Diff: {
-      const RelPtr a = compileRR2(d, e.r());
-      const RelPtr b = compileRR2(d, e.q());
+      const RelPtr a = rr2Kid(d, e, 0);
+      const RelPtr b = rr2Kid(d, e, 1);
       return finishRR2(rrn::rrnDifferenceNumbered(*a, *b, cmpS_, cmpF_));
     }
     case T::R2Comp: return composition(d, e);
     default:
       // A derived form. Every stored binary relation is a fixed point of the
       // finishing step, so the derived form shares its definition's value.
-      return compileRR2(d, definition(e));
+      return rr2Of(d, derived(e.node(), nullptr));
   }
 }
 

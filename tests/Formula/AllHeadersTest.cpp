@@ -4,6 +4,7 @@
 #include "Formula/TARN.hpp"
 #include "Formula/Automata.hpp"
 #include "Formula/Basics.hpp"
+#include "Formula/ClosedParts.hpp"
 #include "Formula/Data.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/Lexer.hpp"

@@ -60,6 +60,40 @@ bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& system
   return decideNormalForm(fc, supply, decisionForm(f));
 }
 
+// How a fixture decision runs: the compiler's decision settings, each of
+// which keeps every answer. The first is the plain compiler above.
+struct CompilerSettings {
+  const char* name;
+  bool closedParts;
+  bool sharedRelations;
+  bool languageOnly;
+};
+
+inline const std::vector<CompilerSettings>& compilerSettings() {
+  static const std::vector<CompilerSettings> all = {
+      {"plain", false, false, false},
+      {"closed parts", true, false, false},
+      {"shared relations", false, true, false},
+      {"closed parts and shared relations", true, true, false},
+      {"as the program decides", true, true, true},
+  };
+  return all;
+}
+
+// decide, with the compiler set as the settings say.
+template <class K = kinds::Strings>
+bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& systems, const CompilerSettings& settings) {
+  using X = kinds::Kit<K>;
+  const typename X::Sig s = X::sig(sig);
+  const typename X::Supply supply = X::freshSupply();
+  const std::vector<typename X::System> sys = X::systems(systems);
+  typename X::Compiler fc(false, s, supply, sys);
+  fc.setClosedParts(settings.closedParts);
+  fc.setSharedRelations(settings.sharedRelations);
+  fc.setLanguageOnly(settings.languageOnly);
+  return decideNormalForm(fc, supply, decisionForm(f));
+}
+
 // ---------------------------------------------------------------- brute force
 
 // Ground semantics over a universe of n constants (numbered 0..n-1): relations

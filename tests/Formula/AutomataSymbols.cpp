@@ -15,5 +15,8 @@ template Signature<std::string, std::string> addFreshConstantsChain(const Signat
                                                                     std::less<>, std::less<>);
 template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
                                const ConstantSupply<std::string, std::string>&, Formula, std::less<>, std::less<>);
+template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
+                                const ConstantSupply<std::string, std::string>&, const ClosedParts&, std::less<>,
+                                std::less<>);
 
 }  // namespace tarn::formula

@@ -200,5 +200,8 @@ extern template Signature<std::string, std::string> addFreshConstantsChain(
 extern template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
                                       const ConstantSupply<std::string, std::string>&, Formula, std::less<>,
                                       std::less<>);
+extern template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
+                                       const ConstantSupply<std::string, std::string>&, const ClosedParts&, std::less<>,
+                                       std::less<>);
 
 }  // namespace tarn::formula

@@ -4,6 +4,7 @@
 // their range inside it, and "!<-" is the inverse of "->!".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <variant>
 #include <vector>
@@ -28,7 +29,24 @@ Formula parse(const std::string& text) {
   return FFalse();
 }
 
-bool holds(const DecisionSystem& s, const std::string& text) { return Decision(parse(text), kSig).decide({s}); }
+// The decision as the program makes it, and with each of its settings off.
+struct Setting {
+  const char* name;
+  DecisionSettings settings;
+};
+const std::vector<Setting> kSettings = {
+    {"all", {}},
+    {"no closed parts", {.closedParts = false}},
+    {"no shared relations", {.sharedRelations = false}},
+    {"no derived forms", {.derivedForms = false}},
+    {"none", {.closedParts = false, .sharedRelations = false, .derivedForms = false}},
+};
+const DecisionSettings kNone{.closedParts = false, .sharedRelations = false, .derivedForms = false};
+
+bool holds(const DecisionSystem& s, const std::string& text, DecisionSettings settings = {},
+           const DecisionSignature& sig = kSig) {
+  return Decision(parse(text), sig, {}, settings).decide({s});
+}
 
 std::string show(const DecisionSystem& s) {
   if (s.empty()) return "(no rules)";
@@ -93,16 +111,26 @@ const std::vector<Identity> kIdentities = {
     {"{+1} forall x (<Q>)", "{+1} forall x (x = x & <Q>)"},
 };
 
-TEST(DecisionIdentities, EquivalentFormulasGetOneAnswer) {
+class DecisionIdentities : public ::testing::TestWithParam<Setting> {};
+
+INSTANTIATE_TEST_SUITE_P(Settings, DecisionIdentities, ::testing::ValuesIn(kSettings),
+                         [](const ::testing::TestParamInfo<Setting>& i) {
+                           std::string n = i.param.name;
+                           std::replace(n.begin(), n.end(), ' ', '_');
+                           return n;
+                         });
+
+TEST_P(DecisionIdentities, EquivalentFormulasGetOneAnswer) {
+  const DecisionSettings set = GetParam().settings;
   for (const DecisionSystem& s : systems()) {
     SCOPED_TRACE(show(s));
-    EXPECT_TRUE(holds(s, "forall x, y (x !<- y <=> y ->! x)"));
+    EXPECT_TRUE(holds(s, "forall x, y (x !<- y <=> y ->! x)", set));
     for (const auto& id : kIdentities) {
       for (const auto& p : kClosed) {
         for (const auto& q : kOpen) {
           for (const auto& b : kOpen) {
             const std::string l = with(id.left, p, q, b), r = with(id.right, p, q, b);
-            EXPECT_EQ(holds(s, l), holds(s, r)) << l << "  vs  " << r;
+            EXPECT_EQ(holds(s, l, set), holds(s, r, set)) << l << "  vs  " << r;
             // A pattern without a hole needs only one filling of it.
             if (!uses(id.left, "<B>")) break;
           }
@@ -112,6 +140,127 @@ TEST(DecisionIdentities, EquivalentFormulasGetOneAnswer) {
       }
     }
   }
+}
+
+// ---------------------------------------------------------------- closed parts and spellings
+
+// Closed formulas for the holes <P> and <R>, and open ones in one variable
+// ("%") for <X> and <Y>, which stand for x and y.
+const std::vector<std::string> kClosedP = {"CR", "UNC", "WN", "~ SN"};
+const std::vector<std::string> kClosedR = {"WCR", "SN", "NFP & UNR"};
+const std::vector<std::string> kOpenIn = {"NF(%)", "exists z (% -> z)", "~ % ->e %"};
+
+std::string in(std::string pattern, const std::string& var) {
+  for (std::size_t i = 0; (i = pattern.find('%', i)) != std::string::npos; i += var.size()) pattern.replace(i, 1, var);
+  return pattern;
+}
+
+std::string filled(std::string pattern, const std::string& p, const std::string& r, const std::string& q) {
+  const auto put = [&](const std::string& hole, const std::string& by) {
+    for (std::size_t i = 0; (i = pattern.find(hole, i)) != std::string::npos; i += by.size() + 2)
+      pattern.replace(i, hole.size(), "(" + by + ")");
+  };
+  put("<P>", p);
+  put("<R>", r);
+  put("<X>", in(q, "x"));
+  put("<Y>", in(q == kOpenIn.front() ? kOpenIn.back() : kOpenIn.front(), "y"));
+  return pattern;
+}
+
+// Closed operands of every connective in both orders and polarities,
+// quantifiers over groups of variables that share none, closed parts below
+// quantifiers and inside extensions (variables bound outside an extension
+// range over the signature around it).
+const std::vector<Identity> kPartIdentities = {
+    {"<P> & <R>", "<R> & <P>"},
+    {"<P> | <R>", "<R> | <P>"},
+    {"<P> & <R>", "~ (~ <P> | ~ <R>)"},
+    {"~ <P> & ~ <R>", "~ (<R> | <P>)"},
+    {"<P> => <R>", "~ <R> => ~ <P>"},
+    {"<P> => <R>", "~ <P> | <R>"},
+    {"<P> <=> <R>", "(<P> & <R>) | (~ <P> & ~ <R>)"},
+    {"~ (<P> <=> <R>)", "<P> <=> ~ <R>"},
+    {"exists x, y (<X> & <Y>)", "exists x (<X>) & exists y (<Y>)"},
+    {"exists x, y (<X> | <Y>)", "exists y (<Y>) | exists x (<X>)"},
+    {"forall x, y (<X> | <Y>)", "forall x (<X>) | forall y (<Y>)"},
+    {"forall x, y (<X> & <Y>)", "~ exists x (~ <X>) & ~ exists y (~ <Y>)"},
+    {"exists x, y (<X> & ~ <Y> & <P>)", "<P> & exists y (~ <Y>) & exists x (<X>)"},
+    {"exists x, y, z (x -> z & <Y>)", "exists x, z (x -> z) & exists y (<Y>)"},
+    {"exists x, y (x -> y & ~ <X> & ~ <Y>)", "exists x, y (~ <Y> & x -> y & ~ <X>)"},
+    {"exists x (<X> | <P>)", "exists x (<X>) | <P>"},
+    {"forall x (<X> & <P>)", "forall x (<X>) & <P>"},
+    {"forall x (<X> => <P>)", "exists x (<X>) => <P>"},
+    {"{+1} (<P> & <R>)", "{+1} <P> & {+1} <R>"},
+    {"{+2} (~ <P>)", "~ {+2} <P>"},
+    {"exists x (<X> & {+1} <P>)", "exists x (<X>) & {+1} <P>"},
+    {"exists x, y ({+1} (<X> & <Y>))", "exists x ({+1} <X>) & exists y ({+1} <Y>)"},
+    {"{+1} exists x, y (<X> & <Y>)", "{+1} exists x (<X>) & {+1} exists y (<Y>)"},
+};
+
+// Theorems of rewriting, among them one relation in two spellings and
+// relations over backward references.
+const std::vector<std::string> kTheorems = {
+    "forall x, y (x *<- y <=> y ->* x)",
+    "forall x, y (x <- y <=> y -> x)",
+    "forall x, y (x +<- y <=> y ->+ x)",
+    "forall x, y (x =<- y <=> y ->= x)",
+    "forall x, y (x *e<- y <=> y ->e* x)",
+    "forall x, y (x be<- y <=> y ->be x)",
+    "forall x, y (x <-||- y <=> y -||-> x)",
+    "forall x, y (x join y <=> y join x)",
+    "forall x, y (x join y <=> exists z (x ->* z & y ->* z))",
+    "forall x, y (x meet y <=> exists z (z ->* x & y *<- z))",
+    "forall x, y (x <->* y <=> y <->* x)",
+    "COM([0],[0]) <=> CR",
+    "LCOM([0],[0]) <=> WCR",
+    "CR => WCR & UNR",
+    "SN & WCR => CR",
+    "exists x, y (x ->* y & ~ x join y) => ~ CR",
+};
+
+TEST_P(DecisionIdentities, ClosedPartsAndSpellingsGetOneAnswer) {
+  const DecisionSettings set = GetParam().settings;
+  for (const DecisionSystem& s : systems()) {
+    SCOPED_TRACE(show(s));
+    for (const auto& t : kTheorems) EXPECT_TRUE(holds(s, t, set)) << t;
+    for (const auto& id : kPartIdentities) {
+      for (const auto& p : kClosedP) {
+        for (const auto& r : kClosedR) {
+          for (const auto& q : kOpenIn) {
+            const std::string left = filled(id.left, p, r, q), right = filled(id.right, p, r, q);
+            const bool answer = holds(s, left, set);
+            EXPECT_EQ(answer, holds(s, right, set)) << left << "  vs  " << right;
+            // And the decision with every setting off agrees.
+            EXPECT_EQ(answer, holds(s, right, kNone)) << left << "  vs  " << right << " with no setting";
+            if (!uses(id.left, "<X>")) break;
+          }
+          if (!uses(id.left, "<R>")) break;
+        }
+        if (!uses(id.left, "<P>")) break;
+      }
+    }
+  }
+}
+
+// Without a constant there is no ground term: a closed operand next to a
+// quantified one, and a quantifier over a negation, keep the compiler's answer.
+TEST_P(DecisionIdentities, SignaturesWithoutGroundTermsKeepTheirAnswers) {
+  const DecisionSettings set = GetParam().settings;
+  const STerm x0 = STerm::Var("x0");
+  const std::vector<std::pair<DecisionSignature, std::vector<DecisionSystem>>> cases = {
+      {{{"f", 1}}, {{}, {rule(T("f", {T("f", {x0})}), T("f", {x0}))}}},
+      {{{"g", 2}}, {{}, {rule(T("g", {x0, STerm::Var("x1")}), x0)}}},
+  };
+  const std::vector<std::string> formulas = {
+      "exists x (x = x | WN)",    "exists x (NF(x) | CR)",       "forall x (NF(x) & CR)",
+      "forall x (x = x) & WN",    "exists x, y (x -> y | SN)",   "{+1} exists x (x = x | WN)",
+      "exists x (~ NF(x)) | CR",  "forall x, y (x -> y | ~ WN)", "exists x, y (NF(x) & ~ y = y)",
+      "~ exists x (x = x) & WCR",
+  };
+  for (const auto& [sig, systemsOver] : cases)
+    for (const auto& s : systemsOver)
+      for (const auto& f : formulas)
+        EXPECT_EQ(holds(s, f, set, sig), holds(s, f, kNone, sig)) << f << " over " << sig.front().first;
 }
 
 }  // namespace

@@ -93,6 +93,8 @@ TYPED_TEST(FormulaDecision, KnownAnswers) {
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
     EXPECT_EQ(decide<TypeParam>(keyword(tc.property), tc.sig, {tc.rules}), tc.holds);
+    for (const auto& setting : compilerSettings())
+      EXPECT_EQ(decide<TypeParam>(keyword(tc.property), tc.sig, {tc.rules}, setting), tc.holds) << setting.name;
   }
 }
 
@@ -159,21 +161,44 @@ std::vector<std::pair<std::string, Formula>> bruteForceFormulas() {
       {"meets join", FForall(FForall(implies(FRR2(R2Meet(R), 1, 0), FRR2(R2Join(R), 0, 1))))},
       {"exists forall", FExists(FForall(FNot(x_y_step)))},
       {"forall exists forall",
-       FForall(FExists(FForall(FAnd({FRR2(R2StepsEq(R), 2, 1), implies(FRR2(R2StepsEq(R), 1, 0), FRR2(R2Eq(), 0, 1))}))))},
-      {"exists forall exists",
-       FExists(FForall(FExists(FOr({FRR2(R2Comp(R2Step(R), R2Step(R)), 2, 0), FAnd({FRR2(R2Eq(), 1, 2), FRR2(R2StepEq(R), 0, 0)})}))))},
+       FForall(
+           FExists(FForall(FAnd({FRR2(R2StepsEq(R), 2, 1), implies(FRR2(R2StepsEq(R), 1, 0), FRR2(R2Eq(), 0, 1))}))))},
+      {"exists forall exists", FExists(FForall(FExists(FOr({FRR2(R2Comp(R2Step(R), R2Step(R)), 2, 0),
+                                                            FAnd({FRR2(R2Eq(), 1, 2), FRR2(R2StepEq(R), 0, 0)})}))))},
       {"difference form", FExists(FExists(FAnd({FRR2(R2Steps(R), 1, 0), FNot(FRR2(R2Step(R), 1, 0))})))},
       {"loops", FExists(FRR2(R2Steps(R), 0, 0))},
       {"parallel and root steps", FForall(FForall(implies(FRR2(R2ParStep(R), 1, 0), FRR2(R2RootStepEq(R), 1, 0))))},
       {"no non-root steps", FNot(FExists(FExists(FRR2(R2NonRootStep(R), 1, 0))))},
       {"projections", FForall(implies(FRR1(R1Proj(0, R2Step(R)), 0), FNot(FRR1(R1NF(R), 0))))},
-      {"products", FExists(FExists(FAnd({FRR2(R2Prod(R1NF(R), R1Proj(1, R2Step(R))), 1, 0), FRR2(R2Inv(R2Step(R)), 0, 1)})))},
+      {"products",
+       FExists(FExists(FAnd({FRR2(R2Prod(R1NF(R), R1Proj(1, R2Step(R))), 1, 0), FRR2(R2Inv(R2Step(R)), 0, 1)})))},
       {"finite partners", FForall(FAnd({FRR1(R1Fin(R2StepsEq(R)), 0), FNot(FRR1(R1Inf(R2Steps(R)), 0))}))},
       {"unary set operations",
        FForall(FRR1(R1Union(R1Diff(R1Terms(), R1NF(R)), R1Inter(R1NF(R), R1Proj(1, R2StepsEq(R)))), 0))},
       {"extended signature", FExtendSig(FExists(FForall(FOr({FRR2(R2StepsEq(R), 0, 1), FRR2(R2Eq(), 0, 1)}))), 2)},
       {"universal relation true", FForall(FForall(FRR2(R2Union(R2StepsEq(R), R2Inv(R2Steps(R))), 1, 0)))},
       {"truth constants", FOr({FAnd({}), FFalse()})},
+      // Closed operands of connectives, in both orders and polarities.
+      {"closed conjunction", FAnd({keyword("CR"), FNot(keyword("WCR"))})},
+      {"closed disjunction", FOr({FNot(keyword("UNC")), keyword("SN"), keyword("NFP")})},
+      {"closed implication", implies(keyword("WCR"), keyword("CR"))},
+      {"closed equivalence", fIff(keyword("UNR"), FNot(keyword("CR")))},
+      // Quantifiers over groups of variables that share none, and closed
+      // operands below quantifiers.
+      {"independent pairs",
+       FExists(FExists(FExists(FExists(FAnd({FRR2(R2Step(R), 3, 2), FRR2(R2Steps(R), 1, 0), FRR1(R1NF(R), 2)})))))},
+      {"independent disjuncts", FExists(FExists(FOr({FRR2(R2Step(R), 1, 1), FAnd({FRR1(R1NF(R), 0), x_y_step})})))},
+      {"universal groups", FForall(FForall(FOr({FRR1(R1NF(R), 1), FNot(FRR2(R2StepEq(R), 0, 0))})))},
+      {"negated groups", FExists(FExists(FAnd({FRR1(R1NF(R), 1), FNot(FRR1(R1NF(R), 0)), FNot(x_y_step)})))},
+      {"closed disjunct below a quantifier", FExists(FOr({FRR2(R2Steps(R), 0, 0), keyword("UNC")}))},
+      {"closed conjunct below a quantifier", FForall(FAnd({keyword("WCR"), FRR1(R1Fin(R2StepsEq(R)), 0)}))},
+      // One relation in two spellings; backward references.
+      {"backward spelling", FForall(FForall(fIff(FRR2(R2StepsEq({Bwd(0)}), 1, 0), FRR2(R2Inv(R2StepsEq(R)), 1, 0))))},
+      {"joins spelt as compositions",
+       FExists(FExists(FAnd({FRR2(R2Comp(R2StepsEq(R), R2StepsEq({Bwd(0)})), 1, 0),
+                             FNot(FRR2(R2Comp(R2StepsEq(R), R2Inv(R2StepsEq(R))), 0, 1))})))},
+      {"inverse of a composition", FForall(FForall(implies(FRR2(R2Inv(R2Comp(R2Step(R), R2StepsEq({Bwd(0)}))), 1, 0),
+                                                           FRR2(R2Comp(R2Meet(R), R2Step({Bwd(0)})), 0, 1))))},
   };
 }
 
@@ -209,6 +234,8 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
       const bool got = decide<TypeParam>(f, abc, {sys});
       EXPECT_EQ(got, want) << name << " for a system of " << sys.size() << " rules, first "
                            << (sys.empty() ? std::string("-") : sys[0].lhs.isVar() ? "x" : sys[0].lhs.symbol());
+      for (const auto& setting : compilerSettings())
+        EXPECT_EQ(decide<TypeParam>(f, abc, {sys}, setting), want) << name << ", " << setting.name;
       holds += got;
       ++checked;
     }
@@ -293,6 +320,16 @@ TYPED_TEST(FormulaDecision, PropertiesImplyEachOtherAndMatchTheirExpansions) {
     EXPECT_EQ(decide<TypeParam>(unrByHand(), abf, s), isUNR) << who;
     EXPECT_EQ(decide<TypeParam>(uncByHand(), abf, s), isUNC) << who;
     EXPECT_EQ(decide<TypeParam>(nfpByHand(), abf, s), isNFP) << who;
+    for (const auto& setting : compilerSettings()) {
+      EXPECT_EQ(decide<TypeParam>(cr, abf, s, setting), isCR) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(wcr, abf, s, setting), isWCR) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(unr, abf, s, setting), isUNR) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(unc, abf, s, setting), isUNC) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(nfp, abf, s, setting), isNFP) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(crByHand(), abf, s, setting), isCR) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(FAnd({cr, FNot(wcr)}), abf, s, setting), false) << who << ", " << setting.name;
+      EXPECT_EQ(decide<TypeParam>(FOr({FNot(cr), unr}), abf, s, setting), true) << who << ", " << setting.name;
+    }
     confluent += isCR;
   }
   EXPECT_GT(confluent, 0u);
@@ -305,6 +342,9 @@ TYPED_TEST(FormulaDecision, NegatedFormulaDecidesTheOpposite) {
     for (const char* p : {"CR", "WCR", "UNC"}) {
       const Formula f = keyword(p);
       EXPECT_NE(decide<TypeParam>(f, abf, {sys}), decide<TypeParam>(FNot(f), abf, {sys})) << p;
+      for (const auto& setting : compilerSettings())
+        EXPECT_NE(decide<TypeParam>(f, abf, {sys}, setting), decide<TypeParam>(FNot(f), abf, {sys}, setting))
+            << p << ", " << setting.name;
     }
   }
 }

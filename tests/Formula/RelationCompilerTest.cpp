@@ -441,6 +441,53 @@ TYPED_TEST(RelationFrameTest, DeeplyNestedExpressions) {
   EXPECT_FALSE(holdsIn(*r, {C("f", {C("b")}), C("f", {C("a")})}));
 }
 
+// A compiler that finds its derived forms made already builds what it would
+// build making them, entry for entry.
+TYPED_TEST(RelationFrameTest, DerivedFormsMadeOnceGiveTheSameEntries) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const auto sig = X::sig(sigABCF());
+  const auto systems = X::systems({{R(C("f", {V("x")}), C("a")), R(C("a"), C("b"))}, {R(C("b"), C("c"))}});
+  const std::vector<Trs> ts = {Fwd(0)}, both = {Fwd(0), Bwd(1)};
+  const std::vector<RR2_rel> exprs = {
+      R2StepEq(ts),
+      R2Steps(both),
+      R2StepsNF({Bwd(0)}),
+      R2Join(ts),
+      R2Meet(both),
+      R2ParStep(ts),
+      R2RootStepsEq(ts),
+      R2NonRootSteps(both),
+      R2Comp(R2Inv(R2Step(ts)), R2StepsEq(ts)),
+      R2Diag(R1Fin(R2Steps({Fwd(1)}))),
+      R2Reflc(R2Prod(R1NF(both), R1Proj(1, R2Meet(ts)))),
+  };
+  std::vector<Formula> atoms;
+  for (const auto& e : exprs) atoms.push_back(FRR2(e, 0, 1));
+  const Formula f = FAnd(atoms);
+  const DerivedForms forms(f);
+  EXPECT_EQ(forms.of(R2StepEq(ts).node()), RC::definition(R2StepEq(ts)).node());
+  EXPECT_EQ(forms.of(GSteps(ts).node()), GTrancl(ARoot(ts)).node());
+  EXPECT_EQ(forms.of(R1Fin(R2Steps({Fwd(1)})).node()), R1Diff(R1Terms(), R1Inf(R2Steps({Fwd(1)}))).node());
+  EXPECT_EQ(forms.of(R2Comp(R2Inv(R2Step(ts)), R2StepsEq(ts)).node()), nullptr);  // no derived form
+  EXPECT_EQ(forms.of(R2Step({Fwd(1)}).node()), nullptr);                          // not below f
+  for (const auto& e : exprs) {
+    RC plain(sig, systems), prepared(sig, systems);
+    prepared.setDerivedForms(&forms);
+    D d1, d2;
+    const auto a = plain.compileRR2(d1, e);
+    const auto b = prepared.compileRR2(d2, e);
+    EXPECT_EQ(a->ta.finals, b->ta.finals);
+    EXPECT_EQ(a->ta.trans, b->ta.trans);
+    EXPECT_EQ(a->ta.eps, b->ta.eps);
+    EXPECT_EQ(a->signature, b->signature);
+    EXPECT_EQ(d1.gttCache.size(), d2.gttCache.size());
+    EXPECT_EQ(d1.rr1Cache.size(), d2.rr1Cache.size());
+    EXPECT_EQ(d1.rr2Cache.size(), d2.rr2Cache.size());
+  }
+}
+
 // A request compiles only what its expression reaches.
 TYPED_TEST(RelationFrameTest, CompilesOnlyWhatIsReached) {
   using X = Kit<TypeParam>;
@@ -805,6 +852,39 @@ TYPED_TEST(BinaryCompilerTest, LiftedTransducerEdgeCases) {
 }
 
 // Sorts: contexts ignore them, but only pairs of well-sorted terms remain.
+// A compiler for languages only leaves out the intersection with the pairs of
+// terms over one sort, and keeps it over several: the same pairs either way.
+TYPED_TEST(BinaryCompilerTest, LanguageOnlyKeepsThePairsInContexts) {
+  using X = Kit<TypeParam>;
+  using RC = typename X::RC;
+  using D = typename X::State;
+  const std::vector<std::pair<Sig, std::vector<System>>> cases = {
+      {sigABCF(), {{R(C("f", {V("x")}), C("a")), R(C("a"), C("f", {C("b")}))}}},
+      {sigABCF(), {{R(C("f", {C("f", {V("x")})}), V("y")), R(V("x"), C("c"))}}},
+      {{{"a", {}, "0"}, {"g", {"0"}, "0"}, {"k", {}, "1"}}, {{R(C("a"), C("k")), R(C("g", {V("x")}), C("a"))}}},
+  };
+  const std::vector<Trs> ts = {Fwd(0)}, both = {Fwd(0), Bwd(0)};
+  const std::vector<RR2_rel> exprs = {R2Step(ts),         R2StepsEq(ts),       R2ParStep(both), R2RootSteps(ts),
+                                      R2NonRootSteps(ts), R2NonRootStep(both), R2Join(ts),      R2Meet(both)};
+  for (const auto& [plainSig, systemsS] : cases) {
+    const auto sig = X::sig(plainSig);
+    const auto systems = X::systems(systemsS);
+    RC plain(sig, systems), languages(sig, systems);
+    languages.setLanguageOnly(true);
+    for (const auto& e : exprs) {
+      D d1, d2;
+      const auto a = plain.compileRR2(d1, e);
+      const auto b = languages.compileRR2(d2, e);
+      EXPECT_TRUE(ta::isSubsetTA(a->ta, b->ta, rrn::TupleLess<>{}));
+      EXPECT_TRUE(ta::isSubsetTA(b->ta, a->ta, rrn::TupleLess<>{}));
+      // Two sorts (the decision's symbols have one): the intersection stays.
+      if (std::is_same_v<TypeParam, kinds::Strings> && plainSig.back().resultSort != plainSig.front().resultSort) {
+        EXPECT_EQ(a->ta.trans, b->ta.trans);
+      }
+    }
+  }
+}
+
 TEST(BinaryCompilerTest, OnlyWellSortedPairs) {
   const Sig sig = {{"a", {}, "0"}, {"g", {"0"}, "0"}, {"k", {}, "1"}};
   // A rule that changes the sort: its step inside g(_) builds g(k), which is
