@@ -20,6 +20,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -1050,8 +1051,12 @@ std::optional<std::string> addressSpaceLimitOfARun(rlim_t soft, rlim_t hard) {
   std::string text;
   pollfd ready{out[0], POLLIN, 0};
   char buffer[4096];
-  while (text.find("Internal representation") == std::string::npos && poll(&ready, 1, 10000) > 0) {
+  while (text.find("Internal representation") == std::string::npos) {
+    const int polled = poll(&ready, 1, 10000);
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) break;
     const ssize_t n = read(out[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     text.append(buffer, static_cast<std::size_t>(n));
   }
@@ -1072,6 +1077,12 @@ std::optional<std::string> addressSpaceLimitOfARun(rlim_t soft, rlim_t hard) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   close(out[0]);
+  // What the run did instead, for the failure message.
+  if (!soft_)
+    std::cerr << "the run under soft " << soft << " and hard " << hard << " wrote \"" << text << "\" and ended with "
+              << (WIFEXITED(status) ? "status " + std::to_string(WEXITSTATUS(status))
+                                    : "signal " + std::to_string(WTERMSIG(status)))
+              << "\n";
   return soft_;
 }
 
