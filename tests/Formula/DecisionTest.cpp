@@ -222,7 +222,10 @@ std::vector<SystemS> constantSystems() {
   return out;
 }
 
-TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
+// The brute force's answers to the table for every constant system; with a
+// setting, the compiler is set as it says.
+template <class K>
+void expectBruteForceAnswers(const CompilerSettings* setting) {
   const Sig abc = {constant("a"), constant("b"), constant("c")};
   const auto formulas = bruteForceFormulas();
   const auto systems = constantSystems();
@@ -231,11 +234,10 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
     BruteForce bf({"a", "b", "c"}, {sys});
     for (const auto& [name, f] : formulas) {
       const bool want = bf.holds(f);
-      const bool got = decide<TypeParam>(f, abc, {sys});
-      EXPECT_EQ(got, want) << name << " for a system of " << sys.size() << " rules, first "
+      const bool got = setting ? decide<K>(f, abc, {sys}, *setting) : decide<K>(f, abc, {sys});
+      EXPECT_EQ(got, want) << name << (setting ? std::string(", ") + setting->name : std::string()) << " for a system of "
+                           << sys.size() << " rules, first "
                            << (sys.empty() ? std::string("-") : sys[0].lhs.isVar() ? "x" : sys[0].lhs.symbol());
-      for (const auto& setting : compilerSettings())
-        EXPECT_EQ(decide<TypeParam>(f, abc, {sys}, setting), want) << name << ", " << setting.name;
       holds += got;
       ++checked;
     }
@@ -243,6 +245,24 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) {
   // The table is not trivially one-sided.
   EXPECT_GT(holds, checked / 5);
   EXPECT_LT(holds, checked - checked / 5);
+}
+
+// One test per setting, so that they run side by side.
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstants) { expectBruteForceAnswers<TypeParam>(nullptr); }
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsPlain) {
+  expectBruteForceAnswers<TypeParam>(&compilerSettings()[0]);
+}
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsByClosedParts) {
+  expectBruteForceAnswers<TypeParam>(&compilerSettings()[1]);
+}
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsWithSharedRelations) {
+  expectBruteForceAnswers<TypeParam>(&compilerSettings()[2]);
+}
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsByClosedPartsWithSharedRelations) {
+  expectBruteForceAnswers<TypeParam>(&compilerSettings()[3]);
+}
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsAsTheProgramDecides) {
+  expectBruteForceAnswers<TypeParam>(&compilerSettings()[4]);
 }
 
 // The program's decision builds other automata for the same languages (it
