@@ -111,8 +111,8 @@ class Search::Depth {
  public:
   explicit Depth(Search& search)
       : s_(search),
-        terms_(newTermStream(s_.working_, s_.options_.vars, s_.allTerms_, s_.prevNew_)),
-        rules_(newRuleStream(s_.options_.lv, terms_, s_.allTerms_)),
+        terms_(newTermStream(s_.working_, s_.options_.vars, s_.sweep_.allTerms, s_.sweep_.prevNew)),
+        rules_(newRuleStream(s_.options_.lv, terms_, s_.sweep_.allTerms)),
         // Earlier systems take part in candidates only when a candidate
         // holds several systems; otherwise the systems need not be kept.
         keepSystems_(s_.num_ >= 2),
@@ -121,12 +121,12 @@ class Search::Depth {
     if (keepSystems_) {
       systems_ = std::make_shared<LazyList<ListedSystem>>(
           [next = combinations(), &count = systemCount_,
-           positioned = s_.renamings_ != nullptr]() -> std::optional<ListedSystem> {
+           positioned = s_.sweep_.renamings != nullptr]() -> std::optional<ListedSystem> {
             if (!next->next()) return std::nullopt;
             ++count;
             return ListedSystem{next->make(), positioned ? next->positions() : std::vector<std::size_t>{}};
           });
-      tuples_.emplace(n_, s_.allSystems_->size());
+      tuples_.emplace(n_, s_.sweep_.allSystems->size());
     } else {
       single_ = combinations();
     }
@@ -145,7 +145,7 @@ class Search::Depth {
   std::shared_ptr<const void> keep() const {
     if (!keepSystems_) return nullptr;
     return std::make_shared<std::pair<std::shared_ptr<SystemList>, std::shared_ptr<LazyList<ListedSystem>>>>(
-        s_.allSystems_, systems_);
+        s_.sweep_.allSystems, systems_);
   }
   // The whole depth again, formed anew from its lists, for the history.
   void replay(HistoryListWriter& history) {
@@ -159,7 +159,7 @@ class Search::Depth {
       }
       return;
     }
-    CandidateTuples again(n_, s_.allSystems_->size());
+    CandidateTuples again(n_, s_.sweep_.allSystems->size());
     std::vector<const System*> c(n_);
     while (again.next([this](std::size_t i) { return exists(i); })) {
       for (std::size_t p = 0; p < n_; ++p) c[p] = listed(again.positions()[p]).system.get();
@@ -172,44 +172,47 @@ class Search::Depth {
   // Appends the depth's lists, complete once it is exhausted, to the state.
   // The rules are read again only by systems of one rule or more.
   void extendState() {
-    auto nextTerms = std::make_shared<TermList>(*s_.allTerms_);
+    auto nextTerms = std::make_shared<TermList>(*s_.sweep_.allTerms);
     const TermList& fresh = terms_->all();
     nextTerms->append(fresh);
     if (s_.options_.maxNumRules >= 1) {
-      auto nextRules = std::make_shared<std::vector<Rule>>(*s_.allRules_);
+      auto nextRules = std::make_shared<std::vector<Rule>>(*s_.sweep_.allRules);
       const auto& freshRules = rules_->all();
       nextRules->insert(nextRules->end(), freshRules.begin(), freshRules.end());
-      s_.allRules_ = std::move(nextRules);
+      s_.sweep_.allRules = std::move(nextRules);
     }
     if (keepSystems_) {
-      auto nextSystems = std::make_shared<SystemList>(*s_.allSystems_);
+      auto nextSystems = std::make_shared<SystemList>(*s_.sweep_.allSystems);
       const auto& freshSystems = systems_->all();
       nextSystems->insert(nextSystems->end(), freshSystems.begin(), freshSystems.end());
-      s_.allSystems_ = std::move(nextSystems);
+      s_.sweep_.allSystems = std::move(nextSystems);
     }
-    s_.allTerms_ = std::move(nextTerms);
-    s_.prevNew_ = fresh.size();
+    s_.sweep_.allTerms = std::move(nextTerms);
+    s_.sweep_.prevNew = fresh.size();
   }
 
  private:
   std::shared_ptr<SystemCombinations> combinations() const {
-    return std::make_shared<SystemCombinations>(rules_, s_.allRules_, s_.options_.minNumRules, s_.options_.maxNumRules,
-                                                s_.d_);
+    return std::make_shared<SystemCombinations>(rules_, s_.sweep_.allRules, s_.options_.minNumRules,
+                                                s_.options_.maxNumRules, s_.sweep_.d);
   }
   // Position p of the pool: the earlier rules, then the new ones.
   const Rule& poolRule(std::size_t p) const {
-    return p < s_.allRules_->size() ? (*s_.allRules_)[p] : rules_->at(p - s_.allRules_->size());
+    return p < s_.sweep_.allRules->size() ? (*s_.sweep_.allRules)[p] : rules_->at(p - s_.sweep_.allRules->size());
   }
   // The system at position i of the old systems followed by the new ones.
   const ListedSystem& listed(std::size_t i) const {
-    return i < s_.allSystems_->size() ? (*s_.allSystems_)[i] : (*systems_)[i - s_.allSystems_->size()];
+    return i < s_.sweep_.allSystems->size() ? (*s_.sweep_.allSystems)[i]
+                                            : (*systems_)[i - s_.sweep_.allSystems->size()];
   }
   // Whether position i of the old systems followed by the new ones exists;
   // makes the new ones up to it.
-  bool exists(std::size_t i) const { return i < s_.allSystems_->size() || systems_->has(i - s_.allSystems_->size()); }
+  bool exists(std::size_t i) const {
+    return i < s_.sweep_.allSystems->size() || systems_->has(i - s_.sweep_.allSystems->size());
+  }
   Verdict verdict() {
-    if (!s_.renamings_) return Verdict::First;
-    return s_.renamings_->of(positions_, [this](std::size_t p) -> const Rule& { return poolRule(p); });
+    if (!s_.sweep_.renamings) return Verdict::First;
+    return s_.sweep_.renamings->of(positions_, [this](std::size_t p) -> const Rule& { return poolRule(p); });
   }
   bool nextSingle(Handout& h) {
     while (single_->next()) {
@@ -263,32 +266,38 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
       noCandidates_(num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules),
       reporter_(out, options.history),
       working_(std::move(working)),
-      k_(k),
-      d_(d),
-      sweepOver_(d > options.maxDepth),
-      allTerms_(std::make_shared<const TermList>(std::move(state.allTerms))),
-      allRules_(std::make_shared<std::vector<Rule>>(std::move(state.allRules))),
-      allSystems_(std::make_shared<SystemList>()),
-      prevNew_(previousNewTerms.size()) {
-  for (auto& s : shareSystems(state.allSystems)) allSystems_->push_back({std::move(s), {}});
+      k_(k) {
+  sweep_.d = d;
+  sweep_.over = d > options.maxDepth;
+  sweep_.allTerms = std::make_shared<const TermList>(std::move(state.allTerms));
+  sweep_.allRules = std::make_shared<std::vector<Rule>>(std::move(state.allRules));
+  sweep_.allSystems = std::make_shared<SystemList>();
+  for (auto& s : shareSystems(state.allSystems)) sweep_.allSystems->push_back({std::move(s), {}});
+  sweep_.prevNew = previousNewTerms.size();
   // Renamings are sound for a sweep whose lists the loop made from depth 0,
   // so that every renaming of a candidate is in the enumeration where the
   // rules' codes put it.
-  startRenamings(d_ == 0 && allTerms_->size() == 0 && allRules_->empty() && allSystems_->empty() && prevNew_ == 0);
+  startRenamings(d == 0 && sweep_.allTerms->size() == 0 && sweep_.allRules->empty() && sweep_.allSystems->empty() &&
+                 sweep_.prevNew == 0);
 }
+
+Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
+               std::ostream& out, const SearchSettings& settings)
+    : Search(options, jobs, std::move(working), deciders, options.num, 0, 1, GenState{}, {}, out, settings) {}
 
 Search::~Search() = default;
 
 void Search::startRenamings(bool fromStart) {
-  renamings_.reset();
+  auto& r = sweep_.renamings;
+  r.reset();
   if (!kept_ || !fromStart || options_.maxNumRules < 1) return;
-  renamings_ = std::make_unique<SweepRenamings>(working_, *kept_);
-  if (renamings_->trivial()) renamings_.reset();
+  r = std::make_unique<SweepRenamings>(working_, *kept_);
+  if (r->trivial()) r.reset();
 }
 
 std::shared_ptr<const Decider> Search::decider() {
-  if (!decider_) decider_ = deciders_.forSignature(working_);
-  return decider_;
+  if (!sweep_.decider) sweep_.decider = deciders_.forSignature(working_);
+  return sweep_.decider;
 }
 
 bool Search::nextSweep() {
@@ -305,21 +314,18 @@ bool Search::nextSweep() {
   while (taken("s" + std::to_string(k_))) ++k_;
   working_ = defaultSignature(options_, working_, k_);
   ++k_;
-  d_ = 0;
-  sweepOver_ = false;
-  allTerms_ = std::make_shared<const TermList>();
-  allRules_ = std::make_shared<std::vector<Rule>>();
-  allSystems_ = std::make_shared<SystemList>();
-  prevNew_ = 0;
-  decider_.reset();
+  sweep_ = Sweep{};
+  sweep_.allTerms = std::make_shared<const TermList>();
+  sweep_.allRules = std::make_shared<std::vector<Rule>>();
+  sweep_.allSystems = std::make_shared<SystemList>();
   startRenamings(true);
   return true;
 }
 
 DepthOutcome Search::runDepth() {
   if (noCandidates_) {
-    reporter_.emptyDepths(d_, options_.maxDepth, working_);
-    sweepOver_ = true;
+    reporter_.emptyDepths(sweep_.d, options_.maxDepth, working_);
+    sweep_.over = true;
     return DepthOutcome::Empty;
   }
   Depth depth(*this);
@@ -334,23 +340,23 @@ DepthOutcome Search::runDepth() {
   }
   reporter_.notFound(replay, working_);
   // Nothing of the last depth of a sweep is used again.
-  if (d_ >= options_.maxDepth) {
-    sweepOver_ = true;
+  if (sweep_.d >= options_.maxDepth) {
+    sweep_.over = true;
     return DepthOutcome::Exhausted;
   }
   if (depth.addsNothing()) {
-    reporter_.emptyDepths(d_ + 1, options_.maxDepth, working_);
-    sweepOver_ = true;
+    reporter_.emptyDepths(sweep_.d + 1, options_.maxDepth, working_);
+    sweep_.over = true;
     return DepthOutcome::Empty;
   }
   depth.extendState();
-  ++d_;
+  ++sweep_.d;
   return DepthOutcome::Exhausted;
 }
 
 void Search::run() {
   while (true) {
-    if (sweepOver_) {
+    if (sweep_.over) {
       if (!nextSweep()) return;
       continue;
     }

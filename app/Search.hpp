@@ -97,6 +97,10 @@ class Search {
   Search(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
          std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
          std::ostream& out, const SearchSettings& settings = {});
+  // The search as a run starts it: at depth 0 with nothing before, the
+  // generated symbols from "s1" on and the options' number of systems.
+  Search(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
+         std::ostream& out, const SearchSettings& settings = {});
   ~Search();
   Search(const Search&) = delete;
   Search& operator=(const Search&) = delete;
@@ -108,8 +112,8 @@ class Search {
   void run();
 
   const util::RankedSignature& signature() const { return working_; }
-  std::int64_t depth() const { return d_; }
-  bool sweepOver() const { return sweepOver_; }
+  std::int64_t depth() const { return sweep_.d; }
+  bool sweepOver() const { return sweep_.over; }
 
  private:
   struct ListedSystem;
@@ -119,6 +123,7 @@ class Search {
   // Ends the sweep: false when the run is over (its message written),
   // otherwise the signature has grown and the next sweep is at depth 0.
   bool nextSweep();
+  // Tests the sweep's candidates for renamings when that is sound.
   void startRenamings(bool fromStart);
   std::shared_ptr<const Decider> decider();
 
@@ -136,20 +141,24 @@ class Search {
   bool noCandidates_;
   SearchReporter reporter_;
 
-  // The sweep.
-  util::RankedSignature working_;
-  std::int64_t k_;  // the next generated symbol
-  std::int64_t d_;
-  bool sweepOver_;
-  // The lists of the depths before d_, shared: candidates hold their systems.
-  std::shared_ptr<const TermList> allTerms_;
-  std::shared_ptr<std::vector<Rule>> allRules_;
-  std::shared_ptr<SystemList> allSystems_;
-  std::size_t prevNew_;  // the terms new at d_ - 1, at the end of allTerms_
-  // Made when the first candidate of the sweep is decided.
-  std::shared_ptr<const Decider> decider_;
-  // Set when the sweep's candidates are tested for earlier renamings.
-  std::unique_ptr<SweepRenamings> renamings_;
+  // The state of one sweep: its depth and the lists of the depths before
+  // it, shared, as candidates hold their systems; a new sweep starts afresh.
+  struct Sweep {
+    std::int64_t d = 0;
+    bool over = false;
+    std::shared_ptr<const TermList> allTerms;
+    std::shared_ptr<std::vector<Rule>> allRules;
+    std::shared_ptr<SystemList> allSystems;
+    std::size_t prevNew = 0;  // the terms new at d - 1, at the end of allTerms
+    // Made when the first candidate of the sweep is decided.
+    std::shared_ptr<const Decider> decider;
+    // Set when the sweep's candidates are tested for earlier renamings.
+    std::unique_ptr<SweepRenamings> renamings;
+  };
+
+  util::RankedSignature working_;  // the sweep's signature
+  std::int64_t k_;                 // the next generated symbol
+  Sweep sweep_;
 };
 
 // The depth loop from depth d with next generated symbol index k; returns

@@ -289,7 +289,7 @@ TEST(SearchLoop, EachDepthSaysWhetherItFoundExhaustedOrLeftTheSweepEmpty) {
     o.history = true;
     FakeFactory f(c.holds);
     std::ostringstream out;
-    Search search(o, 1, o.signature, f, o.num, 0, 1, GenState{}, {}, out);
+    Search search(o, 1, o.signature, f, out);
     std::vector<std::pair<std::int64_t, DepthOutcome>> depths;
     while (!search.sweepOver()) {
       depths.emplace_back(search.depth(), DepthOutcome::Found);
