@@ -8,8 +8,6 @@
 
 namespace tarn::app {
 
-Options defaultOptions() { return Options{}; }
-
 const std::vector<OptionEntry>& optionTable() {
   static const std::vector<OptionEntry> table = [] {
     const Options d = defaultOptions();

@@ -1,5 +1,6 @@
-// The command line: the options record, the option table, the usage text and
-// the permuting option parser with its exact messages.
+// The command line: the option table, the usage text, the permuting option
+// parser with its exact messages, and the actions that apply the options to
+// the record of Options.hpp.
 #pragma once
 
 #include <cstdint>
@@ -8,28 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "Options.hpp"
 #include "Util/Error.hpp"
 #include "Util/Parser.hpp"
 #include "Util/RankedSignature.hpp"
 
 namespace tarn::app {
-
-struct Options {
-  bool history = false;
-  bool lv = false;
-  std::int64_t sigStep = 2;
-  std::int64_t maxArity = 3;
-  std::int64_t maxDepth = 3;
-  std::int64_t maxNumRules = 3;
-  std::int64_t minNumRules = 0;
-  std::int64_t vars = 1;
-  util::RankedSignature signature;  // in enumeration and output order
-  std::int64_t num = 1;
-
-  friend bool operator==(const Options&, const Options&) = default;
-};
-
-Options defaultOptions();
 
 // What an option does when its action runs; one per table row.
 enum class OptionKind {

@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,19 +47,56 @@ util::RankedSignature defaultSignature(const Options& options, const util::Ranke
   return out;
 }
 
-// -------------------------------------------------------------- the loop
+// ------------------------------------------------------------ the output
 
-namespace {
+void SearchReporter::line(const std::string& text) {
+  out_ << text << "\n";
+  out_.flush();
+}
+
+void SearchReporter::historyLine(const std::string& prefix, const Replay& candidates) {
+  HistoryListWriter history(out_, prefix);
+  candidates(history);
+  history.finish();
+  out_ << "\n";
+  out_.flush();
+}
+
+void SearchReporter::found(const Replay& candidates, const Candidate& result, const util::RankedSignature& working) {
+  if (history_) historyLine("trs: ", candidates);
+  line(renderResults(result, working));
+}
+
+void SearchReporter::notFound(const Replay& candidates, const util::RankedSignature& working) {
+  if (!history_) return;
+  historyLine("trss: ", candidates);
+  line(historySignatureLine(working));
+}
+
+void SearchReporter::emptyDepths(std::int64_t from, std::int64_t to, const util::RankedSignature& working) {
+  if (!history_ || from > to) return;
+  const std::string none = historyCandidatesLine({}), signature = historySignatureLine(working);
+  // Counted up to to without passing it, which may be the largest depth.
+  for (std::int64_t e = from;; ++e) {
+    line(none);
+    line(signature);
+    if (e >= to) break;
+  }
+}
+
+void SearchReporter::noResult() { line(noTrsFoundMessage()); }
+
+// -------------------------------------------------------------- the loop
 
 // A system of the lists that candidates of several systems are drawn from,
 // with its rules' positions in the pool of its sweep (when the renamings
 // need them).
-struct ListedSystem {
+struct Search::ListedSystem {
   SystemPtr system;
   std::vector<std::size_t> positions;
 };
 
-using SystemList = std::vector<ListedSystem>;
+namespace {
 
 // A pointer that owns nothing: the walk keeps the lists alive instead, so
 // that handing out a shared system writes no count.
@@ -68,229 +104,278 @@ SystemPtr borrowed(const System* s) { return SystemPtr(SystemPtr(), s); }
 
 }  // namespace
 
-void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
+// The lists of one depth, made front first as its candidates are walked:
+// the new terms, rules and systems, and the candidates drawn from them and
+// from the lists of the depths before. Lives on the stack of runDepth.
+class Search::Depth {
+ public:
+  explicit Depth(Search& search)
+      : s_(search),
+        terms_(newTermStream(s_.working_, s_.options_.vars, s_.sweep_.allTerms, s_.sweep_.prevNew)),
+        rules_(newRuleStream(s_.options_.lv, terms_, s_.sweep_.allTerms)),
+        // Earlier systems take part in candidates only when a candidate
+        // holds several systems; otherwise the systems need not be kept.
+        keepSystems_(s_.num_ >= 2),
+        n_(static_cast<std::size_t>(s_.num_)),
+        positions_(n_) {
+    if (keepSystems_) {
+      systems_ = std::make_shared<LazyList<ListedSystem>>(
+          [next = combinations(), &count = systemCount_,
+           positioned = s_.sweep_.renamings != nullptr]() -> std::optional<ListedSystem> {
+            if (!next->next()) return std::nullopt;
+            ++count;
+            return ListedSystem{next->make(), positioned ? next->positions() : std::vector<std::size_t>{}};
+          });
+      tuples_.emplace(n_, s_.sweep_.allSystems->size());
+    } else {
+      single_ = combinations();
+    }
+  }
+  Depth(const Depth&) = delete;
+  Depth& operator=(const Depth&) = delete;
+
+  // The depth's candidates in order, those answered without a decision left
+  // out (or marked, when they are checked).
+  HandoutSource source() {
+    if (keepSystems_) return [this](Handout& h) { return nextTuple(h); };
+    return [this](Handout& h) { return nextSingle(h); };
+  }
+  // Threads still deciding after the walk keep the lists its candidates
+  // point into.
+  std::shared_ptr<const void> keep() const {
+    if (!keepSystems_) return nullptr;
+    return std::make_shared<std::pair<std::shared_ptr<SystemList>, std::shared_ptr<LazyList<ListedSystem>>>>(
+        s_.sweep_.allSystems, systems_);
+  }
+  // The whole depth again, formed anew from its lists, for the history.
+  void replay(HistoryListWriter& history) {
+    if (!keepSystems_) {
+      auto again = combinations();
+      System s;
+      const System* one[] = {&s};
+      while (again->next()) {
+        again->fill(s);
+        history.add(one);
+      }
+      return;
+    }
+    CandidateTuples again(n_, s_.sweep_.allSystems->size());
+    std::vector<const System*> c(n_);
+    while (again.next([this](std::size_t i) { return exists(i); })) {
+      for (std::size_t p = 0; p < n_; ++p) c[p] = listed(again.positions()[p]).system.get();
+      history.add(c);
+    }
+  }
+  // No new term and no new system: the state stays as it was, so every
+  // later depth of the sweep is the same, without a candidate.
+  bool addsNothing() { return !terms_->has(0) && systemCount_ == 0; }
+  // Appends the depth's lists, complete once it is exhausted, to the state.
+  // The rules are read again only by systems of one rule or more.
+  void extendState() {
+    auto nextTerms = std::make_shared<TermList>(*s_.sweep_.allTerms);
+    const TermList& fresh = terms_->all();
+    nextTerms->append(fresh);
+    if (s_.options_.maxNumRules >= 1) {
+      auto nextRules = std::make_shared<std::vector<Rule>>(*s_.sweep_.allRules);
+      const auto& freshRules = rules_->all();
+      nextRules->insert(nextRules->end(), freshRules.begin(), freshRules.end());
+      s_.sweep_.allRules = std::move(nextRules);
+    }
+    if (keepSystems_) {
+      auto nextSystems = std::make_shared<SystemList>(*s_.sweep_.allSystems);
+      const auto& freshSystems = systems_->all();
+      nextSystems->insert(nextSystems->end(), freshSystems.begin(), freshSystems.end());
+      s_.sweep_.allSystems = std::move(nextSystems);
+    }
+    s_.sweep_.allTerms = std::move(nextTerms);
+    s_.sweep_.prevNew = fresh.size();
+  }
+
+ private:
+  std::shared_ptr<SystemCombinations> combinations() const {
+    return std::make_shared<SystemCombinations>(rules_, s_.sweep_.allRules, s_.options_.minNumRules,
+                                                s_.options_.maxNumRules, s_.sweep_.d);
+  }
+  // Position p of the pool: the earlier rules, then the new ones.
+  const Rule& poolRule(std::size_t p) const {
+    return p < s_.sweep_.allRules->size() ? (*s_.sweep_.allRules)[p] : rules_->at(p - s_.sweep_.allRules->size());
+  }
+  // The system at position i of the old systems followed by the new ones.
+  const ListedSystem& listed(std::size_t i) const {
+    return i < s_.sweep_.allSystems->size() ? (*s_.sweep_.allSystems)[i]
+                                            : (*systems_)[i - s_.sweep_.allSystems->size()];
+  }
+  // Whether position i of the old systems followed by the new ones exists;
+  // makes the new ones up to it.
+  bool exists(std::size_t i) const {
+    return i < s_.sweep_.allSystems->size() || systems_->has(i - s_.sweep_.allSystems->size());
+  }
+  Verdict verdict() {
+    if (!s_.sweep_.renamings) return Verdict::First;
+    return s_.sweep_.renamings->of(positions_, [this](std::size_t p) -> const Rule& { return poolRule(p); });
+  }
+  bool nextSingle(Handout& h) {
+    while (single_->next()) {
+      ++systemCount_;
+      positions_[0] = &single_->positions();
+      const Verdict v = verdict();
+      if (v == Verdict::Later && !s_.checkRenamings_) continue;
+      h.verifyOnly = v == Verdict::Later;
+      single_->fill(h.system);
+      if (h.candidate.size() != 1 || h.candidate[0].get() != &h.system) h.candidate.assign(1, borrowed(&h.system));
+      return true;
+    }
+    return false;
+  }
+  bool nextTuple(Handout& h) {
+    while (tuples_->next([this](std::size_t i) { return exists(i); })) {
+      const auto& at = tuples_->positions();
+      for (std::size_t p = 0; p < n_; ++p) positions_[p] = &listed(at[p]).positions;
+      const Verdict v = verdict();
+      if (v == Verdict::Later && !s_.checkRenamings_) continue;
+      h.verifyOnly = v == Verdict::Later;
+      h.candidate.resize(n_);
+      for (std::size_t p = 0; p < n_; ++p) h.candidate[p] = borrowed(listed(at[p]).system.get());
+      return true;
+    }
+    return false;
+  }
+
+  Search& s_;
+  std::shared_ptr<TermStream> terms_;
+  std::shared_ptr<LazyList<Rule>> rules_;
+  const bool keepSystems_;
+  const std::size_t n_;
+  std::size_t systemCount_ = 0;  // the new systems made so far
+  std::shared_ptr<LazyList<ListedSystem>> systems_;
+  std::shared_ptr<SystemCombinations> single_;
+  std::optional<CandidateTuples> tuples_;
+  // The pool positions of the current candidate's rules, system by system.
+  std::vector<const std::vector<std::size_t>*> positions_;
+};
+
+Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
                std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
-               std::ostream& out, const SearchSettings& settings) {
-  // The state as shared lists; systems are shared by every candidate holding them.
-  auto allTerms = std::make_shared<const TermList>(std::move(state.allTerms));
-  auto allRules = std::make_shared<std::vector<Rule>>(std::move(state.allRules));
-  auto allSystems = std::make_shared<SystemList>();
-  for (auto& s : shareSystems(state.allSystems)) allSystems->push_back({std::move(s), {}});
-  std::size_t prevNew = previousNewTerms.size();
+               std::ostream& out, const SearchSettings& settings)
+    : options_(options),
+      jobs_(jobs),
+      deciders_(deciders),
+      num_(num),
+      kept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming()),
+      checkRenamings_(settings.renaming == RenamingMode::Check),
+      noCandidates_(num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules),
+      reporter_(out, options.history),
+      working_(std::move(working)),
+      k_(k) {
+  sweep_.d = d;
+  sweep_.over = d > options.maxDepth;
+  sweep_.allTerms = std::make_shared<const TermList>(std::move(state.allTerms));
+  sweep_.allRules = std::make_shared<std::vector<Rule>>(std::move(state.allRules));
+  sweep_.allSystems = std::make_shared<SystemList>();
+  for (auto& s : shareSystems(state.allSystems)) sweep_.allSystems->push_back({std::move(s), {}});
+  sweep_.prevNew = previousNewTerms.size();
   // Renamings are sound for a sweep whose lists the loop made from depth 0,
   // so that every renaming of a candidate is in the enumeration where the
   // rules' codes put it.
-  const auto kept = settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming();
-  std::unique_ptr<SweepRenamings> renaming;
-  auto startRenaming = [&](bool fromStart) {
-    renaming.reset();
-    if (!kept || !fromStart || options.maxNumRules < 1) return;
-    renaming = std::make_unique<SweepRenamings>(working, *kept);
-    if (renaming->trivial()) renaming.reset();
-  };
-  startRenaming(d == 0 && allTerms->size() == 0 && allRules->empty() && allSystems->empty() && prevNew == 0);
-  const bool checkRenamings = settings.renaming == RenamingMode::Check;
-  // Made when the first candidate of a sweep is decided.
-  std::shared_ptr<const Decider> decider;
-  auto deciderOf = [&] {
-    if (!decider) decider = deciders.forSignature(working);
-    return decider;
-  };
-  // Each line goes out when written, so that an interrupted run keeps it.
-  auto writeLine = [&](const std::string& line) {
-    out << line << "\n";
-    out.flush();
-  };
-  // Ends the sweep: true when the run is over, otherwise the signature has
-  // grown and the next sweep begins at depth 0.
-  auto endOfSweep = [&] {
-    if (!options.signature.empty()) {
-      writeLine(noTrsFoundMessage());
-      return true;
-    }
-    // A generated name that a problem file already gives a symbol is passed
-    // over: a second symbol of that name would repeat the file's symbol or
-    // give the name a second arity.
-    const auto taken = [&](const std::string& name) {
-      return std::any_of(working.begin(), working.end(), [&](const auto& s) { return s.first == name; });
-    };
-    while (taken("s" + std::to_string(k))) ++k;
-    working = defaultSignature(options, working, k);
-    ++k;
-    d = 0;
-    allTerms = std::make_shared<const TermList>();
-    allRules = std::make_shared<std::vector<Rule>>();
-    allSystems = std::make_shared<SystemList>();
-    prevNew = 0;
-    decider.reset();
-    startRenaming(true);
+  startRenamings(d == 0 && sweep_.allTerms->size() == 0 && sweep_.allRules->empty() && sweep_.allSystems->empty() &&
+                 sweep_.prevNew == 0);
+}
+
+Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
+               std::ostream& out, const SearchSettings& settings)
+    : Search(options, jobs, std::move(working), deciders, options.num, 0, 1, GenState{}, {}, out, settings) {}
+
+Search::~Search() = default;
+
+void Search::startRenamings(bool fromStart) {
+  auto& r = sweep_.renamings;
+  r.reset();
+  if (!kept_ || !fromStart || options_.maxNumRules < 1) return;
+  r = std::make_unique<SweepRenamings>(working_, *kept_);
+  if (r->trivial()) r.reset();
+}
+
+std::shared_ptr<const Decider> Search::decider() {
+  if (!sweep_.decider) sweep_.decider = deciders_.forSignature(working_);
+  return sweep_.decider;
+}
+
+bool Search::nextSweep() {
+  if (!options_.signature.empty()) {
+    reporter_.noResult();
     return false;
-  };
-  // The depths d to maxDepth when none of them has a candidate: only their
-  // history lines remain.
-  auto emptyDepths = [&] {
-    if (!options.history) return;
-    const std::string none = historyCandidatesLine({}), signature = historySignatureLine(working);
-    for (std::int64_t e = d;; ++e) {
-      writeLine(none);
-      writeLine(signature);
-      if (e >= options.maxDepth) break;
-    }
-  };
-  // No system count in range, or no system per candidate: no depth has a
-  // candidate.
-  const bool noCandidates = num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules;
-  while (true) {
-    if (d > options.maxDepth) {
-      if (endOfSweep()) return;
-      continue;
-    }
-    if (noCandidates) {
-      // No signature gives a candidate either: the run ends after this sweep.
-      emptyDepths();
-      writeLine(noTrsFoundMessage());
-      return;
-    }
-    auto terms = newTermStream(working, options.vars, allTerms, prevNew);
-    auto rules = newRuleStream(options.lv, terms, allTerms);
-    auto poolRule = [&](std::size_t p) -> const Rule& {
-      return p < allRules->size() ? (*allRules)[p] : rules->at(p - allRules->size());
-    };
-    auto combinations = [&] {
-      return std::make_shared<SystemCombinations>(rules, allRules, options.minNumRules, options.maxNumRules, d);
-    };
-    // Earlier systems take part in candidates only when a candidate holds
-    // several systems; otherwise the systems need not be kept.
-    const bool keepSystems = num >= 2;
-    const std::size_t n = static_cast<std::size_t>(num);
-    std::size_t systemCount = 0;
-    std::shared_ptr<LazyList<ListedSystem>> systems;
-    if (keepSystems)
-      systems = std::make_shared<LazyList<ListedSystem>>(
-          [next = combinations(), &systemCount, positioned = renaming != nullptr]() -> std::optional<ListedSystem> {
-            if (!next->next()) return std::nullopt;
-            ++systemCount;
-            return ListedSystem{next->make(), positioned ? next->positions() : std::vector<std::size_t>{}};
-          });
-    // The system at position i of the old systems followed by the new ones.
-    auto listed = [&](std::size_t i) -> const ListedSystem& {
-      return i < allSystems->size() ? (*allSystems)[i] : (*systems)[i - allSystems->size()];
-    };
-    auto exists = [&](std::size_t i) { return i < allSystems->size() || systems->has(i - allSystems->size()); };
-
-    // The depth's candidates in order, those answered without a decision
-    // left out (or marked, when they are checked).
-    HandoutSource source;
-    std::shared_ptr<SystemCombinations> single;
-    std::optional<CandidateTuples> tuples;
-    std::vector<const std::vector<std::size_t>*> positions(n);
-    auto verdict = [&]() { return renaming ? renaming->of(positions, poolRule) : Verdict::First; };
-    if (!keepSystems) {
-      single = combinations();
-      source = [&](Handout& h) {
-        while (single->next()) {
-          ++systemCount;
-          positions[0] = &single->positions();
-          const Verdict v = verdict();
-          if (v == Verdict::Later && !checkRenamings) continue;
-          h.verifyOnly = v == Verdict::Later;
-          single->fill(h.system);
-          if (h.candidate.size() != 1 || h.candidate[0].get() != &h.system) h.candidate.assign(1, borrowed(&h.system));
-          return true;
-        }
-        return false;
-      };
-    } else {
-      tuples.emplace(n, allSystems->size());
-      source = [&](Handout& h) {
-        while (tuples->next(exists)) {
-          const auto& at = tuples->positions();
-          for (std::size_t p = 0; p < n; ++p) positions[p] = &listed(at[p]).positions;
-          const Verdict v = verdict();
-          if (v == Verdict::Later && !checkRenamings) continue;
-          h.verifyOnly = v == Verdict::Later;
-          h.candidate.resize(n);
-          for (std::size_t p = 0; p < n; ++p) h.candidate[p] = borrowed(listed(at[p]).system.get());
-          return true;
-        }
-        return false;
-      };
-    }
-    // Threads still deciding after the walk keep the lists its candidates point into.
-    std::shared_ptr<const void> keep;
-    if (keepSystems)
-      keep = std::make_shared<std::pair<std::shared_ptr<SystemList>, std::shared_ptr<LazyList<ListedSystem>>>>(
-          allSystems, systems);
-    std::optional<Candidate> found;
-    firstHolding(
-        source, deciderOf, jobs, [&](const CandidateRef& c) { found = toCandidate(c); }, keep);
-
-    // The history lists the whole depth, formed again from its lists.
-    auto writeHistory = [&](const std::string& prefix) {
-      HistoryListWriter history(out, prefix);
-      if (!keepSystems) {
-        auto again = combinations();
-        System s;
-        const System* one[] = {&s};
-        while (again->next()) {
-          again->fill(s);
-          history.add(one);
-        }
-      } else {
-        CandidateTuples again(n, allSystems->size());
-        std::vector<const System*> c(n);
-        while (again.next(exists)) {
-          for (std::size_t p = 0; p < n; ++p) c[p] = listed(again.positions()[p]).system.get();
-          history.add(c);
-        }
-      }
-      history.finish();
-      out << "\n";
-      out.flush();
-    };
-    if (found) {
-      if (options.history) writeHistory("trs: ");
-      writeLine(renderResults(*found, working));
-      return;
-    }
-    if (options.history) {
-      writeHistory("trss: ");
-      writeLine(historySignatureLine(working));
-    }
-    // Nothing of the last depth of a sweep is used again.
-    if (d >= options.maxDepth) {
-      if (endOfSweep()) return;
-      continue;
-    }
-    // A depth without new terms and systems leaves the state as it was, so
-    // every later depth of the sweep is the same: without a candidate.
-    if (!terms->has(0) && systemCount == 0) {
-      ++d;
-      emptyDepths();
-      if (endOfSweep()) return;
-      continue;
-    }
-    // The depth is exhausted, so its lists are complete. The rules are read
-    // again only by systems of one rule or more.
-    auto nextTerms = std::make_shared<TermList>(*allTerms);
-    const TermList& fresh = terms->all();
-    nextTerms->append(fresh);
-    if (options.maxNumRules >= 1) {
-      auto nextRules = std::make_shared<std::vector<Rule>>(*allRules);
-      const auto& freshRules = rules->all();
-      nextRules->insert(nextRules->end(), freshRules.begin(), freshRules.end());
-      allRules = std::move(nextRules);
-    }
-    if (keepSystems) {
-      auto nextSystems = std::make_shared<SystemList>(*allSystems);
-      const auto& freshSystems = systems->all();
-      nextSystems->insert(nextSystems->end(), freshSystems.begin(), freshSystems.end());
-      allSystems = std::move(nextSystems);
-    }
-    allTerms = std::move(nextTerms);
-    prevNew = fresh.size();
-    ++d;
   }
+  // A generated name that a problem file already gives a symbol is passed
+  // over: a second symbol of that name would repeat the file's symbol or
+  // give the name a second arity.
+  const auto taken = [&](const std::string& name) {
+    return std::any_of(working_.begin(), working_.end(), [&](const auto& s) { return s.first == name; });
+  };
+  while (taken("s" + std::to_string(k_))) ++k_;
+  working_ = defaultSignature(options_, working_, k_);
+  ++k_;
+  sweep_ = Sweep{};
+  sweep_.allTerms = std::make_shared<const TermList>();
+  sweep_.allRules = std::make_shared<std::vector<Rule>>();
+  sweep_.allSystems = std::make_shared<SystemList>();
+  startRenamings(true);
+  return true;
+}
+
+DepthOutcome Search::runDepth() {
+  if (noCandidates_) {
+    reporter_.emptyDepths(sweep_.d, options_.maxDepth, working_);
+    sweep_.over = true;
+    return DepthOutcome::Empty;
+  }
+  Depth depth(*this);
+  std::optional<Candidate> found;
+  firstHolding(
+      depth.source(), [this] { return decider(); }, jobs_, [&](const CandidateRef& c) { found = toCandidate(c); },
+      depth.keep());
+  const SearchReporter::Replay replay = [&](HistoryListWriter& history) { depth.replay(history); };
+  if (found) {
+    reporter_.found(replay, *found, working_);
+    return DepthOutcome::Found;
+  }
+  reporter_.notFound(replay, working_);
+  // Nothing of the last depth of a sweep is used again.
+  if (sweep_.d >= options_.maxDepth) {
+    sweep_.over = true;
+    return DepthOutcome::Exhausted;
+  }
+  if (depth.addsNothing()) {
+    reporter_.emptyDepths(sweep_.d + 1, options_.maxDepth, working_);
+    sweep_.over = true;
+    return DepthOutcome::Empty;
+  }
+  depth.extendState();
+  ++sweep_.d;
+  return DepthOutcome::Exhausted;
+}
+
+void Search::run() {
+  while (true) {
+    if (sweep_.over) {
+      if (!nextSweep()) return;
+      continue;
+    }
+    const DepthOutcome outcome = runDepth();
+    if (outcome == DepthOutcome::Found) return;
+    // No signature gives a candidate either: the run ends after this sweep.
+    if (outcome == DepthOutcome::Empty && noCandidates_) {
+      reporter_.noResult();
+      return;
+    }
+  }
+}
+
+void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
+               std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
+               std::ostream& out, const SearchSettings& settings) {
+  Search(options, jobs, std::move(working), deciders, num, d, k, std::move(state), std::move(previousNewTerms), out,
+         settings)
+      .run();
 }
 
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,

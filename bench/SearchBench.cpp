@@ -140,7 +140,7 @@ ChildReport searchOnce(const Workload& w, std::int64_t jobs) {
   TimingFactory factory(makeDeciderFactory(std::get<formula::Formula>(parsed), {}), tally);
   std::ostringstream out;
   const auto start = Clock::now();
-  runSearch(o, jobs, o.signature, factory, o.num, 0, 1, GenState{}, {}, out);
+  Search(o, jobs, o.signature, factory, out).run();
   r.wallSeconds = std::chrono::duration<double>(Clock::now() - start).count();
   r.decisions = tally.decisions.load();
   r.decisionNanoseconds = tally.nanoseconds.load();

@@ -52,6 +52,8 @@ step(${CMAKE_COMMAND} --install ${TARN_BUILD} --prefix ${WORK}/prefix)
 step(${CMAKE_COMMAND} -S ${consumer} -B ${WORK}/find_package ${configure} -DCMAKE_PREFIX_PATH=${WORK}/prefix)
 step(${CMAKE_COMMAND} --build ${WORK}/find_package ${parallel})
 expect_output(${WORK}/find_package/example "holds\n")
+expect_output(${WORK}/find_package/example_formula "holds\n")
+expect_output(${WORK}/find_package/language "∃(0 -> 0)\n")
 expect_output(${WORK}/find_package/checks "${installed_checks}")
 
 step(${CMAKE_COMMAND} -S ${consumer} -B ${WORK}/add_subdirectory ${configure} -DTARN_TREE=${TARN_TREE})

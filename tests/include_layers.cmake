@@ -1,0 +1,60 @@
+# Checks the include graph of src/ against the archives' declared
+# dependencies: every file of an area includes headers of its own area and of
+# the areas that TARN_DEPS_<area> lists, nothing else. src/Formula holds two
+# archives: its files belong to the language when their names are the
+# language's units, to the compilers otherwise.
+#
+#   cmake -DSRC=DIR -DLAYERS=FILE -P tests/include_layers.cmake
+#
+# LAYERS sets TARN_AREAS, TARN_DEPS_<area> and TARN_UNITS_FormulaLanguage as
+# the build does.
+cmake_minimum_required(VERSION 3.25)
+include(${LAYERS})
+
+# The area of a file, given as a path below src/.
+function(area_of path out)
+  string(REGEX MATCH "^[^/]+" dir "${path}")
+  if(dir STREQUAL "Formula")
+    get_filename_component(stem "${path}" NAME_WE)
+    if(stem IN_LIST TARN_UNITS_FormulaLanguage)
+      set(${out} FormulaLanguage PARENT_SCOPE)
+    else()
+      set(${out} FormulaCompiler PARENT_SCOPE)
+    endif()
+  else()
+    set(${out} ${dir} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(violations)
+set(checked 0)
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
+foreach(file IN LISTS files)
+  area_of(${file} area)
+  if(NOT area IN_LIST TARN_AREAS)
+    list(APPEND violations "${file}: in no archive (${area})")
+    continue()
+  endif()
+  set(allowed ${area} ${TARN_DEPS_${area}})
+  file(STRINGS ${SRC}/${file} includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^#include \"([^\"]+)\".*" "\\1" header "${line}")
+    math(EXPR checked "${checked} + 1")
+    if(NOT EXISTS ${SRC}/${header})
+      list(APPEND violations "${file}: includes ${header}, which is not a header of src/")
+      continue()
+    endif()
+    area_of(${header} to)
+    if(NOT to IN_LIST allowed)
+      list(APPEND violations "${file} (${area}): includes ${header} (${to})")
+    endif()
+  endforeach()
+endforeach()
+if(checked EQUAL 0)
+  message(FATAL_ERROR "no include of src/ was checked")
+endif()
+if(violations)
+  list(JOIN violations "\n" text)
+  message(FATAL_ERROR "includes against the declared dependencies:\n${text}")
+endif()
+message(STATUS "${checked} includes checked")
