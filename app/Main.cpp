@@ -123,10 +123,10 @@ int run(const std::vector<std::string>& args) {
   // The files are read before the formula is parsed, since their rules choose
   // the keywords' fresh-constant counts; a failure to read one is reported
   // after the property block, as the files' own errors always are.
-  std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
+  std::vector<std::pair<std::string, std::vector<problem::PackedProblem>>> read;
   std::exception_ptr readFailure;
   try {
-    for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
+    for (const auto& path : files) read.emplace_back(path, problem::readPackedProblemFile(path));
   } catch (...) {
     readFailure = std::current_exception();
   }
@@ -167,7 +167,7 @@ int run(const std::vector<std::string>& args) {
   if (readFailure) std::rethrow_exception(readFailure);
   problem::checkWorkingSignature(options.signature, read);
 
-  std::vector<System> fixedSystems;
+  std::vector<problem::PackedSystem> fixedSystems;
   std::vector<util::SymbolDecl<std::string, std::string>> declarations;
   // The rules move on: a large file is held once.
   for (auto& [path, problems] : read)
