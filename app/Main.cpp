@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -206,7 +207,11 @@ int run(const std::vector<std::string>& args) {
 // A fatal stop: standard output goes out first; when that fails, the write
 // error is reported too.
 [[noreturn]] void stop(const std::string& name, const std::string& description) {
-  if (const auto failure = flushBeforeStop()) std::cerr << name << ": " << *failure << "\n";
+  try {
+    if (const auto failure = flushBeforeStop()) std::cerr << name << ": " << *failure << "\n";
+  } catch (const std::bad_alloc&) {
+    // Out of memory while it goes out: the stop's own message still does.
+  }
   std::cerr << name << ": " << description << "\n";
   finish(1);
 }
@@ -218,6 +223,8 @@ int main(int argc, char** argv) {
   applyMemoryBudget();
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
+    // Made before any work, so that a stop for want of memory finds it made.
+    standardOutput();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = run(args);
     standardOutput().flush();
