@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <set>
 #include <string>
@@ -123,10 +124,10 @@ int run(const std::vector<std::string>& args) {
   // The files are read before the formula is parsed, since their rules choose
   // the keywords' fresh-constant counts; a failure to read one is reported
   // after the property block, as the files' own errors always are.
-  std::vector<std::pair<std::string, std::vector<problem::SProblem>>> read;
+  std::vector<std::pair<std::string, std::vector<problem::PackedProblem>>> read;
   std::exception_ptr readFailure;
   try {
-    for (const auto& path : files) read.emplace_back(path, problem::readProblemFile(path));
+    for (const auto& path : files) read.emplace_back(path, problem::readPackedProblemFile(path));
   } catch (...) {
     readFailure = std::current_exception();
   }
@@ -167,7 +168,7 @@ int run(const std::vector<std::string>& args) {
   if (readFailure) std::rethrow_exception(readFailure);
   problem::checkWorkingSignature(options.signature, read);
 
-  std::vector<System> fixedSystems;
+  std::vector<problem::PackedSystem> fixedSystems;
   std::vector<util::SymbolDecl<std::string, std::string>> declarations;
   // The rules move on: a large file is held once.
   for (auto& [path, problems] : read)
@@ -206,7 +207,11 @@ int run(const std::vector<std::string>& args) {
 // A fatal stop: standard output goes out first; when that fails, the write
 // error is reported too.
 [[noreturn]] void stop(const std::string& name, const std::string& description) {
-  if (const auto failure = flushBeforeStop()) std::cerr << name << ": " << *failure << "\n";
+  try {
+    if (const auto failure = flushBeforeStop()) std::cerr << name << ": " << *failure << "\n";
+  } catch (const std::bad_alloc&) {
+    // Out of memory while it goes out: the stop's own message still does.
+  }
   std::cerr << name << ": " << description << "\n";
   finish(1);
 }
@@ -218,6 +223,8 @@ int main(int argc, char** argv) {
   applyMemoryBudget();
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
+    // Made before any work, so that a stop for want of memory finds it made.
+    standardOutput();
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     const int status = run(args);
     standardOutput().flush();

@@ -25,19 +25,29 @@ class CandidateDecider : public Decider {
 
 class Factory : public DeciderFactory {
  public:
-  Factory(const formula::Formula& f, std::vector<System> fixed) : formula_(f), fixed_(std::move(fixed)) {}
+  Factory(const formula::Formula& f, std::vector<problem::PackedSystem> fixed)
+      : formula_(f), fixed_(std::move(fixed)) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
-    return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixed_));
+    // The fixed systems are held packed; as terms only while the decision
+    // translates them into its own.
+    std::vector<System> fixed;
+    fixed.reserve(fixed_.size());
+    for (const auto& s : fixed_) fixed.push_back(problem::unpackRules(s));
+    return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixed));
   }
   // A formula names no symbol: renaming the symbols of the candidates keeps
   // the answer as long as the fixed systems' symbols stay.
   std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
     std::vector<std::string> kept;
-    for (const auto& s : fixed_)
-      for (const auto& r : s) {
-        util::appendFuns(r.lhs, kept);
-        util::appendFuns(r.rhs, kept);
-      }
+    for (const auto& s : fixed_) {
+      // Every head of a packed system occurs in its rules.
+      std::vector<bool> named(s.names().size());
+      for (const auto& h : s.heads())
+        if (!h.isVar && !named[h.name]) {
+          named[h.name] = true;
+          kept.push_back(s.name(h.name));
+        }
+    }
     std::sort(kept.begin(), kept.end());
     kept.erase(std::unique(kept.begin(), kept.end()), kept.end());
     return kept;
@@ -45,7 +55,7 @@ class Factory : public DeciderFactory {
 
  private:
   formula::DecisionFormula formula_;
-  std::vector<System> fixed_;
+  std::vector<problem::PackedSystem> fixed_;
 };
 
 }  // namespace
@@ -55,8 +65,16 @@ std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
   return {entries.begin(), entries.end()};
 }
 
-std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula, std::vector<System> fixedSystems) {
+std::unique_ptr<DeciderFactory> makePackedDeciderFactory(const formula::Formula& formula,
+                                                         std::vector<problem::PackedSystem> fixedSystems) {
   return std::make_unique<Factory>(formula, std::move(fixedSystems));
+}
+
+std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula, std::vector<System> fixedSystems) {
+  std::vector<problem::PackedSystem> packed;
+  packed.reserve(fixedSystems.size());
+  for (const auto& s : fixedSystems) packed.push_back(problem::packRules(s));
+  return makePackedDeciderFactory(formula, std::move(packed));
 }
 
 bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Formula/Type.hpp"
+#include "Problem/Packed.hpp"
 #include "Type.hpp"
 #include "Util/RankedSignature.hpp"
 #include "Util/Signature.hpp"
@@ -20,8 +21,12 @@ std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
     const std::vector<util::SymbolDecl<std::string, std::string>>& entries);
 
 // Deciders for the parsed formula and the fixed systems: the formula is
-// brought into normal form once, the fixed systems are translated once, the
-// decision signature once per working signature.
+// brought into normal form once, the fixed systems and the decision
+// signature are translated once per working signature. The fixed systems are
+// held packed, as problem files bring them in.
+std::unique_ptr<DeciderFactory> makePackedDeciderFactory(const formula::Formula& formula,
+                                                         std::vector<problem::PackedSystem> fixedSystems);
+// The same for fixed systems given as terms.
 std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formula, std::vector<System> fixedSystems);
 
 // satisfies over the working signature: true when the formula holds for the

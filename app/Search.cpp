@@ -380,8 +380,8 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
 
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
                 const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
-                std::vector<Term> previousNewTerms, std::vector<System> fixedSystems) {
-  auto factory = makeDeciderFactory(formula, std::move(fixedSystems));
+                std::vector<Term> previousNewTerms, std::vector<problem::PackedSystem> fixedSystems) {
+  auto factory = makePackedDeciderFactory(formula, std::move(fixedSystems));
   runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
             standardOutput());
 }

@@ -16,6 +16,7 @@
 
 #include "Formula/Type.hpp"
 #include "Options.hpp"
+#include "Problem/Packed.hpp"
 #include "Type.hpp"
 #include "Util/Error.hpp"  // a failure of the search is a fatal stop (util::FatalError)
 #include "Util/RankedSignature.hpp"
@@ -171,6 +172,6 @@ void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature 
 // The search for the parsed formula with the fixed systems after the candidates.
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
                 const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
-                std::vector<Term> previousNewTerms, std::vector<System> fixedSystems);
+                std::vector<Term> previousNewTerms, std::vector<problem::PackedSystem> fixedSystems);
 
 }  // namespace tarn::app

@@ -8,6 +8,8 @@
 //   Disjunction/width:          exists x (x -> x | x -> x | ...), decided for a -> a
 //   FormulaImplications/links:  exists x (x -> x => x -> x => ...), likewise
 //   ProblemFile/MiB:            a problem file of that many MiB of rules, read
+//   ProblemRule/MiB:            a problem file of one rule whose right-hand
+//                               side takes that many MiB, read
 //
 // The counters: peak_MB, the peak resident memory of the run, and
 // per_unit_us, the time per link, operand or KiB.
@@ -66,6 +68,21 @@ std::string problemText(std::int64_t mebibytes) {
     t += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
   }
   return t + ")\n";
+}
+
+// f(x) -> h(g(k(a,b,...),...),...): k with 100 constants, g with 10 of
+// them, h with as many of those as the size takes.
+std::string oneRuleText(std::int64_t mebibytes) {
+  std::string k = "k(a";
+  for (int i = 1; i < 100; ++i) k += i % 2 ? ",b" : ",a";
+  k += ")";
+  std::string g = "g(" + k;
+  for (int i = 1; i < 10; ++i) g += "," + k;
+  g += ")";
+  std::string t = "(VAR x)\n(RULES\n  f(x) -> h(\n    " + g;
+  const std::size_t size = static_cast<std::size_t>(mebibytes) << 20;
+  while (t.size() < size) t += ",\n    " + g;
+  return t + ")\n)\n";
 }
 
 double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
@@ -145,8 +162,21 @@ void BM_ProblemFile(benchmark::State& state) {
       state,
       [mib] {
         return std::function<bool()>([text = problemText(mib)] {
-          const auto read = problem::parseProblemBytes(text, "large.trs");
-          return std::holds_alternative<std::vector<problem::SProblem>>(read);
+          const auto read = problem::parsePackedProblemBytes(text, "large.trs");
+          return std::holds_alternative<std::vector<problem::PackedProblem>>(read);
+        });
+      },
+      static_cast<double>(mib) * 1024);
+}
+
+void BM_ProblemRule(benchmark::State& state) {
+  const std::int64_t mib = state.range(0);
+  inChild(
+      state,
+      [mib] {
+        return std::function<bool()>([text = oneRuleText(mib)] {
+          const auto read = problem::parsePackedProblemBytes(text, "rule.trs");
+          return std::holds_alternative<std::vector<problem::PackedProblem>>(read);
         });
       },
       static_cast<double>(mib) * 1024);
@@ -181,6 +211,7 @@ BENCHMARK(BM_FormulaImplications)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProblemFile)->ArgName("MiB")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProblemRule)->ArgName("MiB")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -34,11 +34,24 @@ rules() {  # MB of rules, file
     }
     print ")" }' >"$2"
 }
+one_rule() {  # MB of the right-hand side, file: f(x) -> h(g(k(a,b,...),...),...)
+  awk -v size="$(($1 * 1000000))" 'BEGIN {
+    print "(VAR x)"; print "(RULES"; printf "  f(x) -> h(\n"
+    k = "k("; for (j = 0; j < 50; j++) k = k (j ? "," : "") "a,b"; k = k ")"
+    g = "g("; for (j = 0; j < 10; j++) g = g (j ? "," : "") k; g = g ")"
+    for (n = 0; n < size; n += length(g) + 6) printf "%s    %s", (n ? ",\n" : ""), g
+    print ")"; print ")" }' >"$2"
+}
 for n in 1000 4000 9000; do run "INF | chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' | ->')"; done
 for n in 1000 4000 9000; do run "INF => chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' => ->')"; done
 for n in 1000 3000 12000; do run "disjunction $n" -S 'a 0' -D 0 -R 1 "$(wide $n '|')"; done
 for n in 1000 3000 9000; do run "implications $n" -S 'a 0' -D 0 -R 1 "$(wide $n '=>')"; done
-for mb in 5 20; do
+for mb in 5 20 50; do
   rules "$mb" "$tmp/rules.trs"
   run "rules file ${mb} MB" -S 'a 0' -D 0 -r 1 -R 0 CR rules.trs
+done
+rm -f "$tmp/rules.trs"
+for mb in 5 25; do
+  one_rule "$mb" "$tmp/rule.trs"
+  run "one rule ${mb} MB" -S 'a 0' -D 0 -r 1 -R 0 CR rule.trs
 done

@@ -48,46 +48,66 @@ void appendTermText(const STerm& t, std::string& out) {
 
 std::string arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
-// The first variable that occurs twice in t, if any.
-const std::string* repeatedVariable(const STerm& t, std::vector<std::string>& vars) {
-  vars.clear();
-  util::appendVars(t, vars);
-  boost::unordered_flat_set<std::string_view> seen;
-  for (const auto& v : vars)
-    if (!seen.insert(v).second) return &v;
-  return nullptr;
-}
-
-std::string ruleViolation(const SRule& r, const boost::unordered_flat_map<std::string, std::size_t>& declared) {
-  std::vector<std::string> vars;
-  if (const std::string* v = repeatedVariable(r.lhs, vars))
-    return "is not linear: variable " + *v + " occurs twice in its left-hand side";
-  if (const std::string* v = repeatedVariable(r.rhs, vars))
-    return "is not linear: variable " + *v + " occurs twice in its right-hand side";
-  // vars now holds the right-hand side's variables.
-  const std::vector<std::string> lhsVars = util::termVars(r.lhs);
-  const boost::unordered_flat_set<std::string_view> rhsVars(vars.begin(), vars.end());
-  for (const auto& v : lhsVars)
-    if (rhsVars.contains(v)) return "is not variable-separated: variable " + v + " occurs on both sides";
-  // The symbol occurrences in pre-order, left side first, without a list of them.
-  std::string why;
-  for (const STerm* side : {&r.lhs, &r.rhs}) {
-    util::visitPreOrder(*side, [&](const STerm& u) {
-      if (u.isVar()) return true;
-      const std::string& f = u.symbol();
-      const std::size_t n = u.args().size();
-      auto it = declared.find(f);
-      if (it == declared.end())
-        why = "uses symbol " + f + ", which its system's signature does not declare";
-      else if (it->second != n)
-        why = "uses symbol " + f + " with " + arguments(n) + ", but its system's signature declares arity " +
-              std::to_string(it->second);
-      return why.empty();
-    });
-    if (!why.empty()) return why;
+// The rules of one system against the class, rule by rule. Variables are
+// told apart by their names' codes; each mark holds the number of the rule
+// (from 1) that set it last, so no mark is ever cleared.
+class SystemCheck {
+ public:
+  SystemCheck(const PackedSystem& s, const boost::unordered_flat_map<std::string, std::size_t>& declared)
+      : s_(s), onLeft_(s.names().size()), onRight_(s.names().size()) {
+    // What is wrong with each symbol head, if anything, decided once.
+    verdicts_.reserve(s.heads().size());
+    for (const auto& h : s.heads()) {
+      std::string why;
+      if (!h.isVar) {
+        const std::string& f = s.name(h.name);
+        auto it = declared.find(f);
+        if (it == declared.end())
+          why = "uses symbol " + f + ", which its system's signature does not declare";
+        else if (it->second != h.arity)
+          why = "uses symbol " + f + " with " + arguments(h.arity) + ", but its system's signature declares arity " +
+                std::to_string(it->second);
+      }
+      verdicts_.push_back(std::move(why));
+    }
   }
-  return {};
-}
+
+  // Why rule r falls outside the class; empty when it does not.
+  std::string violation(std::size_t r) {
+    const std::size_t mark = r + 1;
+    const std::size_t lhs = s_.lhsBegin(r), rhs = s_.rhsBegin(r), end = s_.ruleEnd(r);
+    if (const std::string* v = repeated(lhs, rhs, onLeft_, mark))
+      return "is not linear: variable " + *v + " occurs twice in its left-hand side";
+    if (const std::string* v = repeated(rhs, end, onRight_, mark))
+      return "is not linear: variable " + *v + " occurs twice in its right-hand side";
+    for (std::size_t i = lhs; i < rhs; ++i) {
+      const PackedSystem::Head& h = s_.head(i);
+      if (h.isVar && onRight_[h.name] == mark)
+        return "is not variable-separated: variable " + s_.name(h.name) + " occurs on both sides";
+    }
+    // The symbol occurrences in pre-order, left side first.
+    for (std::size_t i = lhs; i < end; ++i)
+      if (const std::string& why = verdicts_[s_.code(i)]; !why.empty()) return why;
+    return {};
+  }
+
+ private:
+  // The first variable of the nodes [begin, end) that occurs there a second
+  // time; when there is none, every variable there is marked.
+  const std::string* repeated(std::size_t begin, std::size_t end, std::vector<std::size_t>& marks, std::size_t mark) {
+    for (std::size_t i = begin; i < end; ++i) {
+      const PackedSystem::Head& h = s_.head(i);
+      if (!h.isVar) continue;
+      if (marks[h.name] == mark) return &s_.name(h.name);
+      marks[h.name] = mark;
+    }
+    return nullptr;
+  }
+
+  const PackedSystem& s_;
+  std::vector<std::string> verdicts_;  // per head
+  std::vector<std::size_t> onLeft_, onRight_;
+};
 
 }  // namespace
 
@@ -99,7 +119,7 @@ std::string termText(const STerm& t) {
 
 std::string ruleText(const SRule& r) { return termText(r.lhs) + " -> " + termText(r.rhs); }
 
-std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems) {
+std::string problemClassViolation(const std::string& path, const std::vector<PackedProblem>& problems) {
   // One arity per symbol over all systems of the file: they join one
   // working signature.
   boost::unordered_flat_map<std::string, std::size_t> fileArities;
@@ -114,12 +134,17 @@ std::string problemClassViolation(const std::string& path, const std::vector<SPr
   for (const auto& p : problems) {
     boost::unordered_flat_map<std::string, std::size_t> declared;
     for (const auto& d : p.signature) declared.try_emplace(d.symbol, d.argSorts.size());
-    for (const auto& r : p.rules) {
-      std::string why = ruleViolation(r, declared);
-      if (!why.empty()) return path + ": rule " + ruleText(r) + " " + why;
+    SystemCheck check(p.rules, declared);
+    for (std::size_t r = 0; r < p.rules.size(); ++r) {
+      std::string why = check.violation(r);
+      if (!why.empty()) return path + ": rule " + packedRuleText(p.rules, r) + " " + why;
     }
   }
   return {};
+}
+
+std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems) {
+  return problemClassViolation(path, pack(problems));
 }
 
 bool hasOpenRules(const std::vector<SProblem>& problems) {
@@ -129,13 +154,32 @@ bool hasOpenRules(const std::vector<SProblem>& problems) {
   return false;
 }
 
-void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems) {
+bool hasOpenRules(const std::vector<PackedProblem>& problems) {
+  for (const auto& p : problems) {
+    const PackedSystem& s = p.rules;
+    for (std::size_t r = 0; r < s.size(); ++r) {
+      if (s.head(s.lhsBegin(r)).isVar) return true;
+      for (std::size_t i = s.rhsBegin(r); i < s.ruleEnd(r); ++i)
+        if (s.head(i).isVar) return true;
+    }
+  }
+  return false;
+}
+
+void checkProblemClass(const std::string& path, const std::vector<PackedProblem>& problems) {
   std::string why = problemClassViolation(path, problems);
   if (!why.empty()) util::fatal(why);
 }
 
-void checkWorkingSignature(const util::RankedSignature& optionSignature,
-                           const std::vector<std::pair<std::string, std::vector<SProblem>>>& files) {
+void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems) {
+  checkProblemClass(path, pack(problems));
+}
+
+namespace {
+
+template <class Record>
+void checkSignatures(const util::RankedSignature& optionSignature,
+                     const std::vector<std::pair<std::string, std::vector<Record>>>& files) {
   struct Seen {
     std::int64_t arity;
     const std::string* file;  // null for the signature option
@@ -164,6 +208,18 @@ void checkWorkingSignature(const util::RankedSignature& optionSignature,
       }
     }
   }
+}
+
+}  // namespace
+
+void checkWorkingSignature(const util::RankedSignature& optionSignature,
+                           const std::vector<std::pair<std::string, std::vector<SProblem>>>& files) {
+  checkSignatures(optionSignature, files);
+}
+
+void checkWorkingSignature(const util::RankedSignature& optionSignature,
+                           const std::vector<std::pair<std::string, std::vector<PackedProblem>>>& files) {
+  checkSignatures(optionSignature, files);
 }
 
 }  // namespace tarn::problem

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "Problem/Packed.hpp"
 #include "Problem/Type.hpp"
 #include "Util/RankedSignature.hpp"
 #include "Util/Term.hpp"
@@ -25,6 +26,7 @@ std::string ruleText(const util::SRule& r);
 // a variable twice in one side, or a variable on both sides; a rule using a
 // symbol its system's signature lacks, or with another number of arguments
 // than the declared one. Empty when the records are inside the class.
+std::string problemClassViolation(const std::string& path, const std::vector<PackedProblem>& problems);
 std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems);
 
 // True when some rule of the records has a variable on its right-hand side
@@ -32,8 +34,10 @@ std::string problemClassViolation(const std::string& path, const std::vector<SPr
 // right-ground class for which one fresh constant stands for all variables,
 // so the property keywords need the counts of the lv option.
 bool hasOpenRules(const std::vector<SProblem>& problems);
+bool hasOpenRules(const std::vector<PackedProblem>& problems);
 
 // Stops the run (FatalError) with problemClassViolation's message, if any.
+void checkProblemClass(const std::string& path, const std::vector<PackedProblem>& problems);
 void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems);
 
 // The working signature is the signature option's pairs followed by the
@@ -41,5 +45,7 @@ void checkProblemClass(const std::string& path, const std::vector<SProblem>& pro
 // it gives one symbol two different arities.
 void checkWorkingSignature(const util::RankedSignature& optionSignature,
                            const std::vector<std::pair<std::string, std::vector<SProblem>>>& files);
+void checkWorkingSignature(const util::RankedSignature& optionSignature,
+                           const std::vector<std::pair<std::string, std::vector<PackedProblem>>>& files);
 
 }  // namespace tarn::problem

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "Problem/Check.hpp"
+#include "Problem/Direct.hpp"
+#include "Util/Check.hpp"
 #include "Util/Error.hpp"
 #include "Util/Unicode.hpp"
 #include "Util/Utf8.hpp"
@@ -375,6 +378,13 @@ std::vector<T> nub(std::vector<T> xs) {
   return out;
 }
 
+}  // namespace
+
+std::vector<std::string> firstOccurrences(std::vector<std::string> names) { return nub(std::move(names)); }
+SSignature firstOccurrences(SSignature sig) { return nub(std::move(sig)); }
+
+namespace {
+
 template <class T>
 Reply<std::vector<T>> asList(Reply<T>&& r) {
   using R = Reply<std::vector<T>>;
@@ -553,12 +563,6 @@ Reply<std::vector<SProblem>> problemFile(State& s) {
 
 // ------------------------------------------------------------- the reader
 
-std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
-                                                                   const std::string& sourceName) {
-  util::Input input(decodeProblemText(bytes), sourceName);
-  return parseProblemInput(input);
-}
-
 std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input) {
   State s = input.start();
   Seq seq(s);
@@ -566,6 +570,45 @@ std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::In
   if (!ps) return seq.fail().error;
   if (!seq(endOfInput)) return seq.fail().error;
   return std::move(*ps);
+}
+
+namespace {
+
+// What the grammar gives when a text did not parse directly. In checked
+// builds a small text that did is read by the grammar too, and both readings
+// must agree.
+constexpr std::size_t kCheckedTextSize = std::size_t{1} << 20;
+
+void checkAgainstGrammar(std::string_view bytes, const std::string& sourceName,
+                         const std::vector<PackedProblem>& direct) {
+  if (!util::kChecks || bytes.size() > kCheckedTextSize) return;
+  util::Input input(decodeProblemText(bytes), sourceName);
+  auto outcome = parseProblemInput(input);
+  const auto* grammar = std::get_if<std::vector<SProblem>>(&outcome);
+  TARN_CHECK(grammar != nullptr);
+  TARN_CHECK(grammar == nullptr || *grammar == unpack(direct));
+}
+
+}  // namespace
+
+std::variant<std::vector<PackedProblem>, ParseError> parsePackedProblemBytes(std::string_view bytes,
+                                                                             const std::string& sourceName) {
+  TextBytes text(bytes);
+  if (auto direct = readDirect(text)) {
+    checkAgainstGrammar(bytes, sourceName, *direct);
+    return std::move(*direct);
+  }
+  util::Input input(decodeProblemText(bytes), sourceName);
+  auto outcome = parseProblemInput(input);
+  if (auto* e = std::get_if<ParseError>(&outcome)) return std::move(*e);
+  return pack(std::get<std::vector<SProblem>>(std::move(outcome)));
+}
+
+std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
+                                                                   const std::string& sourceName) {
+  auto outcome = parsePackedProblemBytes(bytes, sourceName);
+  if (auto* e = std::get_if<ParseError>(&outcome)) return std::move(*e);
+  return unpack(std::get<std::vector<PackedProblem>>(outcome));
 }
 
 void stopOnParseError(const ParseError& e) {
@@ -608,15 +651,12 @@ std::string ioKind(int err) {
   util::fatal(path + ": " + operation + ": " + ioKind(err) + " (" + std::generic_category().message(err) + ")");
 }
 
-// The characters of an open file, read as the parser asks for them: one
-// read at a time, so that a pipe delivers what its writer has sent so far.
+// The characters of a file for the grammar: those the direct reading read,
+// then the rest of the file, decoded as the parser asks for them.
 class FileFeed : public util::CharFeed {
  public:
-  // sizeHint: the file's size in bytes, when known (0 otherwise).
-  FileFeed(int fd, std::string path, std::size_t sizeHint) : fd_(fd), path_(std::move(path)), sizeHint_(sizeHint) {}
-  FileFeed(const FileFeed&) = delete;
-  FileFeed& operator=(const FileFeed&) = delete;
-  ~FileFeed() override { ::close(fd_); }
+  FileFeed(std::unique_ptr<TextBytes> bytes, std::string path, std::size_t sizeHint)
+      : bytes_(std::move(bytes)), path_(std::move(path)), sizeHint_(sizeHint) {}
 
   bool more(std::u32string& out) override {
     // A text of known size is held in one piece of its size (a file has at
@@ -630,29 +670,42 @@ class FileFeed : public util::CharFeed {
       }
       sizeHint_ = 0;
     }
+    constexpr std::size_t kPiece = std::size_t{1} << 16;
     const std::size_t before = out.size();
     while (out.size() == before && !ended_ && !decoder_.failed()) {
-      const ssize_t n = ::read(fd_, buffer_, sizeof buffer_);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        stopOnIo(path_, "hGetContents", errno);
+      bool fresh = next_ < bytes_->size();
+      try {
+        fresh = fresh || bytes_->more();
+      } catch (const TextBytes::ReadError& e) {
+        stopOnIo(path_, "hGetContents", e.error);
       }
-      ended_ = n == 0;
-      decoder_.decode(std::string_view(buffer_, static_cast<std::size_t>(n)), out, ended_);
+      if (!fresh) {
+        ended_ = true;
+        decoder_.decode({}, out, true);
+        break;
+      }
+      const std::size_t end = std::min(bytes_->size(), next_ + kPiece);
+      decoder_.decode(bytes_->slice(next_, end), out, false);
+      next_ = end;
     }
     return out.size() > before;
   }
 
  private:
-  int fd_;
+  std::unique_ptr<TextBytes> bytes_;
   std::string path_;
   std::size_t sizeHint_;
+  std::size_t next_ = 0;  // the first byte not yet decoded
   StrictUtf8Decoder decoder_;
   bool ended_ = false;
-  char buffer_[1 << 16];
 };
 
-std::unique_ptr<util::CharFeed> openProblemFile(const std::string& path) {
+struct OpenFile {
+  std::unique_ptr<TextBytes> bytes;
+  std::size_t size;  // in bytes, when known (0 otherwise)
+};
+
+OpenFile openProblemFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) stopOnIo(path, "openFile", errno);
   struct stat st {};
@@ -662,18 +715,29 @@ std::unique_ptr<util::CharFeed> openProblemFile(const std::string& path) {
     util::fatal(path + ": openFile: inappropriate type (is a directory)");
   }
   const std::size_t size = known && S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
-  return std::make_unique<FileFeed>(fd, path, size);
+  return OpenFile{std::make_unique<TextBytes>(fd, size), size};
 }
 
 }  // namespace
 
-std::vector<SProblem> readProblemFile(const std::string& path) {
-  util::Input input(openProblemFile(path), path);
-  auto outcome = parseProblemInput(input);
-  if (auto* e = std::get_if<ParseError>(&outcome)) stopOnParseError(*e);
-  auto problems = std::get<std::vector<SProblem>>(std::move(outcome));
+std::vector<PackedProblem> readPackedProblemFile(const std::string& path) {
+  OpenFile file = openProblemFile(path);
+  std::vector<PackedProblem> problems;
+  if (auto direct = readDirect(*file.bytes)) {
+    checkAgainstGrammar(file.bytes->slice(0, file.bytes->size()), path, *direct);
+    // The bytes go before the check of the records.
+    file.bytes.reset();
+    problems = std::move(*direct);
+  } else {
+    util::Input input(std::make_unique<FileFeed>(std::move(file.bytes), path, file.size), path);
+    auto outcome = parseProblemInput(input);
+    if (auto* e = std::get_if<ParseError>(&outcome)) stopOnParseError(*e);
+    problems = pack(std::get<std::vector<SProblem>>(std::move(outcome)));
+  }
   checkProblemClass(path, problems);
   return problems;
 }
+
+std::vector<SProblem> readProblemFile(const std::string& path) { return unpack(readPackedProblemFile(path)); }
 
 }  // namespace tarn::problem

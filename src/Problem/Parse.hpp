@@ -17,6 +17,10 @@
 // character; the run stops with the decoding error as soon as the grammar
 // looks at that character, so a file that fails to parse before that place
 // reports its parse error instead.
+//
+// Files and whole texts are first read directly, off their bytes (Direct.hpp);
+// the grammar reads only the texts that reading leaves to it, so that error
+// values are built only for the texts whose errors users read.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +32,7 @@
 #include <variant>
 #include <vector>
 
+#include "Problem/Packed.hpp"
 #include "Problem/Type.hpp"
 #include "Util/Parser.hpp"
 #include "Util/RankedSignature.hpp"
@@ -201,6 +206,9 @@ std::vector<std::string> ruleVariables(const std::vector<util::SRule>& rules);
 std::vector<std::string> distinctRuleSymbols(const std::vector<util::SRule>& rules);
 std::vector<std::string> distinctRuleVariables(const std::vector<util::SRule>& rules);
 std::vector<std::string> declaredSymbols(const SSignature& sig);
+// The first occurrence of every element, in order.
+std::vector<std::string> firstOccurrences(std::vector<std::string> names);
+SSignature firstOccurrences(SSignature sig);
 // Per declaration its result sort, then its argument sorts.
 std::vector<std::string> declaredSorts(const SSignature& sig);
 
@@ -409,21 +417,30 @@ Reply<std::vector<SProblem>> problemFile(State& s);
 
 // ------------------------------------------------------------- the reader
 
-// Parses a text: problemFile, then the end of the text. Stops the run
-// (FatalError) when the grammar reaches an undecodable byte sequence.
+// Parses a text with the grammar: problemFile, then the end of the text.
+// Stops the run (FatalError) when the grammar reaches an undecodable byte
+// sequence.
 std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input);
-// The same for a whole file's bytes, with sourceName in positions.
+
+// The same outcome for a whole file's bytes, with sourceName in positions,
+// the rules packed: read directly (Direct.hpp) when the text parses, by the
+// grammar otherwise.
+std::variant<std::vector<PackedProblem>, ParseError> parsePackedProblemBytes(std::string_view bytes,
+                                                                             const std::string& sourceName);
+// The same with the rules as terms.
 std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
                                                                    const std::string& sourceName);
 
 // Ends the run with the rendered error and the location of the failing check.
 [[noreturn]] void stopOnParseError(const ParseError& e);
 
-// Reads the file at path: the records it holds, in file order. The file is
-// read as the grammar consumes it, so an endless or huge input that goes
-// wrong early stops there. Stops the run (FatalError) when the file cannot be
-// opened, read or decoded, does not parse, or holds a system outside the
-// class the decision handles (Problem/Check.hpp).
+// Reads the file at path: the records it holds, in file order, their rules
+// packed. The file is read as the reading consumes it, so an endless or huge
+// input that goes wrong early stops there. Stops the run (FatalError) when
+// the file cannot be opened, read or decoded, does not parse, or holds a
+// system outside the class the decision handles (Problem/Check.hpp).
+std::vector<PackedProblem> readPackedProblemFile(const std::string& path);
+// The same with the rules as terms.
 std::vector<SProblem> readProblemFile(const std::string& path);
 
 }  // namespace tarn::problem

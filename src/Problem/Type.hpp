@@ -25,6 +25,8 @@ struct Problem {
   std::vector<V> variables;
   util::SortedSignature<F, S> signature;
   std::vector<util::Rule<F, V>> rules;
+
+  friend bool operator==(const Problem&, const Problem&) = default;
 };
 
 // What problem files produce: sorts, symbols and variables are strings.

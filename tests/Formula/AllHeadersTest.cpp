@@ -22,6 +22,8 @@
 #include "GTT/Trancl.hpp"
 #include "GTT/Type.hpp"
 #include "Problem/Check.hpp"
+#include "Problem/Direct.hpp"
+#include "Problem/Packed.hpp"
 #include "Problem/Parse.hpp"
 #include "Problem/Type.hpp"
 #include "RRn/Basics.hpp"

@@ -992,6 +992,70 @@ TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
   EXPECT_EQ(r.status, 0);
 }
 
+// f(x) -> h(g(k(a,b,...),...),...), about size bytes: two bytes of text per
+// term node.
+std::string oneLargeRule(std::size_t size) {
+  std::string k = "k(a";
+  for (int i = 1; i < 100; ++i) k += i % 2 ? ",b" : ",a";
+  k += ")";
+  std::string g = "g(" + k;
+  for (int i = 1; i < 10; ++i) g += "," + k;
+  g += ")";
+  std::string text = "(VAR x)\n(RULES\n  f(x) -> h(\n    " + g;
+  while (text.size() < size) text += ",\n    " + g;
+  return text + ")\n)\n";
+}
+
+TEST(ProgramLargeInputs, AProblemFileOfOneLargeRuleTakesASmallMultipleOfItsSize) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  const ScratchDir dir("large-rule");
+  dir.write("rule.trs", oneLargeRule(std::size_t{4} << 20));
+  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "rule.trs"},
+                               std::chrono::seconds(60), Streams::Separate, dir.path,
+                               ChildSetup{ChildSetup::Stdout::Pipe, rlim_t{96} << 20});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, kCrOverTwoSystems + kNoResult);
+  EXPECT_EQ(r.status, 0);
+}
+
+// Between the address space the program needs to start and the one it needs
+// to read the file, every limit ends the run with the message: also where
+// the allocator fails before anything was written.
+TEST(ProgramLargeInputs, RunningOutOfRoomWhileReadingAFileEndsWithTheMessage) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  const ScratchDir dir("room-rule");
+  dir.write("rule.trs", oneLargeRule(std::size_t{4} << 20));
+  const std::vector<std::string> args = {"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR"};
+  auto withLimit = [&](rlim_t limit, bool file) {
+    std::vector<std::string> a = args;
+    if (file) a.push_back("rule.trs");
+    return runTarngen(a, std::chrono::seconds(60), Streams::Separate, dir.path,
+                      ChildSetup{ChildSetup::Stdout::Pipe, limit});
+  };
+  // From a little above the least limit, in steps of 1 MiB, under which a
+  // run without a file ends well.
+  rlim_t start = rlim_t{8} << 20;
+  while (start < (rlim_t{256} << 20) && withLimit(start, false).status != 0) start += rlim_t{1} << 20;
+  ASSERT_LT(start, rlim_t{256} << 20);
+  start += rlim_t{2} << 20;
+  bool read = false;
+  for (rlim_t limit = start; !read && limit < start + (rlim_t{96} << 20); limit += rlim_t{1} << 20) {
+    SCOPED_TRACE(std::to_string(limit >> 20) + " MiB");
+    const Outcome r = withLimit(limit, true);
+    ASSERT_FALSE(r.timedOut);
+    read = r.status == 0;
+    if (read) {
+      EXPECT_EQ(r.out, kCrOverTwoSystems + kNoResult);
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "tarngen: out of memory\n");
+    }
+  }
+  EXPECT_TRUE(read);
+}
+
 TEST(ProgramLargeInputs, LongRelationChainsTakeLittleMemory) {
   if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
   // What follows the property block.
