@@ -4,12 +4,29 @@
 
 #include <pthread.h>
 
+#include <cstddef>
+
 #include <gtest/gtest.h>
+
+// AddressSanitizer puts red zones around the locals of every frame, which
+// makes frames several times larger: the stack grows with them, and still
+// bounds the depth of a walk.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kSmallStackScale = 4;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr std::size_t kSmallStackScale = 4;
+#else
+inline constexpr std::size_t kSmallStackScale = 1;
+#endif
+#else
+inline constexpr std::size_t kSmallStackScale = 1;
+#endif
 
 inline void onSmallStack(void (*fn)()) {
   pthread_attr_t attr;
   pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, 256 * 1024);
+  pthread_attr_setstacksize(&attr, kSmallStackScale * 256 * 1024);
   pthread_t t;
   ASSERT_EQ(pthread_create(
                 &t, &attr,

@@ -1173,6 +1173,7 @@ TEST(ProgramMemoryBudget, ARunWithoutALimitOfItsOwnGetsTheBudget) {
 }
 
 TEST(ProgramMemoryBudget, ALimitTheUserSetStays) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
   rlimit own{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &own), 0);
   const rlim_t hard = own.rlim_max;
