@@ -45,6 +45,7 @@
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/Check.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/Doc.hpp"
 #include "Util/Error.hpp"
 #include "Util/Odometer.hpp"
