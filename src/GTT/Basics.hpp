@@ -23,10 +23,10 @@
 #include <vector>
 
 #include "GTT/Type.hpp"
-#include "TA/Basics.hpp"
-#include "TA/Normalize.hpp"
+#include "TA/Basics-inl.hpp"
+#include "TA/Normalize-inl.hpp"
 #include "TA/Type.hpp"
-#include "TA/Union.hpp"
+#include "TA/Union-inl.hpp"
 #include "Util/Order.hpp"
 #include "Util/Set.hpp"
 

@@ -22,7 +22,7 @@
 #include "GTT/Pairs.hpp"
 #include "GTT/Type.hpp"
 #include "TA/Type.hpp"
-#include "TA/Union.hpp"
+#include "TA/Union-inl.hpp"
 
 namespace tarn::gtt {
 

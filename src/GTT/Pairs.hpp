@@ -31,9 +31,9 @@
 
 
 #include "GTT/Type.hpp"
-#include "TA/Normalize.hpp"
+#include "TA/Normalize-inl.hpp"
 #include "TA/Type.hpp"
-#include "TA/Union.hpp"
+#include "TA/Union-inl.hpp"
 #include "Util/Order.hpp"
 #include "Util/Set.hpp"
 

@@ -24,7 +24,7 @@
 
 #include "GTT/Pairs.hpp"
 #include "GTT/Type.hpp"
-#include "TA/Normalize.hpp"
+#include "TA/Normalize-inl.hpp"
 #include "TA/Type.hpp"
 
 namespace tarn::gtt {

@@ -24,9 +24,9 @@
 #include <boost/container_hash/hash.hpp>
 
 #include "RRn/Type.hpp"
-#include "TA/Basics.hpp"
+#include "TA/Basics-inl.hpp"
 #include "TA/Type.hpp"
-#include "TA/Union.hpp"
+#include "TA/Union-inl.hpp"
 #include "Util/Error.hpp"
 #include "Util/Order.hpp"
 #include "Util/Set.hpp"
