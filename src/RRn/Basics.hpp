@@ -37,6 +37,8 @@
 #include "TA/Product-inl.hpp"
 #include "TA/ProductiveProduct-inl.hpp"
 #include "TA/Quotient-inl.hpp"
+#include "TA/ProductiveProduct-inl.hpp"
+#include "TA/Quotient-inl.hpp"
 #include "TA/Renumber-inl.hpp"
 #include "TA/Subset-inl.hpp"
 #include "TA/Type.hpp"
