@@ -10,7 +10,21 @@ namespace tarn::app {
 
 // ------------------------------------------------------------ term lists
 
-Term generatedVariable(std::size_t i) { return Term::Var("x" + std::to_string(i)); }
+std::string generatedVariableName(std::size_t i) { return "x" + std::to_string(i); }
+
+std::int64_t generatedVariableIndex(const std::string& name) {
+  if (name.size() < 2 || name[0] != 'x') return -1;
+  if (name[1] == '0' && name.size() > 2) return -1;
+  std::int64_t v = 0;
+  for (std::size_t i = 1; i < name.size(); ++i) {
+    if (name[i] < '0' || name[i] > '9') return -1;
+    if (v > (INT64_MAX - 9) / 10) return -1;
+    v = v * 10 + (name[i] - '0');
+  }
+  return v;
+}
+
+Term generatedVariable(std::size_t i) { return Term::Var(generatedVariableName(i)); }
 
 Term TermList::at(std::size_t i) const {
   if (isVariable(i)) return generatedVariable(i - lead_.size());
@@ -58,15 +72,6 @@ const TermList& TermStream::all() {
 
 // ------------------------------------------------------------- helpers
 
-GenState extendGenState(const GenState& state, const std::vector<Term>& newTerms,
-                        const std::vector<Rule>& newRules, const std::vector<System>& newSystems) {
-  GenState next = state;
-  next.allTerms.insert(next.allTerms.end(), newTerms.begin(), newTerms.end());
-  next.allRules.insert(next.allRules.end(), newRules.begin(), newRules.end());
-  next.allSystems.insert(next.allSystems.end(), newSystems.begin(), newSystems.end());
-  return next;
-}
-
 std::vector<std::string> variablesOfTerms(const std::vector<Term>& ts) {
   std::vector<std::string> out;
   for (const auto& t : ts) util::appendVars(t, out);
@@ -75,14 +80,14 @@ std::vector<std::string> variablesOfTerms(const std::vector<Term>& ts) {
 
 std::vector<Term> canonicalVariableList(std::int64_t n) {
   std::vector<Term> out;
-  for (std::int64_t i = 0; i < n; ++i) out.push_back(Term::Var("x" + std::to_string(i)));
+  for (std::int64_t i = 0; i < n; ++i) out.push_back(generatedVariable(static_cast<std::size_t>(i)));
   return out;
 }
 
 bool hasCanonicalVariables(const std::vector<Term>& ts) {
   const auto vars = variablesOfTerms(ts);
   for (std::size_t i = 0; i < vars.size(); ++i)
-    if (vars[i] != "x" + std::to_string(i)) return false;
+    if (generatedVariableIndex(vars[i]) != static_cast<std::int64_t>(i)) return false;
   return true;
 }
 
@@ -94,8 +99,6 @@ std::int64_t termDepth(const Term& t) {
 }
 
 // ------------------------------------------------------------------ terms
-
-std::vector<Term> variableTerms(std::int64_t k) { return canonicalVariableList(k); }
 
 bool isFunctionSymbol(const util::RankedSymbol& entry) { return entry.second != 0; }
 
@@ -109,25 +112,13 @@ struct VarShape {
   bool consecutive = true;  // all names canonical and numbered first, first+1, ...
 };
 
-std::int64_t variableIndex(const std::string& name) {
-  if (name.size() < 2 || name[0] != 'x') return -1;
-  if (name[1] == '0' && name.size() > 2) return -1;
-  std::int64_t v = 0;
-  for (std::size_t i = 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    if (v > (INT64_MAX - 9) / 10) return -1;
-    v = v * 10 + (name[i] - '0');
-  }
-  return v;
-}
-
 VarShape shapeOf(const Term& t) {
   VarShape s;
   std::vector<std::string> vars;
   util::appendVars(t, vars);
   s.count = vars.size();
   for (std::size_t i = 0; i < vars.size(); ++i) {
-    const std::int64_t v = variableIndex(vars[i]);
+    const std::int64_t v = generatedVariableIndex(vars[i]);
     if (v < 0 || (i > 0 && v != s.first + static_cast<std::int64_t>(i))) {
       s.consecutive = false;
       break;
@@ -289,16 +280,7 @@ std::shared_ptr<TermStream> newTermStream(const util::RankedSignature& signature
   return std::make_shared<TermStream>([g] { return (*g)(); });
 }
 
-std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
-                           const std::vector<Term>& previousNewTerms) {
-  // The previous new terms are the last entries of allTerms.
-  auto stream = newTermStream(signature, vars, std::make_shared<const TermList>(allTerms), previousNewTerms.size());
-  return stream->all().toVector();
-}
-
 // ------------------------------------------------------------------ rules
-
-bool isLinearTerm(const Term& t) { return util::isLinear(t); }
 
 namespace {
 
@@ -335,7 +317,7 @@ class SideInfos {
   // Extends the information up to position i of terms (which must exist).
   const SideInfo& at(const TermList& terms, std::size_t i, SideInfo& slot) {
     if (terms.isVariable(i)) {
-      slot = SideInfo{true, false, true, {"x" + std::to_string(i - terms.variablesBegin())}};
+      slot = SideInfo{true, false, true, {generatedVariableName(i - terms.variablesBegin())}};
       return slot;
     }
     const std::size_t k = terms.storedIndex(i);
@@ -443,23 +425,9 @@ std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<TermStrea
   return std::make_shared<LazyList<Rule>>([g] { return (*g)(); });
 }
 
-std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std::vector<Term>& oldTerms) {
-  return newRuleStream(lv, std::make_shared<TermStream>(TermList(newTerms)),
-                       std::make_shared<const TermList>(oldTerms))
-      ->all();
-}
-
 // ---------------------------------------------------------------- systems
 
-namespace {
 bool ruleReachesDepth(std::int64_t d, const Rule& r) { return termDepth(r.lhs) >= d || termDepth(r.rhs) >= d; }
-}  // namespace
-
-bool reachesDepth(std::int64_t d, const System& system) {
-  for (const auto& r : system)
-    if (ruleReachesDepth(d, r)) return true;
-  return false;
-}
 
 SystemCombinations::SystemCombinations(std::shared_ptr<LazyList<Rule>> newRules,
                                        std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
@@ -520,59 +488,7 @@ SystemPtr SystemCombinations::make() const {
   return std::make_shared<const System>(std::move(s));
 }
 
-Generator<SystemPtr> newSystemGenerator(std::shared_ptr<LazyList<Rule>> newRules,
-                                        std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
-                                        std::int64_t maxNumRules, std::int64_t d) {
-  auto g = std::make_shared<SystemCombinations>(std::move(newRules), std::move(allRules), minNumRules, maxNumRules, d);
-  return [g]() -> std::optional<SystemPtr> {
-    if (!g->next()) return std::nullopt;
-    return g->make();
-  };
-}
-
-std::vector<System> newSystems(const std::vector<Rule>& newRules, const GenState& state, std::int64_t minNumRules,
-                               std::int64_t maxNumRules, std::int64_t d) {
-  auto next = newSystemGenerator(std::make_shared<LazyList<Rule>>(newRules),
-                                 std::make_shared<const std::vector<Rule>>(state.allRules), minNumRules, maxNumRules, d);
-  std::vector<System> out;
-  while (auto s = next()) out.push_back(**s);
-  return out;
-}
-
 // ------------------------------------------------------------- candidates
-
-Generator<CandidateRef> candidateGenerator(std::int64_t n, std::shared_ptr<LazyList<SystemPtr>> newSystems,
-                                           std::shared_ptr<const std::vector<SystemPtr>> oldSystems) {
-  struct State {
-    CandidateTuples tuples;
-    std::shared_ptr<LazyList<SystemPtr>> fresh;
-    std::shared_ptr<const std::vector<SystemPtr>> old;
-  };
-  auto g = std::make_shared<State>(State{CandidateTuples(n > 0 ? static_cast<std::size_t>(n) : 0, oldSystems->size()),
-                                         std::move(newSystems), std::move(oldSystems)});
-  return [g]() -> std::optional<CandidateRef> {
-    const std::size_t o = g->old->size();
-    if (!g->tuples.next([&](std::size_t i) { return i < o || g->fresh->has(i - o); })) return std::nullopt;
-    CandidateRef c;
-    c.reserve(g->tuples.positions().size());
-    for (auto i : g->tuples.positions()) c.push_back(i < o ? (*g->old)[i] : (*g->fresh)[i - o]);
-    return c;
-  };
-}
-
-std::vector<Candidate> candidateTuples(std::int64_t n, const std::vector<System>& newSystems,
-                                       const std::vector<System>& oldSystems) {
-  auto next = candidateGenerator(n, std::make_shared<LazyList<SystemPtr>>(shareSystems(newSystems)),
-                                 std::make_shared<const std::vector<SystemPtr>>(shareSystems(oldSystems)));
-  std::vector<Candidate> out;
-  while (auto c = next()) out.push_back(toCandidate(*c));
-  return out;
-}
-
-std::vector<Candidate> systemTuples(std::int64_t n, const std::vector<System>& systems) {
-  if (n <= 0) return {Candidate{}};
-  return allTuples(n, systems);
-}
 
 std::vector<SystemPtr> shareSystems(const std::vector<System>& systems) {
   std::vector<SystemPtr> out;

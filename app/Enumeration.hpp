@@ -2,7 +2,8 @@
 // terms, rules and systems new at each depth and the candidates (tuples of
 // systems) made from them, each in the order in which the search decides and
 // reports them; with the lists they are produced into and the helpers they
-// are built from.
+// are built from. The same enumeration as complete lists, depth by depth, is
+// in EagerEnumeration.hpp.
 #pragma once
 
 #include <cstddef>
@@ -69,6 +70,11 @@ class LazyList {
 // costs nothing until a position among them is read, and the enumerations
 // can step over the variables that cannot take part.
 
+// The generated variables are named "x" followed by their number in decimal
+// (no leading zero): x0, x1, ... These two carry the number into the name and
+// back; the index of any other name is -1.
+std::string generatedVariableName(std::size_t i);
+std::int64_t generatedVariableIndex(const std::string& name);
 // Var "x<i>".
 Term generatedVariable(std::size_t i);
 
@@ -131,9 +137,6 @@ inline GenState GenSt(std::vector<Term> terms, std::vector<Rule> rules, std::vec
   return GenState{std::move(terms), std::move(rules), std::move(systems)};
 }
 
-GenState extendGenState(const GenState& state, const std::vector<Term>& newTerms,
-                        const std::vector<Rule>& newRules, const std::vector<System>& newSystems);
-
 // All lists of length n over xs, the first position varying slowest; n <= 0
 // gives the one empty list.
 template <class T>
@@ -163,24 +166,22 @@ std::int64_t termDepth(const Term& t);
 
 // ------------------------------------------------------------------ terms
 
-std::vector<Term> variableTerms(std::int64_t k);
 bool isFunctionSymbol(const util::RankedSymbol& entry);
 
 // The terms new at the current depth, given every earlier term (the terms
 // new at the previous depth being its last prevNewCount entries).
 std::shared_ptr<TermStream> newTermStream(const util::RankedSignature& signature, std::int64_t vars,
                                           std::shared_ptr<const TermList> allTerms, std::size_t prevNewCount);
-std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t vars, const std::vector<Term>& allTerms,
-                           const std::vector<Term>& previousNewTerms);
 
 // ------------------------------------------------------------------ rules
 
-bool isLinearTerm(const Term& t);
 std::shared_ptr<LazyList<Rule>> newRuleStream(bool lv, std::shared_ptr<TermStream> newTerms,
                                               std::shared_ptr<const TermList> oldTerms);
-std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std::vector<Term>& oldTerms);
 
 // ---------------------------------------------------------------- systems
+
+// One side of r is at least d deep.
+bool ruleReachesDepth(std::int64_t d, const Rule& r);
 
 // All k-element sublists in list order, those holding earlier elements first.
 template <class T>
@@ -199,8 +200,6 @@ std::vector<std::vector<T>> combinations(std::int64_t k, const std::vector<T>& l
   } while (util::nextCombination(idx, [n](std::size_t i) { return i < n; }));
   return out;
 }
-
-bool reachesDepth(std::int64_t d, const System& system);
 
 // The systems new at depth d, as positions in the pool of rules (the earlier
 // rules, then the new ones): combinations by size, each size in lexicographic
@@ -237,11 +236,6 @@ class SystemCombinations {
   std::vector<char> reach_;  // per pool position
 };
 
-Generator<SystemPtr> newSystemGenerator(std::shared_ptr<LazyList<Rule>> newRules,
-                                        std::shared_ptr<const std::vector<Rule>> allRules, std::int64_t minNumRules,
-                                        std::int64_t maxNumRules, std::int64_t d);
-std::vector<System> newSystems(const std::vector<Rule>& newRules, const GenState& state, std::int64_t minNumRules,
-                               std::int64_t maxNumRules, std::int64_t d);
 
 // ------------------------------------------------------------- candidates
 
@@ -288,14 +282,6 @@ class CandidateTuples {
   bool started_ = false;
   bool done_ = false;
 };
-
-// Every n-tuple over old followed by new that holds a new system, in the
-// lexicographic order of positions (the first position slowest).
-Generator<CandidateRef> candidateGenerator(std::int64_t n, std::shared_ptr<LazyList<SystemPtr>> newSystems,
-                                           std::shared_ptr<const std::vector<SystemPtr>> oldSystems);
-std::vector<Candidate> candidateTuples(std::int64_t n, const std::vector<System>& newSystems,
-                                       const std::vector<System>& oldSystems);
-std::vector<Candidate> systemTuples(std::int64_t n, const std::vector<System>& systems);
 
 // The systems of candidates, shared, and a candidate's systems as values.
 std::vector<SystemPtr> shareSystems(const std::vector<System>& systems);

@@ -3,20 +3,11 @@
 #include <algorithm>
 #include <map>
 
+#include "Enumeration.hpp"
+
 namespace tarn::app {
 
 namespace {
-
-// i for the generated variable "x<i>", or -1.
-std::int64_t generatedIndex(const std::string& name) {
-  if (name.size() < 2 || name[0] != 'x' || (name[1] == '0' && name.size() > 2)) return -1;
-  std::int64_t v = 0;
-  for (std::size_t i = 1; i < name.size(); ++i) {
-    if (name[i] < '0' || name[i] > '9' || v > kRankMask) return -1;
-    v = v * 10 + (name[i] - '0');
-  }
-  return v;
-}
 
 // An exhausted budget leaves the candidate to be decided; a search this long
 // costs about what a small decision does.
@@ -57,7 +48,7 @@ bool Renamings::encodeTerm(const Term& t, std::vector<Code>& out, std::uint32_t&
   Code rank = 0;
   depth = 0;
   if (t.isVar()) {
-    const std::int64_t i = generatedIndex(t.var());
+    const std::int64_t i = generatedVariableIndex(t.var());
     if (i < 0 || static_cast<std::uint64_t>(i) + symbols() > kRankMask) return false;
     rank = static_cast<Code>(symbols() + static_cast<std::uint64_t>(i));
   } else {

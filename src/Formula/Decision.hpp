@@ -31,6 +31,7 @@
 
 #include "Formula/ClosedParts.hpp"
 #include "Formula/Type.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/RankedSignature.hpp"
 #include "Util/Term.hpp"
 
@@ -38,37 +39,9 @@ namespace tarn::formula {
 
 class DerivedForms;
 
-// The one sort of every decision: all sorts are equal.
-struct UnitSort {
-  friend bool operator==(UnitSort, UnitSort) { return true; }
-  friend std::strong_ordering operator<=>(UnitSort, UnitSort) { return std::strong_ordering::equal; }
-  friend std::size_t hash_value(UnitSort) { return 0; }
-};
-
-// Symbols inside a decision: fresh constants never equal a program symbol,
-// whatever its name, and come first in the order. A program symbol is held as
-// its rank among the names of the decision (names in code point order), so
-// comparing two of them is comparing their names, at the price of integers.
-struct DecisionSymbol {
-  // Fresh constants are 0, 1, 2, ...; program symbols follow from kProgram on,
-  // so one integer comparison orders both kinds.
-  static constexpr std::int64_t kProgram = std::int64_t{1} << 62;
-  std::int64_t code = 0;
-  static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-
-  static DecisionSymbol freshConstant(std::int64_t i) { return DecisionSymbol{i}; }
-  static DecisionSymbol programSymbol(std::int64_t rank) { return DecisionSymbol{kProgram + rank}; }
-
-  // The code with its sign bit flipped: unsigned keys in the order of the
-  // codes. Only the least code, which no symbol has, would give 0, the key of
-  // an absent entry of a tuple symbol.
-  std::uint64_t packedKey() const { return static_cast<std::uint64_t>(code) ^ kSignBit; }
-  static DecisionSymbol fromPackedKey(std::uint64_t k) { return DecisionSymbol{static_cast<std::int64_t>(k ^ kSignBit)}; }
-
-  friend bool operator==(DecisionSymbol, DecisionSymbol) = default;
-  friend std::strong_ordering operator<=>(DecisionSymbol, DecisionSymbol) = default;
-  friend std::size_t hash_value(DecisionSymbol s) { return static_cast<std::size_t>(s.code); }
-};
+// The one sort and the symbols of every decision (Util/DecisionSymbol.hpp).
+using util::DecisionSymbol;
+using util::UnitSort;
 
 // Restrictions removed, existential normal form with the signature
 // extensions kept in place: the form that the decision compiles.

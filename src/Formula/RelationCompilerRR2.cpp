@@ -1,6 +1,9 @@
 // The relation compiler over the decision's symbols and sorts: its case of
-// binary relation expressions.
+// binary relation expressions. The renumbering under the compiler's own order
+// on lifted pairs (OrdPairStates) is built here, the library's automata
+// algorithms knowing nothing of that order.
 #include "Formula/RelationCompiler.hpp"
+#include "TA/Renumber-inl.hpp"
 
 namespace tarn::formula {
 

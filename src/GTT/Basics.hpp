@@ -27,50 +27,27 @@
 #include "TA/Normalize.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/Order.hpp"
 #include "Util/Set.hpp"
 
 namespace tarn::gtt {
 
 template <class F, class Q1, class Q2>
-GTT<F, ta::TaggedState<Q1, Q2>> unionGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2) {
-  return {ta::unionTA(g1.leftTA, g2.leftTA), ta::unionTA(g1.rightTA, g2.rightTA)};
-}
+GTT<F, ta::TaggedState<Q1, Q2>> unionGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2);
 
 template <class CmpQ = std::less<>, class F, class Q>
-GTT<F, ta::StateId> renumberGTT(const GTT<F, Q>& g, CmpQ cmp = {}) {
-  const auto numbering = statesGTT(g, cmp);
-  const auto number = [&](const Q& q) -> ta::StateId {
-    return std::lower_bound(numbering.begin(), numbering.end(), q, cmp) - numbering.begin();
-  };
-  const auto id = [](const F& f) -> const F& { return f; };
-  return {ta::mapTA(id, number, g.leftTA), ta::mapTA(id, number, g.rightTA)};
-}
+GTT<F, ta::StateId> renumberGTT(const GTT<F, Q>& g, CmpQ cmp = {});
 
 template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
           class Q>
-GTT<F, Q> trimGTT(const GTT<F, Q>& g, CmpQ cmp = {}, Hash hash = {}, Eq eq = {}) {
-  const auto pl = ta::productiveStates(g.leftTA, cmp, hash, eq);
-  const auto pr = ta::productiveStates(g.rightTA, cmp, hash, eq);
-  std::vector<Q> start;
-  std::set_intersection(pl.begin(), pl.end(), pr.begin(), pr.end(), std::back_inserter(start), cmp);
-  const auto trimSide = [&](const ta::TA<F, Q>& side, const util::OrderedSet<Q, CmpQ>& productive) {
-    ta::TA<F, Q> x1 = ta::restrictStates(side, productive);
-    const auto reachable = ta::reachableStates(start, x1.trans, x1.eps, cmp, hash, eq);
-    return ta::restrictStates(std::move(x1), reachable);
-  };
-  return {trimSide(g.leftTA, pl), trimSide(g.rightTA, pr)};
-}
+GTT<F, Q> trimGTT(const GTT<F, Q>& g, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
 template <class F, class Q>
-GTT<F, Q> inverseGTT(const GTT<F, Q>& g) {
-  return {g.rightTA, g.leftTA};
-}
+GTT<F, Q> inverseGTT(const GTT<F, Q>& g);
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> normalizeGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  return {ta::normalizeTA(g.leftTA, cmpF, cmpQ), ta::normalizeTA(g.rightTA, cmpF, cmpQ)};
-}
+GTT<F, Q> normalizeGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
 
 template <class Q>
 using SplitState = ta::TaggedState<Q, ta::TaggedState<Q, Q>>;
@@ -79,25 +56,22 @@ template <class CmpQ = std::less<>>
 using SplitStateLess = ta::TaggedStateLess<CmpQ, ta::TaggedStateLess<CmpQ, CmpQ>>;
 
 template <class CmpQ = std::less<>, class F, class Q>
-GTT<F, SplitState<Q>> splitInterfaceStates(const GTT<F, Q>& g, CmpQ cmp = {}) {
-  using S = SplitState<Q>;
-  using Inner = ta::TaggedState<Q, Q>;
-  const auto interface = interfaceStates(g, cmp);
-  const auto id = [](const F& f) -> const F& { return f; };
-  const auto splitSide = [&](const ta::TA<F, Q>& side, auto innerCopy) {
-    const auto sources = ta::sourceStateSet(side, cmp);
-    ta::TA<F, S> out = ta::mapTA(
-        id,
-        [&](const Q& q) {
-          return interface.contains(q) && !sources.contains(q) ? S::Left(q) : innerCopy(q);
-        },
-        side);
-    for (const Q& q : interface)
-      if (sources.contains(q)) out.eps.push_back({innerCopy(q), S::Left(q)});
-    return out;
-  };
-  return {splitSide(g.leftTA, [](const Q& q) { return S::Right(Inner::Left(q)); }),
-          splitSide(g.rightTA, [](const Q& q) { return S::Right(Inner::Right(q)); })};
-}
+GTT<F, SplitState<Q>> splitInterfaceStates(const GTT<F, Q>& g, CmpQ cmp = {});
+
+// Built once, in the library (GTT/Instances.cpp).
+extern template GTT<util::DecisionSymbol, ta::TaggedState<ta::StateId, ta::StateId>> unionGTT(
+    const GTT<util::DecisionSymbol, ta::StateId>&, const GTT<util::DecisionSymbol, ta::StateId>&);
+extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
+    const GTT<util::DecisionSymbol, ta::TaggedState<ta::StateId, ta::StateId>>&,
+    ta::TaggedStateLess<std::less<>, std::less<>>);
+extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
+    const GTT<util::DecisionSymbol, SplitState<ta::StateId>>&, SplitStateLess<std::less<>>);
+extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
+    const GTT<util::DecisionSymbol, ta::TaggedState<SplitState<ta::StateId>, SplitState<ta::StateId>>>&,
+    ta::TaggedStateLess<SplitStateLess<std::less<>>, SplitStateLess<std::less<>>>);
+extern template GTT<util::DecisionSymbol, ta::StateId> trimGTT(const GTT<util::DecisionSymbol, ta::StateId>&,
+                                                               std::less<>, util::DefaultHash, std::equal_to<>);
+extern template GTT<util::DecisionSymbol, SplitState<ta::StateId>> splitInterfaceStates(
+    const GTT<util::DecisionSymbol, ta::StateId>&, std::less<>);
 
 }  // namespace tarn::gtt

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "GTT/Basics.hpp"
 #include "GTT/Pairs.hpp"
 #include "GTT/Type.hpp"
 #include "TA/NormalForm.hpp"
@@ -36,6 +37,7 @@
 #include "TA/Term.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/Error.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
@@ -68,32 +70,13 @@ template <class F, class S, class CmpF = std::less<>>
 using DeclarationMap = std::map<F, std::pair<std::vector<S>, S>, CmpF>;
 
 template <class CmpF = std::less<>, class F, class S>
-DeclarationMap<F, S, CmpF> declarationMap(const util::SortedSignature<F, S>& sig, CmpF cmpF = {}) {
-  DeclarationMap<F, S, CmpF> m(cmpF);
-  for (auto& [f, decl] : util::signatureEntries(sig)) m.insert_or_assign(std::move(f), std::move(decl));
-  return m;
-}
-
-namespace detail {
-
-template <class F, class S, class CmpF>
-const S& resultSort(const DeclarationMap<F, S, CmpF>& decls, const F& f, const char* operation) {
-  const auto it = decls.find(f);
-  if (it == decls.end()) util::fatal(std::string(operation) + ": symbol not declared in the signature");
-  return it->second.second;
-}
-
-}  // namespace detail
+DeclarationMap<F, S, CmpF> declarationMap(const util::SortedSignature<F, S>& sig, CmpF cmpF = {});
 
 // The root sort of lhs when it is an application, else that of rhs when it
 // is one, else every sort of the signature.
 template <class F, class S, class V, class CmpF>
 std::vector<S> ruleSorts(const DeclarationMap<F, S, CmpF>& decls, const std::vector<S>& sigSorts,
-                         const util::Term<F, V>& lhs, const util::Term<F, V>& rhs) {
-  if (lhs.isFun()) return {detail::resultSort(decls, lhs.symbol(), "rootStepGTT")};
-  if (rhs.isFun()) return {detail::resultSort(decls, rhs.symbol(), "rootStepGTT")};
-  return sigSorts;
-}
+                         const util::Term<F, V>& lhs, const util::Term<F, V>& rhs);
 
 template <class CmpS = std::less<>, class CmpF = std::less<>>
 class RootStepBuilder {
@@ -105,35 +88,7 @@ class RootStepBuilder {
 
   template <class F, class S, class V>
   GTT<F, RootStepState<F, S>> operator()(const util::SortedSignature<F, S>& sig,
-                                         const std::vector<util::Rule<F, V>>& rules) const {
-    using St = RootStepState<F, S>;
-    using Inner = ta::TaggedState<SortedTerm<F, S>, SortedTerm<F, S>>;
-    const auto decls = declarationMap(sig, cmpF_);
-    std::vector<S> sigSorts;
-    for (const auto& r : rules)
-      if (r.lhs.isVar() && r.rhs.isVar()) {
-        sigSorts = util::signatureSorts(sig, cmpS_);
-        break;
-      }
-    const auto id = [](const F& f) -> const F& { return f; };
-    std::vector<ta::TA<F, St>> lefts, rights;
-    for (std::size_t i = 0; i < rules.size(); ++i) {
-      const auto& rule = rules[i];
-      for (const S& s : ruleSorts(decls, sigSorts, rule.lhs, rule.rhs)) {
-        const St root = St::Left(RuleSortState<S>{static_cast<std::int64_t>(i), s});
-        lefts.push_back(ta::mapTA(
-            id,
-            [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Left(*q)) : root; },
-            ta::termTA(sig, s, rule.lhs, cmpS_, cmpF_)));
-        rights.push_back(ta::mapTA(
-            id,
-            [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Right(*q)) : root; },
-            ta::termTA(sig, s, rule.rhs, cmpS_, cmpF_)));
-      }
-    }
-    return {ta::normalizeTA(ta::concatTA(lefts), cmpF_, order_),
-            ta::normalizeTA(ta::concatTA(rights), cmpF_, order_)};
-  }
+                                         const std::vector<util::Rule<F, V>>& rules) const;
 
  private:
   CmpS cmpS_;
@@ -159,25 +114,7 @@ using LinkedStateLess = ta::TaggedStateLess<ta::PatternLess<CmpF, CmpS>, ta::Pat
 template <class F, class S, class V, class CmpF>
 std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(
     const util::SortedSignature<F, S>& sig, const DeclarationMap<F, S, CmpF>& decls,
-    const std::vector<S>& sigSorts, const std::vector<util::Rule<F, V>>& rules) {
-  using St = LinkedState<F, S>;
-  using T = SortedTerm<F, S>;
-  const CmpF cmpF = decls.key_comp();
-  std::vector<ta::EpsilonTransition<St>> out;
-  for (const auto& r : rules) {
-    if (r.lhs.isFun()) {
-      T to = r.rhs.isVar() ? T::Var(detail::resultSort(decls, r.lhs.symbol(), "linkedRootStepGTT"))
-                           : ta::annotateSorts(sig, r.rhs, cmpF);
-      out.push_back({St::Left(ta::annotateSorts(sig, r.lhs, cmpF)), St::Right(std::move(to))});
-    } else if (r.rhs.isFun()) {
-      out.push_back({St::Left(T::Var(detail::resultSort(decls, r.rhs.symbol(), "linkedRootStepGTT"))),
-                     St::Right(ta::annotateSorts(sig, r.rhs, cmpF))});
-    } else {
-      for (const S& s : sigSorts) out.push_back({St::Left(T::Var(s)), St::Right(T::Var(s))});
-    }
-  }
-  return out;
-}
+    const std::vector<S>& sigSorts, const std::vector<util::Rule<F, V>>& rules);
 
 template <class CmpS = std::less<>, class CmpF = std::less<>>
 class LinkedRootStepBuilder {
@@ -190,20 +127,7 @@ class LinkedRootStepBuilder {
 
   template <class F, class S, class V>
   GTT<F, LinkedState<F, S>> operator()(const util::SortedSignature<F, S>& sig,
-                                       const std::vector<util::Rule<F, V>>& rules) const {
-    using St = LinkedState<F, S>;
-    const auto id = [](const F& f) -> const F& { return f; };
-    const auto left = [](const SortedTerm<F, S>& t) { return St::Left(t); };
-    const auto right = [](const SortedTerm<F, S>& t) { return St::Right(t); };
-    std::vector<ta::TA<F, St>> lefts, rights;
-    for (const auto& r : rules) {
-      rights.push_back(ta::mapTA(id, right, ta::subtermTA(sig, r.rhs, cmpS_, cmpF_)));
-      lefts.push_back(ta::mapTA(id, left, ta::subtermTA(sig, r.lhs, cmpS_, cmpF_)));
-    }
-    ta::TA<F, St> l = ta::normalizeTA(ta::concatTA(lefts), cmpF_, order_);
-    l.eps = ruleLinks(sig, declarationMap(sig, cmpF_), util::signatureSorts(sig, cmpS_), rules);
-    return {std::move(l), ta::normalizeTA(ta::concatTA(rights), cmpF_, order_)};
-  }
+                                       const std::vector<util::Rule<F, V>>& rules) const;
 
  private:
   CmpS cmpS_;
@@ -215,5 +139,14 @@ template <class CmpS = std::less<>, class CmpF = std::less<>>
 LinkedRootStepBuilder<CmpS, CmpF> linkedRootStepGTT(CmpS cmpS = {}, CmpF cmpF = {}) {
   return LinkedRootStepBuilder<CmpS, CmpF>(cmpS, cmpF);
 }
+
+// Built once, in the library (GTT/Instances.cpp).
+extern template GTT<util::DecisionSymbol, RootStepState<util::DecisionSymbol, util::UnitSort>>
+RootStepBuilder<std::less<>, std::less<>>::operator()(
+    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
+    const std::vector<util::Rule<util::DecisionSymbol, std::string>>&) const;
+extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
+    const GTT<util::DecisionSymbol, RootStepState<util::DecisionSymbol, util::UnitSort>>&,
+    RootStepStateLess<std::less<>, std::less<>>);
 
 }  // namespace tarn::gtt

@@ -22,66 +22,24 @@
 #include <utility>
 #include <vector>
 
+#include "GTT/Basics.hpp"
 #include "GTT/Pairs.hpp"
 #include "GTT/Type.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Type.hpp"
+#include "Util/DecisionSymbol.hpp"
 
 namespace tarn::gtt {
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-PairSet<Q, CmpQ> closurePairs(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  const auto pairs = chainedIntersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ);
-  return PairSet<Q, CmpQ>(boost::container::ordered_unique_range, pairs.begin(), pairs.end(),
-                          PairLess<CmpQ>{cmpQ, cmpQ});
-}
+PairSet<Q, CmpQ> closurePairs(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
 
 // Besides the transitions into x (into y), the epsilon transitions into x
 // (into y) are copied as well: a state with an epsilon transition into x
 // accepts what x accepts, and those terms must reach y too.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
 GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g,
-                            CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  auto [rel2, g2] = collapseCyclesGTT(rel, g, cmpF, cmpQ);
-  auto newLeft = retargetLeftTransitions(g2, rel2, cmpQ);
-  auto newRight = retargetRightTransitions(g2, rel2, cmpQ);
-  auto newLeftEps = retargetEpsilons(g2.leftTA.eps, rel2, cmpQ);
-  auto newRightEps = retargetEpsilonsBack(g2.rightTA.eps, rel2, cmpQ);
-  const auto extend = [&](ta::TA<F, Q>& side, std::vector<ta::Transition<F, Q>>& trans,
-                          std::vector<ta::EpsilonTransition<Q>>& eps) {
-    side.trans.insert(side.trans.end(), std::make_move_iterator(trans.begin()),
-                      std::make_move_iterator(trans.end()));
-    side.eps.insert(side.eps.end(), std::make_move_iterator(eps.begin()),
-                    std::make_move_iterator(eps.end()));
-    return ta::normalizeTA(std::move(side), cmpF, cmpQ);
-  };
-  GTT<F, Q> out;
-  out.leftTA = extend(g2.leftTA, newLeft, newLeftEps);
-  out.rightTA = extend(g2.rightTA, newRight, newRightEps);
-  return out;
-}
-
-namespace detail {
-
-// The transitive closure of a relation, ascending in the pair order.
-template <class Q, class CmpQ>
-std::vector<std::pair<Q, Q>> transitivePairs(const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
-  std::vector<Q> xs;
-  for (const auto& [p, q] : rel) {
-    xs.push_back(p);
-    xs.push_back(q);
-  }
-  const Numbering<Q, CmpQ> num(std::move(xs), cmpQ);
-  const std::size_t n = num.size();
-  std::vector<std::pair<std::int32_t, std::int32_t>> edges;
-  for (const auto& [p, q] : rel) edges.emplace_back(num.find(p), num.find(q));
-  std::vector<std::pair<Q, Q>> out;
-  for (const auto& [x, y] : denseTransitivePairs(n, edges))
-    out.emplace_back(num.values[static_cast<std::size_t>(x)], num.values[static_cast<std::size_t>(y)]);
-  return out;
-}
-
-}  // namespace detail
+                            CmpF cmpF = {}, CmpQ cmpQ = {});
 
 // A chain of root pairs meets only in terms that one root pair ends in and
 // the next begins with, so it passes from interface state to interface
@@ -89,19 +47,15 @@ std::vector<std::pair<Q, Q>> transitivePairs(const std::vector<std::pair<Q, Q>>&
 // chain rewrite below the root. The pairs are therefore the intersection
 // pairs between interface states, closed under chaining among themselves.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  const auto pairs = intersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ, cmpQ);
-  const auto interface = interfaceStates(g, cmpQ);
-  std::vector<std::pair<Q, Q>> kept;
-  for (const auto& pq : pairs)
-    if (interface.contains(pq.first) && interface.contains(pq.second)) kept.push_back(pq);
-  return applyClosurePairs(detail::transitivePairs(kept, cmpQ), g, cmpF, cmpQ);
-}
+GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> tranclGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  return applyClosurePairs(chainedIntersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ), g, cmpF,
-                           cmpQ);
-}
+GTT<F, Q> tranclGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
+
+// Built once, in the library (GTT/Instances.cpp).
+extern template GTT<util::DecisionSymbol, ta::StateId> tranclGTT(const GTT<util::DecisionSymbol, ta::StateId>&,
+                                                                 std::less<>, std::less<>);
+extern template GTT<util::DecisionSymbol, SplitState<ta::StateId>> anchoredTranclGTT(
+    const GTT<util::DecisionSymbol, SplitState<ta::StateId>>&, std::less<>, SplitStateLess<std::less<>>);
 
 }  // namespace tarn::gtt

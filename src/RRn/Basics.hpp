@@ -29,9 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include <boost/container_hash/hash.hpp>
-
 #include "RRn/Internal.hpp"
+#include "RRn/TupleAutomata.hpp"
 #include "RRn/Type.hpp"
 #include "TA/Basics.hpp"
 #include "TA/Minimize.hpp"
@@ -41,6 +40,7 @@
 #include "TA/Subset.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/Error.hpp"
 #include "Util/Order.hpp"
 #include "Util/Signature.hpp"
@@ -68,13 +68,7 @@ struct SymbolDeclLess {
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
 util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a,
                                             const util::SortedSignature<F, S>& b, CmpS cmpS = {},
-                                            CmpF cmpF = {}) {
-  util::SortedSignature<F, S> all;
-  all.reserve(a.size() + b.size());
-  all.insert(all.end(), a.begin(), a.end());
-  all.insert(all.end(), b.begin(), b.end());
-  return util::nubSorted(std::move(all), SymbolDeclLess<CmpF, CmpS>{cmpF, cmpS});
-}
+                                            CmpF cmpF = {});
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class Op, class F, class S, class P, class Q>
 auto rrnLiftBinary(Op&& op, const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {}, CmpF cmpF = {}) {
@@ -88,9 +82,7 @@ auto rrnLiftBinary(Op&& op, const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, class P, class Q>
 RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
-                                          CmpF cmpF = {}) {
-  return rrnLiftBinary([](const auto& a, const auto& b) { return ta::unionTA(a, b); }, r1, r2, cmpS, cmpF);
-}
+                                          CmpF cmpF = {});
 
 // The union of rs (at least one), renumbered as by ta::unionRenumbered: for
 // two or more operands what folding rrnUnion from the left and renumbering
@@ -98,51 +90,25 @@ RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S
 // operand order, the arity is the first operand's.
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
 RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs, CmpS cmpS = {},
-                                          CmpF cmpF = {}) {
-  RRn<F, S, ta::StateId> out;
-  out.arity = rs.front()->arity;
-  out.signature = rs.front()->signature;
-  std::vector<const ta::TA<TupleSymbol<F>, ta::StateId>*> tas;
-  tas.reserve(rs.size());
-  for (std::size_t i = 0; i < rs.size(); ++i) {
-    if (i > 0) out.signature = mergeSignatures(out.signature, rs[i]->signature, cmpS, cmpF);
-    tas.push_back(&rs[i]->ta);
-  }
-  out.ta = ta::unionRenumbered(tas);
-  return out;
-}
+                                          CmpF cmpF = {});
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,
           class F, class S, class P, class Q>
 RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
-                                            CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {}) {
-  return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::productTA(a, b, TupleLess<CmpF>{cmpF}, cmpP, cmpQ); }, r1, r2,
-      cmpS, cmpF);
-}
+                                            CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
 RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2,
-                                           CmpS cmpS = {}, CmpF cmpF = {}, CmpP cmpP = {}) {
-  return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::differenceTA(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1, r2,
-      cmpS, cmpF);
-}
+                                           CmpS cmpS = {}, CmpF cmpF = {}, CmpP cmpP = {});
 
 // rrnDifference with its pairs renumbered in ascending order (SubsetPairLess<CmpP>).
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
 RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
-                                             CmpF cmpF = {}, CmpP cmpP = {}) {
-  return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::differenceTANumbered(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1,
-      r2, cmpS, cmpF);
-}
+                                             CmpF cmpF = {}, CmpP cmpP = {});
 
 // Compares the automata only; arities and signatures are not read.
 template <class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cmpF = {}, CmpP cmpP = {}) {
-  return ta::isSubsetTA(r1.ta, r2.ta, TupleLess<CmpF>{cmpF}, cmpP);
-}
+bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cmpF = {}, CmpP cmpP = {});
 
 template <class Op, class F, class S, class Q>
 auto rrnLiftUnary(Op&& op, const RRn<F, S, Q>& r) {
@@ -157,31 +123,20 @@ auto rrnLiftUnary(Op&& op, const RRn<F, S, Q>& r) {
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,
           class Eq = std::equal_to<>, class F, class S, class Q>
 RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash hash = {},
-                               Eq eq = {}) {
-  return rrnLiftUnary([&](const auto& a) { return ta::removeEpsilons(a, TupleLess<CmpF>{cmpF}, cmpQ, hash, eq); },
-                      r);
-}
+                               Eq eq = {});
 
 template <class CmpF = std::less<>, class F, class S>
-RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r, CmpF cmpF = {}) {
-  return rrnLiftUnary([&](const auto& a) { return ta::minimize(a, TupleLess<CmpF>{cmpF}); }, r);
-}
+RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r, CmpF cmpF = {});
 
 template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class S,
           class Q>
-RRn<F, S, Q> rrnTrim(const RRn<F, S, Q>& r, CmpQ cmpQ = {}, Hash hash = {}, Eq eq = {}) {
-  return rrnLiftUnary([&](const auto& a) { return ta::trimTA(a, cmpQ, hash, eq); }, r);
-}
+RRn<F, S, Q> rrnTrim(const RRn<F, S, Q>& r, CmpQ cmpQ = {}, Hash hash = {}, Eq eq = {});
 
 template <class CmpQ = std::less<>, class F, class S, class Q>
-RRn<F, S, ta::StateId> rrnRenumber(const RRn<F, S, Q>& r, CmpQ cmpQ = {}) {
-  return rrnLiftUnary([&](const auto& a) { return ta::renumberStates(a, cmpQ); }, r);
-}
+RRn<F, S, ta::StateId> rrnRenumber(const RRn<F, S, Q>& r, CmpQ cmpQ = {});
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class S, class Q>
-RRn<F, S, Q> rrnNormalize(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  return rrnLiftUnary([&](const auto& a) { return ta::normalizeTA(a, TupleLess<CmpF>{cmpF}, cmpQ); }, r);
-}
+RRn<F, S, Q> rrnNormalize(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {});
 
 // The one state of the relations of truth values.
 struct UnitState {
@@ -191,14 +146,7 @@ struct UnitState {
 };
 
 template <class F, class S>
-RRn<F, S, UnitState> rrnFromBool(bool b) {
-  RRn<F, S, UnitState> out;
-  if (b) {
-    out.ta.finals.push_back(UnitState{});
-    out.ta.trans.push_back({TupleSymbol<F>{}, {}, UnitState{}});
-  }
-  return out;
-}
+RRn<F, S, UnitState> rrnFromBool(bool b);
 
 template <class F>
 TupleSymbol<F> rr1Symbol(const F& f) {
@@ -214,52 +162,10 @@ RRn<F, S, Q> rrnFromTA(const util::SortedSignature<F, S>& signature, const ta::T
   return out;
 }
 
-// g++ 12 at -O3 takes the move of sym's inline buffer (a small_vector) for a
-// read of up to any size from it, sizes its inline branch never has.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-#endif
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,
           class F, class S, class P, class Q>
 RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
-                                      CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {}) {
-  using St = PaddedPairState<P, Q>;
-  const std::size_t m = static_cast<std::size_t>(r1.arity), n = static_cast<std::size_t>(r2.arity);
-  auto product = pairProduct(r1.ta, r2.ta, cmpP, cmpQ);
-
-  RRn<F, S, St> out;
-  out.arity = r1.arity + r2.arity;
-  out.signature = mergeSignatures(r1.signature, r2.signature, cmpS, cmpF);
-  out.ta.trans.reserve(product.trans.size());
-  for (auto& t : product.trans) {
-    TupleSymbol<F> sym;
-    sym.reserve(m + n);
-    const auto& x = t.symbol.left;
-    const auto& y = t.symbol.right;
-    if (x && y) {
-      sym.insert(sym.end(), x->begin(), x->end());
-      sym.insert(sym.end(), y->begin(), y->end());
-    } else if (x) {
-      sym.insert(sym.end(), x->begin(), x->end());
-      sym.resize(sym.size() + n);
-    } else if (y) {
-      sym.resize(m);
-      sym.insert(sym.end(), y->begin(), y->end());
-    } else {
-      util::fatal("RRn.Basics.prod.mg: impossible");
-    }
-    out.ta.trans.push_back({std::move(sym), std::move(t.args), std::move(t.target)});
-  }
-  out.ta.eps = std::move(product.eps);
-  out.ta.finals.reserve(r1.ta.finals.size() * r2.ta.finals.size());
-  for (const auto& p : r1.ta.finals)
-    for (const auto& q : r2.ta.finals) out.ta.finals.push_back(St{p, q});
-  return out;
-}
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
+                                      CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
 
 template <class F>
 TupleSymbol<F> diagSymbol(const TupleSymbol<F>& s) {
@@ -269,12 +175,29 @@ TupleSymbol<F> diagSymbol(const TupleSymbol<F>& s) {
 
 // The arity of r is not read.
 template <class F, class S, class Q>
-RRn<F, S, Q> rrnDiag(const RRn<F, S, Q>& r) {
-  RRn<F, S, Q> out;
-  out.arity = 2;
-  out.signature = r.signature;
-  out.ta = ta::mapTA([](const TupleSymbol<F>& s) { return diagSymbol(s); }, [](const Q& q) { return q; }, r.ta);
-  return out;
-}
+RRn<F, S, Q> rrnDiag(const RRn<F, S, Q>& r);
+
+// Built once, in the library (RRn/Instances.cpp), over the decision's symbols
+// and sorts; the automaton algorithms they use over its tuple symbols are
+// declared in RRn/TupleAutomata.hpp.
+extern template util::SortedSignature<util::DecisionSymbol, util::UnitSort> mergeSignatures(
+    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
+    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&, std::less<>, std::less<>);
+extern template RRn<util::DecisionSymbol, util::UnitSort, ta::TaggedState<ta::StateId, ta::StateId>> rrnUnion(
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>);
+extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnUnionRenumbered(
+    const std::vector<const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>*>&, std::less<>, std::less<>);
+extern template RRn<util::DecisionSymbol, util::UnitSort, ta::PairState<ta::StateId, ta::StateId>> rrnIntersect(
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>,
+    std::less<>);
+extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnDifferenceNumbered(
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>);
+extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> prod(
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>,
+    std::less<>);
 
 }  // namespace tarn::rrn

@@ -10,24 +10,17 @@
 #include "GTT/Type.hpp"
 #include "RRn/Internal.hpp"
 #include "RRn/Type.hpp"
+#include "Util/DecisionSymbol.hpp"
 
 namespace tarn::rrn {
 
 template <class CmpQ = std::less<>, class F, class S, class Q>
 RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g,
-                                         CmpQ cmpQ = {}) {
-  using St = PaddedPairState<Q, Q>;
-  auto product = pairProduct(g.leftTA, g.rightTA, cmpQ, cmpQ);
-  RRn<F, S, St> out;
-  out.arity = 2;
-  out.signature = signature;
-  for (const auto& q : gtt::interfaceStates(g, cmpQ)) out.ta.finals.push_back(St{q, q});
-  out.ta.trans.reserve(product.trans.size());
-  for (auto& t : product.trans)
-    out.ta.trans.push_back({TupleSymbol<F>{std::move(t.symbol.left), std::move(t.symbol.right)}, std::move(t.args),
-                            std::move(t.target)});
-  out.ta.eps = std::move(product.eps);
-  return out;
-}
+                                         CmpQ cmpQ = {});
+
+// Built once, in the library (RRn/Instances.cpp).
+extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> gttToRR2(
+    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&, const gtt::GTT<util::DecisionSymbol, ta::StateId>&,
+    std::less<>);
 
 }  // namespace tarn::rrn

@@ -37,14 +37,6 @@ StateId maxStateId(const std::vector<StateId>& xs, StateId start);
 std::vector<StateId> epsilonClasses(StateId m, const std::vector<EpsilonTransition<StateId>>& eps);
 
 template <class F, class CmpF = std::less<>>
-TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF = {}) {
-  if (ta.eps.empty()) return ta;
-  const std::vector<StateId> all = states(ta);
-  for (StateId q : all)
-    if (q < 0) util::fatal("collapseEpsilonCycles: negative state " + std::to_string(q));
-  const std::vector<StateId> cls = epsilonClasses(maxStateId(all, -1), ta.eps);
-  const auto classOf = [&](StateId q) { return cls[static_cast<std::size_t>(q)]; };
-  return normalizeTA(mapTA([](const F& f) -> const F& { return f; }, classOf, ta), cmpF);
-}
+TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF = {});
 
 }  // namespace tarn::ta

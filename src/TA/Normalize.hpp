@@ -13,17 +13,17 @@
 #include <vector>
 
 #include "TA/Type.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/Set.hpp"
 
 namespace tarn::ta {
 
 // Takes the automaton by value: pass an rvalue to sort in place.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-TA<F, Q> normalizeTA(TA<F, Q> ta, CmpF cmpF = {}, CmpQ cmpQ = {}) {
-  util::sortUnique(ta.finals, cmpQ);
-  util::sortUnique(ta.trans, TransitionLess<CmpF, CmpQ>{cmpF, cmpQ});
-  util::sortUnique(ta.eps, EpsilonLess<CmpQ>{cmpQ});
-  return ta;
-}
+TA<F, Q> normalizeTA(TA<F, Q> ta, CmpF cmpF = {}, CmpQ cmpQ = {});
+
+// Built once, in the library (TA/Instances.cpp).
+extern template TA<util::DecisionSymbol, StateId> normalizeTA(TA<util::DecisionSymbol, StateId>, std::less<>,
+                                                              std::less<>);
 
 }  // namespace tarn::ta

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Formula/Decision.hpp"
-#include "RRn/Basics.hpp"
+#include "RRn/Basics-inl.hpp"
 #include "RRn/Type.hpp"
 
 namespace {

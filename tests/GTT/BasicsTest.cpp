@@ -1,4 +1,4 @@
-#include "GTT/Basics.hpp"
+#include "GTT/Basics-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GTT/Pairs.hpp"
+#include "GTT/Pairs-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "GTT/RootStep.hpp"
+#include "GTT/RootStep-inl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Fixtures.hpp"
-#include "GTT/Basics.hpp"
+#include "GTT/Basics-inl.hpp"
 #include "TA/CountingOrder.hpp"
 #include "Util/Error.hpp"
 

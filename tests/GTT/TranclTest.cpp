@@ -1,4 +1,4 @@
-#include "GTT/Trancl.hpp"
+#include "GTT/Trancl-inl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Fixtures.hpp"
-#include "GTT/Basics.hpp"
+#include "GTT/Basics-inl.hpp"
 
 namespace tarn::gtt::test {
 namespace {

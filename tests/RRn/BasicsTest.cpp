@@ -1,4 +1,4 @@
-#include "RRn/Basics.hpp"
+#include "RRn/Basics-inl.hpp"
 
 #include <gtest/gtest.h>
 

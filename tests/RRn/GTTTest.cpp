@@ -1,4 +1,4 @@
-#include "RRn/GTT.hpp"
+#include "RRn/GTT-inl.hpp"
 
 #include <gtest/gtest.h>
 

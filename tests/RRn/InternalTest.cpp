@@ -1,4 +1,4 @@
-#include "RRn/Internal.hpp"
+#include "RRn/Internal-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "RRn/Parallel.hpp"
+#include "RRn/Parallel-inl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RRn/GTT.hpp"
+#include "RRn/GTT-inl.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Show.hpp"
 #include "Util/Error.hpp"

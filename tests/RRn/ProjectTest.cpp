@@ -1,4 +1,4 @@
-#include "RRn/Project.hpp"
+#include "RRn/Project-inl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "RRn/Basics.hpp"
+#include "RRn/Basics-inl.hpp"
 #include "RRn/Fixtures.hpp"
-#include "RRn/GTT.hpp"
+#include "RRn/GTT-inl.hpp"
 #include "RRn/Membership.hpp"
-#include "RRn/Parallel.hpp"
+#include "RRn/Parallel-inl.hpp"
 #include "RRn/Show.hpp"
 #include "Util/Error.hpp"
 

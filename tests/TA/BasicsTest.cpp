@@ -1,4 +1,4 @@
-#include "TA/Basics.hpp"
+#include "TA/Basics-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TA/Collapse.hpp"
+#include "TA/Collapse-inl.hpp"
 
 #include <random>
 #include <string>

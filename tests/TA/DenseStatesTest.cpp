@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TA/Basics.hpp"
+#include "TA/Basics-inl.hpp"
 
 using namespace tarn::ta;
 

@@ -1,4 +1,4 @@
-#include "TA/Det.hpp"
+#include "TA/Det-inl.hpp"
 
 #include <functional>
 #include <random>

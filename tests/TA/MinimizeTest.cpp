@@ -1,4 +1,4 @@
-#include "TA/Minimize.hpp"
+#include "TA/Minimize-inl.hpp"
 
 #include <functional>
 #include <map>

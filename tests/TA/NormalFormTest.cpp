@@ -1,4 +1,4 @@
-#include "TA/NormalForm.hpp"
+#include "TA/NormalForm-inl.hpp"
 
 #include <map>
 #include <random>
@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ConstructionFixtures.hpp"
-#include "TA/Renumber.hpp"
+#include "TA/Renumber-inl.hpp"
 #include "Util/Error.hpp"
 
 namespace tarn::ta {

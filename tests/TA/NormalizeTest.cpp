@@ -1,4 +1,4 @@
-#include "TA/Normalize.hpp"
+#include "TA/Normalize-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "TA/Product.hpp"
+#include "TA/Product-inl.hpp"
 
 #include <gtest/gtest.h>
 

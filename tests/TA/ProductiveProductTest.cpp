@@ -1,4 +1,4 @@
-#include "TA/ProductiveProduct.hpp"
+#include "TA/ProductiveProduct-inl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "BruteForce.hpp"
 #include "ConstructionFixtures.hpp"
-#include "TA/Basics.hpp"
-#include "TA/Product.hpp"
+#include "TA/Basics-inl.hpp"
+#include "TA/Product-inl.hpp"
 
 namespace tarn::ta {
 namespace {

@@ -8,11 +8,11 @@
 #include <set>
 #include <string>
 
-#include "TA/Basics.hpp"
+#include "TA/Basics-inl.hpp"
 #include "TA/BruteForce.hpp"
 #include "TA/Print.hpp"
-#include "TA/Product.hpp"
-#include "TA/Renumber.hpp"
+#include "TA/Product-inl.hpp"
+#include "TA/Renumber-inl.hpp"
 
 using namespace tarn::ta;
 using namespace tarn::testing;

@@ -1,4 +1,4 @@
-#include "TA/Quotient.hpp"
+#include "TA/Quotient-inl.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "BruteForce.hpp"
 #include "ConstructionFixtures.hpp"
-#include "TA/Basics.hpp"
-#include "TA/Subset.hpp"
+#include "TA/Basics-inl.hpp"
+#include "TA/Subset-inl.hpp"
 
 namespace tarn::ta {
 namespace {

@@ -1,12 +1,12 @@
-#include "TA/Renumber.hpp"
+#include "TA/Renumber-inl.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "TA/Print.hpp"
-#include "TA/Product.hpp"
-#include "TA/Union.hpp"
+#include "TA/Product-inl.hpp"
+#include "TA/Union-inl.hpp"
 
 using namespace tarn::ta;
 

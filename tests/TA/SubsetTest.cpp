@@ -1,4 +1,4 @@
-#include "TA/Subset.hpp"
+#include "TA/Subset-inl.hpp"
 
 #include <functional>
 #include <random>
@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include "ConstructionFixtures.hpp"
-#include "TA/Basics.hpp"
-#include "TA/Renumber.hpp"
+#include "TA/Basics-inl.hpp"
+#include "TA/Renumber-inl.hpp"
 
 namespace tarn::ta {
 namespace {

@@ -1,4 +1,4 @@
-#include "TA/Term.hpp"
+#include "TA/Term-inl.hpp"
 
 #include <optional>
 #include <random>
@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ConstructionFixtures.hpp"
-#include "TA/Renumber.hpp"
+#include "TA/Renumber-inl.hpp"
 #include "Util/Error.hpp"
 
 namespace tarn::ta {

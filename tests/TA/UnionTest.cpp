@@ -1,11 +1,11 @@
-#include "TA/Union.hpp"
+#include "TA/Union-inl.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "TA/Print.hpp"
-#include "TA/Renumber.hpp"
+#include "TA/Renumber-inl.hpp"
 
 using namespace tarn::ta;
 

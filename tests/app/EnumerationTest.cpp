@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EagerEnumeration.hpp"
 #include "Output.hpp"
 
 using namespace tarn::app;

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "EagerEnumeration.hpp"
 #include "Enumeration.hpp"
 #include "Formula/Pretty.hpp"
 #include "Formula/TARN.hpp"

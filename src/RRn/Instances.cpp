@@ -1,0 +1,78 @@
+// The relation operations over the decision's symbols and sorts
+// (Util/DecisionSymbol.hpp), and the automaton algorithms over their tuple
+// symbols, built once for the library; the headers (and RRn/TupleAutomata.hpp)
+// declare them. Other instantiations are built where they are used, from the
+// bodies in the -inl.hpp headers.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "RRn/Basics-inl.hpp"
+#include "RRn/GTT-inl.hpp"
+#include "RRn/Parallel-inl.hpp"
+#include "RRn/Project-inl.hpp"
+#include "RRn/TupleAutomata.hpp"
+#include "TA/Collapse-inl.hpp"
+#include "TA/ProductiveProduct-inl.hpp"
+#include "TA/Quotient-inl.hpp"
+#include "Util/DecisionSymbol.hpp"
+#include "Util/Signature.hpp"
+
+namespace tarn::ta {
+
+using rrn::DecisionTuple;
+using Less = std::less<>;
+using Automaton = TA<DecisionTuple, StateId>;
+using Padded = rrn::PaddedPairState<StateId, StateId>;
+
+template bool isEmptyTA(const Automaton&, Less, util::DefaultHash, std::equal_to<>);
+template bool isSubsetTA(const Automaton&, const Automaton&, rrn::TupleLess<Less>, Less);
+template Automaton trimTA(Automaton&&, Less, util::DefaultHash, std::equal_to<>);
+template Automaton removeEpsilons(const Automaton&, rrn::TupleLess<Less>, Less, util::DefaultHash, std::equal_to<>);
+template Automaton collapseEpsilonCycles(Automaton, rrn::TupleLess<Less>);
+template Automaton bisimulationQuotient(const Automaton&, rrn::TupleLess<Less>);
+template Automaton normalizeTA(Automaton, rrn::TupleLess<Less>, Less);
+template TA<DecisionTuple, PairState<StateId, StateId>> productiveProductTA(const Automaton&, const Automaton&,
+                                                                            rrn::TupleLess<Less>);
+
+template Automaton renumberStates(const Automaton&, Less);
+template Automaton renumberStates(const TA<DecisionTuple, Padded>&, Less);
+template Automaton renumberStates(const TA<DecisionTuple, Padded>&, rrn::PaddedPairLess<Less, Less>);
+template Automaton renumberStates(const TA<DecisionTuple, PairState<StateId, StateId>>&, PairStateLess<Less, Less>);
+template Automaton renumberStates(const TA<DecisionTuple, TaggedState<StateId, StateId>>&,
+                                  TaggedStateLess<Less, Less>);
+template Automaton unionRenumbered(const std::vector<const Automaton*>&);
+
+}  // namespace tarn::ta
+
+namespace tarn::rrn {
+
+using util::DecisionSymbol;
+using util::UnitSort;
+using Id = ta::StateId;
+using Less = std::less<>;
+using Sig = util::SortedSignature<DecisionSymbol, UnitSort>;
+template <class Q>
+using Rel = RRn<DecisionSymbol, UnitSort, Q>;
+using Padded = PaddedPairState<Id, Id>;
+using Lifted = LiftedState<Padded>;
+
+template Sig mergeSignatures(const Sig&, const Sig&, Less, Less);
+template Rel<ta::TaggedState<Id, Id>> rrnUnion(const Rel<Id>&, const Rel<Id>&, Less, Less);
+template Rel<Id> rrnUnionRenumbered(const std::vector<const Rel<Id>*>&, Less, Less);
+template Rel<ta::PairState<Id, Id>> rrnIntersect(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
+template Rel<ta::PairState<Padded, Lifted>> rrnIntersect(const Rel<Padded>&, const Rel<Lifted>&, Less, Less,
+                                                         PaddedPairLess<Less, Less>,
+                                                         LiftedLess<PaddedPairLess<Less, Less>>);
+template Rel<Id> rrnDifferenceNumbered(const Rel<Id>&, const Rel<Id>&, Less, Less, Less);
+template Rel<Padded> prod(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
+
+template Rel<Id> subst(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
+template Rel<Id> project(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
+template Rel<Padded> project(const std::vector<std::int64_t>&, const Rel<Padded>&, Less);
+template Rel<ta::TaggedState<Id, Id>> rrnInfinite(const Rel<Id>&, Less, Less, util::DefaultHash, std::equal_to<>);
+
+template Rel<Lifted> parallel(Pos_step, Ext_step, std::int64_t, const Sig&, const ta::TA<DecisionTuple, Padded>&);
+template Rel<Padded> gttToRR2(const Sig&, const gtt::GTT<DecisionSymbol, Id>&, Less);
+
+}  // namespace tarn::rrn

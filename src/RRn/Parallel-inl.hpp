@@ -1,0 +1,93 @@
+// The bodies of RRn/Parallel.hpp.
+#pragma once
+
+#include "RRn/Parallel.hpp"
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <boost/container/flat_map.hpp>
+#include <boost/container_hash/hash.hpp>
+
+namespace tarn::rrn {
+
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
+                                   const util::SortedSignature<F, S>& signature,
+                                   const ::tarn::ta::TA<TupleSymbol<F>, Q>& input) {
+  if (arity != 2) util::fatal("RRn.parallel: expect binary relation");
+  using L = LiftedState<Q>;
+  using Sym = TupleSymbol<F>;
+
+  const std::vector<ContextFlags> ctx = contextStates(p, e);
+  const ContextFlags hole = holeState(p, e);
+
+  RRn<F, S, L> out;
+  out.arity = 2;
+  out.signature = signature;
+  auto& a = out.ta;
+
+  for (const auto& c : ctx)
+    if (isFinalContextState(p, e, c)) a.finals.push_back(L::flags(c));
+
+  // The context transitions depend on a symbol's number of arguments only:
+  // built once per arity and shared by every symbol of that arity.
+  struct Row {
+    std::vector<L> args;
+    L target;
+  };
+  boost::container::flat_map<std::int64_t, std::vector<Row>> byArity;
+  auto rowsFor = [&](std::int64_t n) -> const std::vector<Row>& {
+    auto it = byArity.find(n);
+    if (it != byArity.end()) return it->second;
+    std::vector<Row> rows;
+    std::vector<std::size_t> pos(static_cast<std::size_t>(n), 0);
+    std::vector<ContextFlags> xs(static_cast<std::size_t>(n));
+    while (true) {
+      Row row;
+      row.args.reserve(pos.size());
+      for (std::size_t i = 0; i < pos.size(); ++i) {
+        xs[i] = ctx[pos[i]];
+        row.args.push_back(L::flags(xs[i]));
+      }
+      row.target = L::flags(contextTarget(e, xs));
+      rows.push_back(std::move(row));
+      // Next tuple in lexicographic order of list positions, last one fastest.
+      std::size_t i = pos.size();
+      while (i > 0 && ++pos[i - 1] == ctx.size()) pos[--i] = 0;
+      if (i == 0) break;
+    }
+    return byArity.emplace(n, std::move(rows)).first->second;
+  };
+
+  std::size_t nTrans = input.trans.size();
+  for (const auto& d : signature) nTrans += rowsFor(static_cast<std::int64_t>(d.argSorts.size())).size();
+  a.trans.reserve(nTrans);
+  for (const auto& t : input.trans) {
+    std::vector<L> args;
+    args.reserve(t.args.size());
+    for (const auto& q : t.args) args.push_back(L::inner(q));
+    a.trans.push_back({t.symbol, std::move(args), L::inner(t.target)});
+  }
+  for (const auto& [f, n] : util::arities(signature)) {
+    const Sym sym{f, f};
+    for (const auto& row : rowsFor(static_cast<std::int64_t>(n))) a.trans.push_back({sym, row.args, row.target});
+  }
+
+  a.eps.reserve(input.eps.size() + input.finals.size());
+  for (const auto& x : input.eps) a.eps.push_back({L::inner(x.source), L::inner(x.target)});
+  for (const auto& q : input.finals) a.eps.push_back({L::inner(q), L::flags(hole)});
+  return out;
+}
+
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, const RRn<F, S, Q>& r) {
+  return parallel(p, e, r.arity, r.signature, r.ta);
+}
+
+}  // namespace tarn::rrn

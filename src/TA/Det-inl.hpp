@@ -1,0 +1,331 @@
+// The bodies of TA/Det.hpp.
+#pragma once
+
+#include "TA/Det.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstddef>
+#include <functional>
+#include <numeric>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include <boost/container/small_vector.hpp>
+#include <boost/unordered/unordered_flat_map.hpp>
+
+namespace tarn::ta {
+
+template <class F, class CmpF>
+class SubsetStep {
+ public:
+  // The transitions of one (symbol, arity): argument states of candidate k at
+  // args[k * arity .. k * arity + arity), its target at targets[k].
+  // The candidates with state keys[j] at one argument position:
+  // cands[offsets[j] .. offsets[j + 1]), ascending.
+  struct PositionIndex {
+    std::vector<StateId> keys;  // ascending, each once
+    std::vector<std::size_t> offsets;
+    std::vector<std::size_t> cands;
+  };
+  struct Group {
+    F symbol;
+    std::size_t arity;
+    std::vector<StateId> args;
+    std::vector<StateId> targets;
+    MacroState nullary;               // the closed result when arity is 0
+    std::vector<PositionIndex> index;  // one per argument position
+  };
+
+  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp), close_(ta.eps) {
+    buildGroups(ta);
+    buildDense(ta);
+  }
+
+  // The group of (f, arity), or nullptr when no transition has that shape.
+  const Group* group(const F& f, std::size_t arity) const {
+    auto it = std::lower_bound(groups_.begin(), groups_.end(), std::make_pair(&f, arity),
+                               [&](const Group& g, const std::pair<const F*, std::size_t>& k) {
+                                 return keyLess(g.symbol, g.arity, *k.first, k.second);
+                               });
+    if (it == groups_.end() || keyLess(f, arity, it->symbol, it->arity)) return nullptr;
+    return &*it;
+  }
+
+  // The step for a resolved group; at(i) yields the macro state of position i
+  // (as a const MacroState&). A null group yields the empty macro state.
+  template <class At>
+  MacroState apply(const Group* g, At&& at) const {
+    if (g == nullptr) return {};
+    const std::size_t n = g->arity;
+    if (n == 0) return g->nullary;
+    std::size_t pivot = 0;
+    for (std::size_t i = 1; i < n; ++i)
+      if (at(i).size() < at(pivot).size()) pivot = i;
+    const MacroState& m = at(pivot);
+    if (m.empty()) return {};
+    if (words_ == 0) {
+      MacroState hits;
+      forEachTarget(*g, pivot, at, [&](StateId t) { hits.push_back(t); });
+      return close_(std::move(hits));
+    }
+    // Targets and their epsilon closures marked in a bit set over the states;
+    // a state marked before needs nothing more, its closure being marked too.
+    boost::container::small_vector<std::uint64_t, 64> bits(words_, 0);
+    std::size_t count = 0;
+    const auto mark = [&](StateId q) {
+      std::uint64_t& w = bits[static_cast<std::size_t>(q) >> 6];
+      const std::uint64_t b = std::uint64_t{1} << (static_cast<std::size_t>(q) & 63);
+      if (w & b) return false;
+      w |= b;
+      ++count;
+      return true;
+    };
+    forEachTarget(*g, pivot, at, [&](StateId t) {
+      if (!mark(t) || closureStart_.empty()) return;
+      const std::size_t u = static_cast<std::size_t>(t);
+      for (std::size_t c = closureStart_[u]; c < closureStart_[u + 1]; ++c) mark(closure_[c]);
+    });
+    MacroState out;
+    out.reserve(count);
+    for (std::size_t i = 0; i < words_; ++i)
+      for (std::uint64_t w = bits[i]; w != 0; w &= w - 1)
+        out.push_back(static_cast<StateId>(i * 64 + static_cast<std::size_t>(std::countr_zero(w))));
+    return out;
+  }
+
+  MacroState operator()(const F& f, const std::vector<MacroState>& args) const {
+    return apply(group(f, args.size()), [&](std::size_t i) -> const MacroState& { return args[i]; });
+  }
+
+ private:
+  // emit(target) for every transition of g whose arguments lie in their macro
+  // states at(i), found through the index of position pivot (whose macro
+  // state is not empty); a target may come more than once.
+  template <class At, class Emit>
+  static void forEachTarget(const Group& g, std::size_t pivot, At& at, Emit&& emit) {
+    const std::size_t n = g.arity;
+    const MacroState& m = at(pivot);
+    const PositionIndex& ix = g.index[pivot];
+    const auto visit = [&](std::size_t j) {
+      for (std::size_t c = ix.offsets[j]; c < ix.offsets[j + 1]; ++c) {
+        const std::size_t k = ix.cands[c];
+        const StateId* args = g.args.data() + k * n;
+        std::size_t i = 0;
+        while (i < n && (i == pivot || macroContains(at(i), args[i]))) ++i;
+        if (i == n) emit(g.targets[k]);
+      }
+    };
+    // Both lists ascending: walk the shorter one, bisect the longer one.
+    if (m.size() <= ix.keys.size()) {
+      auto lo = ix.keys.begin();
+      for (StateId q : m) {
+        lo = std::lower_bound(lo, ix.keys.end(), q);
+        if (lo == ix.keys.end()) break;
+        if (*lo == q) visit(static_cast<std::size_t>(lo - ix.keys.begin()));
+      }
+    } else {
+      auto lo = m.begin();
+      for (std::size_t j = 0; j < ix.keys.size(); ++j) {
+        lo = std::lower_bound(lo, m.end(), ix.keys[j]);
+        if (lo == m.end()) break;
+        if (*lo == ix.keys[j]) visit(j);
+      }
+    }
+  }
+
+  // With non-negative states up to a bound, results are gathered in a bit set
+  // (words_ words) and closed through a table of every state's closure.
+  void buildDense(const TA<F, StateId>& ta) {
+    static constexpr StateId denseLimit = StateId{1} << 16;
+    StateId top = -1;
+    bool ok = true;
+    const auto see = [&](StateId q) {
+      if (q < 0 || q >= denseLimit) ok = false;
+      top = std::max(top, q);
+    };
+    for (const auto& t : ta.trans) see(t.target);
+    for (const auto& e : ta.eps) {
+      see(e.source);
+      see(e.target);
+    }
+    if (!ok || top < 0) return;
+    const std::size_t bound = static_cast<std::size_t>(top) + 1;
+    words_ = (bound + 63) / 64;
+    if (ta.eps.empty()) return;
+    closureStart_.reserve(bound + 1);
+    for (std::size_t q = 0; q < bound; ++q) {
+      closureStart_.push_back(closure_.size());
+      const MacroState up = close_(MacroState{static_cast<StateId>(q)});
+      closure_.insert(closure_.end(), up.begin(), up.end());
+    }
+    closureStart_.push_back(closure_.size());
+  }
+
+  bool keyLess(const F& f, std::size_t n, const F& g, std::size_t m) const {
+    if (auto c = util::compareUnder(cmp_, f, g); c != 0) return c < 0;
+    return n < m;
+  }
+
+  void buildGroups(const TA<F, StateId>& ta) {
+    std::vector<std::size_t> order(ta.trans.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      const auto& x = ta.trans[a];
+      const auto& y = ta.trans[b];
+      return keyLess(x.symbol, x.args.size(), y.symbol, y.args.size());
+    });
+    for (std::size_t idx : order) {
+      const auto& t = ta.trans[idx];
+      if (groups_.empty() || keyLess(groups_.back().symbol, groups_.back().arity, t.symbol, t.args.size()))
+        groups_.push_back(Group{t.symbol, t.args.size(), {}, {}, {}, {}});
+      Group& g = groups_.back();
+      g.args.insert(g.args.end(), t.args.begin(), t.args.end());
+      g.targets.push_back(t.target);
+    }
+    for (Group& g : groups_) {
+      if (g.arity == 0) g.nullary = close_(MacroState(g.targets));
+      g.index.resize(g.arity);
+      for (std::size_t i = 0; i < g.arity; ++i) indexPosition(g, i);
+    }
+  }
+
+  static void indexPosition(Group& g, std::size_t i) {
+    const std::size_t n = g.arity;
+    const std::size_t count = g.targets.size();
+    PositionIndex& ix = g.index[i];
+    ix.cands.resize(count);
+    std::iota(ix.cands.begin(), ix.cands.end(), std::size_t{0});
+    std::stable_sort(ix.cands.begin(), ix.cands.end(),
+                     [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; });
+    for (std::size_t c = 0; c < count; ++c) {
+      const StateId q = g.args[ix.cands[c] * n + i];
+      if (ix.keys.empty() || ix.keys.back() != q) {
+        ix.keys.push_back(q);
+        ix.offsets.push_back(c);
+      }
+    }
+    ix.offsets.push_back(count);
+  }
+
+  [[no_unique_address]] CmpF cmp_;
+  MacroClosure close_;
+  std::vector<Group> groups_;  // ascending by (symbol, arity)
+  std::size_t words_ = 0;      // 0: no bit set, results sorted by close_
+  std::vector<std::size_t> closureStart_;  // per state, into closure_; empty without epsilons
+  std::vector<StateId> closure_;
+};
+
+template <class CmpF, class F>
+SubsetStep<F, CmpF> subsetStates(const TA<F, StateId>& ta, CmpF cmp) {
+  return SubsetStep<F, CmpF>(ta, cmp);
+}
+
+template <class F>
+bool isFinalMacroState(const TA<F, StateId>& ta, const MacroState& m) {
+  return macroMeets(m, ta.finals);
+}
+
+namespace det_detail {
+
+// Calls emit(at) for every choice of one member per position (first position
+// slowest); at(i) is the chosen member of position i.
+template <class T, class Emit>
+void forEachChoice(const std::vector<const std::vector<const T*>*>& lists, Emit&& emit) {
+  const std::size_t n = lists.size();
+  for (const auto* l : lists)
+    if (l->empty()) return;
+  std::vector<std::size_t> idx(n, 0);
+  const auto at = [&](std::size_t i) -> const T& { return *(*lists[i])[idx[i]]; };
+  for (;;) {
+    emit(at);
+    std::size_t i = n;
+    while (i > 0) {
+      --i;
+      if (++idx[i] < lists[i]->size()) break;
+      idx[i] = 0;
+      if (i == 0) return;
+    }
+    if (n == 0) return;
+  }
+}
+
+}  // namespace det_detail
+
+template <class CmpF, class F>
+TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp) {
+  const SubsetStep<F, CmpF> step(ta, cmp);
+  std::vector<const typename SubsetStep<F, CmpF>::Group*> groupOf;
+  groupOf.reserve(ta.trans.size());
+  for (const auto& t : ta.trans) groupOf.push_back(step.group(t.symbol, t.args.size()));
+
+  const MacroState none;
+  const auto noArgs = [&](std::size_t) -> const MacroState& { return none; };
+  std::vector<MacroState> start;
+  for (std::size_t k = 0; k < ta.trans.size(); ++k)
+    if (ta.trans[k].args.empty()) start.push_back(step.apply(groupOf[k], noArgs));
+
+  // The visited macro states containing each state, ascending; a macro state
+  // is registered when its successors are asked for, right after it entered
+  // the visited set.
+  boost::unordered_flat_map<StateId, std::set<MacroState>> containing;
+  const std::vector<const MacroState*> noList;
+  const auto succ = [&](const MacroState& m, const auto&) {
+    for (StateId q : m) containing[q].insert(m);
+    std::vector<MacroState> out;
+    std::vector<std::vector<const MacroState*>> members;
+    std::vector<const std::vector<const MacroState*>*> lists;
+    const std::vector<const MacroState*> self{&m};
+    for (std::size_t k = 0; k < ta.trans.size(); ++k) {
+      const auto& t = ta.trans[k];
+      const std::size_t n = t.args.size();
+      if (n == 0 || std::none_of(t.args.begin(), t.args.end(), [&](StateId q) { return macroContains(m, q); }))
+        continue;
+      members.assign(n, {});
+      for (std::size_t j = 0; j < n; ++j) {
+        auto it = containing.find(t.args[j]);
+        if (it != containing.end())
+          for (const MacroState& x : it->second) members[j].push_back(&x);
+      }
+      for (std::size_t i = 0; i < n; ++i) {
+        if (!macroContains(m, t.args[i])) continue;
+        lists.clear();
+        for (std::size_t j = 0; j < n; ++j) lists.push_back(j == i ? &self : &members[j]);
+        det_detail::forEachChoice<MacroState>(lists,
+                                              [&](const auto& at) { out.push_back(step.apply(groupOf[k], at)); });
+      }
+    }
+    return out;
+  };
+  const auto reached = util::saturate(start, succ);
+
+  TA<F, MacroState> out;
+  boost::unordered_flat_map<StateId, std::vector<const MacroState*>> holders;
+  for (const MacroState& m : reached) {
+    for (StateId q : m) holders[q].push_back(&m);
+    if (isFinalMacroState(ta, m)) out.finals.push_back(m);
+  }
+  std::vector<const std::vector<const MacroState*>*> lists;
+  for (std::size_t k = 0; k < ta.trans.size(); ++k) {
+    const auto& t = ta.trans[k];
+    lists.clear();
+    for (StateId q : t.args) {
+      auto it = holders.find(q);
+      lists.push_back(it == holders.end() ? &noList : &it->second);
+    }
+    det_detail::forEachChoice<MacroState>(lists, [&](const auto& at) {
+      std::vector<MacroState> args;
+      args.reserve(t.args.size());
+      for (std::size_t i = 0; i < t.args.size(); ++i) args.push_back(at(i));
+      MacroState target = step.apply(groupOf[k], at);
+      out.trans.push_back(Transition<F, MacroState>{t.symbol, std::move(args), std::move(target)});
+    });
+  }
+  util::sortUnique(out.trans, TransitionLess<CmpF, std::less<>>{cmp, {}});
+  return out;
+}
+
+}  // namespace tarn::ta
