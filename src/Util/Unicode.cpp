@@ -15,6 +15,8 @@ struct Range {
 };
 
 // Categories Lu, Ll, Lt, Lm, Lo.
+// Four ranges to a line, as the tables were made.
+// clang-format off
 constexpr Range kLetters[] = {
     {0x41, 0x5A}, {0x61, 0x7A}, {0xAA, 0xAA}, {0xB5, 0xB5},
     {0xBA, 0xBA}, {0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2C1},
@@ -347,6 +349,7 @@ constexpr Range kLettersOrNumbers[] = {
     {0x1F100, 0x1F10C}, {0x20000, 0x2A6D6}, {0x2A700, 0x2B734}, {0x2B740, 0x2B81D},
     {0x2B820, 0x2CEA1}, {0x2CEB0, 0x2EBE0}, {0x2F800, 0x2FA1D},
 };
+// clang-format on
 
 template <std::size_t N>
 bool inRanges(const Range (&table)[N], char32_t c) {
