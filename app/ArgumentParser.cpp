@@ -14,23 +14,16 @@ const std::vector<OptionEntry>& optionTable() {
     auto dflt = [](std::int64_t v) { return ", default: " + std::to_string(v); };
     return std::vector<OptionEntry>{
         {"h?", {"help"}, std::nullopt, OptionKind::Help, "print usage information"},
-        {"", {"verbose", "history"}, std::nullopt, OptionKind::History,
-         "activate additional history output"},
+        {"", {"verbose", "history"}, std::nullopt, OptionKind::History, "activate additional history output"},
         {"l", {"lv"}, std::nullopt, OptionKind::Lv, "search for linear variable separated ES"},
         {"n", {"num"}, "NUM", OptionKind::Num, "number of systems to synthesise" + dflt(d.num)},
-        {"S", {"signature"}, "STRING", OptionKind::Signature,
-         "signature, default: creates sig with sigstep (-s)"},
-        {"a", {"arity"}, "STRING", OptionKind::Arity,
-         "signature with arities, default: creates sig with sigstep (-s)"},
-        {"s", {"sigStep"}, "NUM", OptionKind::SigStep,
-         "steps to generate default signature" + dflt(d.sigStep)},
-        {"A", {"maxArity"}, "NUM", OptionKind::MaxArity,
-         "maximal arity in generated signature" + dflt(d.maxArity)},
+        {"S", {"signature"}, "STRING", OptionKind::Signature, "signature, default: creates sig with sigstep (-s)"},
+        {"a", {"arity"}, "STRING", OptionKind::Arity, "signature with arities, default: creates sig with sigstep (-s)"},
+        {"s", {"sigStep"}, "NUM", OptionKind::SigStep, "steps to generate default signature" + dflt(d.sigStep)},
+        {"A", {"maxArity"}, "NUM", OptionKind::MaxArity, "maximal arity in generated signature" + dflt(d.maxArity)},
         {"D", {"maxDepth"}, "NUM", OptionKind::MaxDepth, "maximum depth" + dflt(d.maxDepth)},
-        {"r", {"minNumRules"}, "NUM", OptionKind::MinNumRules,
-         "minimum number of rules" + dflt(d.minNumRules)},
-        {"R", {"maxNumRules"}, "NUM", OptionKind::MaxNumRules,
-         "maximum number of rules" + dflt(d.maxNumRules)},
+        {"r", {"minNumRules"}, "NUM", OptionKind::MinNumRules, "minimum number of rules" + dflt(d.minNumRules)},
+        {"R", {"maxNumRules"}, "NUM", OptionKind::MaxNumRules, "maximum number of rules" + dflt(d.maxNumRules)},
         {"v", {"vars"}, "NUM", OptionKind::Vars, "maximum number of variables" + dflt(d.vars)},
         {"j", {"jobs"}, "NUM", OptionKind::Jobs, "set number of jobs to run in parallel, default: 1"},
     };
@@ -72,8 +65,7 @@ std::string formatOptionTable(const std::string& header, const std::vector<Optio
     std::vector<std::string> shorts, longs;
     for (char c : e.shortLetters)
       shorts.push_back(e.argName ? std::string("-") + c + " " + *e.argName : std::string("-") + c);
-    for (const auto& n : e.longNames)
-      longs.push_back(e.argName ? "--" + n + "=" + *e.argName : "--" + n);
+    for (const auto& n : e.longNames) longs.push_back(e.argName ? "--" + n + "=" + *e.argName : "--" + n);
     // A description with line breaks continues in rows of its own.
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -116,8 +108,7 @@ const std::string& usageText() {
   return text;
 }
 
-CommandLine parseCommandLine(const std::vector<std::string>& args,
-                             const std::vector<OptionEntry>& table) {
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::vector<OptionEntry>& table) {
   CommandLine out;
   std::vector<std::string> unrecognized;  // reported after every other kind
   std::size_t i = 0;
@@ -142,8 +133,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
       if (eq != std::string::npos) value = body.substr(eq + 1);
       std::vector<const OptionEntry*> matches;
       for (const auto& e : table)
-        if (std::find(e.longNames.begin(), e.longNames.end(), name) != e.longNames.end())
-          matches.push_back(&e);
+        if (std::find(e.longNames.begin(), e.longNames.end(), name) != e.longNames.end()) matches.push_back(&e);
       if (matches.empty()) {
         for (const auto& e : table)
           for (const auto& n : e.longNames)
@@ -158,8 +148,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
       } else if (matches.size() > 1) {
         std::vector<OptionEntry> rows;
         for (const auto* m : matches) rows.push_back(*m);
-        out.errors.push_back(
-            formatOptionTable("option " + quoted(opt) + " is ambiguous; could be one of:", rows));
+        out.errors.push_back(formatOptionTable("option " + quoted(opt) + " is ambiguous; could be one of:", rows));
       } else {
         const OptionEntry& e = *matches[0];
         if (!e.argName) {
@@ -195,8 +184,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args,
         } else if (auto v = nextValue()) {
           out.actions.push_back({entry->kind, *v});
         } else {
-          out.errors.push_back("option " + quoted(opt) + " requires an argument " +
-                               *entry->argName + "\n");
+          out.errors.push_back("option " + quoted(opt) + " requires an argument " + *entry->argName + "\n");
         }
         continue;
       }
@@ -227,8 +215,7 @@ bool isDigitChar(char32_t c) { return c >= U'0' && c <= U'9'; }
 
 // Everything but ( ) " , | \ blank and line feed continues a name.
 bool isIdentifierChar(char32_t c) {
-  return c != U'(' && c != U')' && c != U'"' && c != U',' && c != U'|' && c != U'\\' && c != U' ' &&
-         c != U'\n';
+  return c != U'(' && c != U')' && c != U'"' && c != U',' && c != U'|' && c != U'\\' && c != U' ' && c != U'\n';
 }
 
 Reply<char32_t> digit(State& s) { return util::charTest(s, isDigitChar, "digit"); }

@@ -34,9 +34,9 @@ enum class OptionKind {
 };
 
 struct OptionEntry {
-  std::string shortLetters;             // each char one letter (all ASCII)
-  std::vector<std::string> longNames;   // non-empty
-  std::optional<std::string> argName;   // set when the option takes a value
+  std::string shortLetters;            // each char one letter (all ASCII)
+  std::vector<std::string> longNames;  // non-empty
+  std::optional<std::string> argName;  // set when the option takes a value
   OptionKind kind;
   std::string description;
 };
@@ -55,8 +55,7 @@ struct CommandLine {
   std::vector<std::string> errors;
 };
 
-CommandLine parseCommandLine(const std::vector<std::string>& args,
-                             const std::vector<OptionEntry>& table);
+CommandLine parseCommandLine(const std::vector<std::string>& args, const std::vector<OptionEntry>& table);
 
 std::string formatOptionTable(const std::string& header, const std::vector<OptionEntry>& entries);
 

@@ -9,8 +9,8 @@
 
 namespace tarn::app {
 
-GenState extendGenState(const GenState& state, const std::vector<Term>& newTerms,
-                        const std::vector<Rule>& newRules, const std::vector<System>& newSystems) {
+GenState extendGenState(const GenState& state, const std::vector<Term>& newTerms, const std::vector<Rule>& newRules,
+                        const std::vector<System>& newSystems) {
   GenState next = state;
   next.allTerms.insert(next.allTerms.end(), newTerms.begin(), newTerms.end());
   next.allRules.insert(next.allRules.end(), newRules.begin(), newRules.end());
@@ -25,8 +25,7 @@ std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t 
 }
 
 std::vector<Rule> newRules(bool lv, const std::vector<Term>& newTerms, const std::vector<Term>& oldTerms) {
-  return newRuleStream(lv, std::make_shared<TermStream>(TermList(newTerms)),
-                       std::make_shared<const TermList>(oldTerms))
+  return newRuleStream(lv, std::make_shared<TermStream>(TermList(newTerms)), std::make_shared<const TermList>(oldTerms))
       ->all();
 }
 

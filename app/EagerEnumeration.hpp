@@ -23,8 +23,8 @@
 
 namespace tarn::app {
 
-GenState extendGenState(const GenState& state, const std::vector<Term>& newTerms,
-                        const std::vector<Rule>& newRules, const std::vector<System>& newSystems);
+GenState extendGenState(const GenState& state, const std::vector<Term>& newTerms, const std::vector<Rule>& newRules,
+                        const std::vector<System>& newSystems);
 
 // The previous new terms are the last entries of allTerms.
 std::vector<Term> newTerms(const util::RankedSignature& signature, std::int64_t vars, const std::vector<Term>& allTerms,

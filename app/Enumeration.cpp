@@ -32,8 +32,10 @@ Term TermList::at(std::size_t i) const {
 }
 
 void TermList::push_back(Term t) {
-  if (vars_ > 0) trail_.push_back(std::move(t));
-  else lead_.push_back(std::move(t));
+  if (vars_ > 0)
+    trail_.push_back(std::move(t));
+  else
+    lead_.push_back(std::move(t));
 }
 
 void TermList::append(const TermList& more) {
@@ -305,7 +307,10 @@ bool disjoint(const SideInfo& a, const SideInfo& b) {
   auto i = a.vars.begin(), j = b.vars.begin();
   while (i != a.vars.end() && j != b.vars.end()) {
     if (*i == *j) return false;
-    if (*i < *j) ++i; else ++j;
+    if (*i < *j)
+      ++i;
+    else
+      ++j;
   }
   return true;
 }

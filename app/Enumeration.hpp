@@ -236,7 +236,6 @@ class SystemCombinations {
   std::vector<char> reach_;  // per pool position
 };
 
-
 // ------------------------------------------------------------- candidates
 
 // The n-tuples of positions over the old systems followed by the new ones

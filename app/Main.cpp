@@ -65,19 +65,19 @@ auto onParseStack(F&& f) -> decltype(f()) {
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return f();
   pthread_t thread;
-  const bool started = pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 &&
-                       pthread_create(
-                           &thread, &attr,
-                           [](void* p) -> void* {
-                             auto* j = static_cast<Job*>(p);
-                             try {
-                               j->result.emplace((*j->f)());
-                             } catch (...) {
-                               j->failure = std::current_exception();
-                             }
-                             return nullptr;
-                           },
-                           &job) == 0;
+  const bool started = pthread_attr_setstacksize(&attr, kParseStackBytes) == 0 && pthread_create(
+                                                                                      &thread, &attr,
+                                                                                      [](void* p) -> void* {
+                                                                                        auto* j = static_cast<Job*>(p);
+                                                                                        try {
+                                                                                          j->result.emplace((*j->f)());
+                                                                                        } catch (...) {
+                                                                                          j->failure =
+                                                                                              std::current_exception();
+                                                                                        }
+                                                                                        return nullptr;
+                                                                                      },
+                                                                                      &job) == 0;
   pthread_attr_destroy(&attr);
   if (!started) return f();
   pthread_join(thread, nullptr);
@@ -107,7 +107,9 @@ int run(const std::vector<std::string>& args) {
     }
   }
   if (cl.operands.empty()) {
-    std::cerr << "Error: expected a formula\n" << "\n" << usageText() << "\n";
+    std::cerr << "Error: expected a formula\n"
+              << "\n"
+              << usageText() << "\n";
     return 1;
   }
   const std::string& formulaText = cl.operands.front();
@@ -118,9 +120,8 @@ int run(const std::vector<std::string>& args) {
   constexpr std::int64_t kMaxSystems = std::int64_t{1} << 20;
   const auto fileCount = static_cast<std::int64_t>(files.size());
   if (options.num > kMaxSystems - fileCount)
-    util::fatal("user error (num (-n): " + std::to_string(options.num) + " systems and " +
-                std::to_string(fileCount) + " problem files are more than the " + std::to_string(kMaxSystems) +
-                " systems a run can hold)");
+    util::fatal("user error (num (-n): " + std::to_string(options.num) + " systems and " + std::to_string(fileCount) +
+                " problem files are more than the " + std::to_string(kMaxSystems) + " systems a run can hold)");
   // The files are read before the formula is parsed, since their rules choose
   // the keywords' fresh-constant counts; a failure to read one is reported
   // after the property block, as the files' own errors always are.
@@ -151,8 +152,8 @@ int run(const std::vector<std::string>& args) {
   // but the property block prints the tree.
   constexpr formula::Int kMaxWrittenNodes = 1000000;
   if (formula::writtenSize(property, kMaxWrittenNodes) > kMaxWrittenNodes)
-    util::fatal("the formula is too large to print: written out, it has more than " +
-                std::to_string(kMaxWrittenNodes) + " nodes");
+    util::fatal("the formula is too large to print: written out, it has more than " + std::to_string(kMaxWrittenNodes) +
+                " nodes");
   // Every decision of a part builds automata over all of its fresh
   // constants, whose size grows with their square; far fewer than this
   // already exhaust any memory.

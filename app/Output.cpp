@@ -111,8 +111,8 @@ std::string renderFormulaInfo(const std::string& formulaText, const formula::For
 }
 
 std::string renderResults(const Candidate& found, const util::RankedSignature& signature) {
-  Doc block = verticalSequence({util::empty(), constants().found, indent4(foundSystemsDoc(found)),
-                                util::empty(), util::align(util::nest(4, usedSignatureDoc(signature)))});
+  Doc block = verticalSequence({util::empty(), constants().found, indent4(foundSystemsDoc(found)), util::empty(),
+                                util::align(util::nest(4, usedSignatureDoc(signature)))});
   return util::render(block);
 }
 
@@ -315,7 +315,8 @@ std::string signatureListText(const util::RankedSignature& signature) {
   std::string out = "[";
   for (std::size_t i = 0; i < signature.size(); ++i) {
     if (i > 0) out += ",";
-    out += "(" + util::stringForm(util::decodeUtf8(signature[i].first)) + "," + std::to_string(signature[i].second) + ")";
+    out +=
+        "(" + util::stringForm(util::decodeUtf8(signature[i].first)) + "," + std::to_string(signature[i].second) + ")";
   }
   return out + "]";
 }

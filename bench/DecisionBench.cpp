@@ -49,16 +49,16 @@ const std::vector<Trs> kR = {Fwd(0)};
 
 // Peaks z -> x, z -> y (z innermost) are joinable.
 Formula peakProperty(const RR2_rel& step) {
-  return FExtendSig(FForall(FForall(FForall(implies(FAnd({FRR2(step, 0, 2), FRR2(step, 0, 1)}), FRR2(R2Join(kR), 2, 1))))),
-                    1);
+  return FExtendSig(
+      FForall(FForall(FForall(implies(FAnd({FRR2(step, 0, 2), FRR2(step, 0, 1)}), FRR2(R2Join(kR), 2, 1))))), 1);
 }
 
 Formula crFormula() { return peakProperty(R2StepsEq(kR)); }
 Formula wcrFormula() { return peakProperty(R2Step(kR)); }
 // Every term reaches a term from which every step leads to a normal form.
 Formula threeQuantifiers() {
-  return FForall(FExists(FAnd({FRR2(R2StepsEq(kR), 1, 0),
-                               FForall(implies(FRR2(R2Step(kR), 1, 0), FRR1(R1NF(kR), 0)))})));
+  return FForall(
+      FExists(FAnd({FRR2(R2StepsEq(kR), 1, 0), FForall(implies(FRR2(R2Step(kR), 1, 0), FRR1(R1NF(kR), 0)))})));
 }
 
 void run(benchmark::State& state, const Formula& f) {
@@ -72,9 +72,8 @@ void run(benchmark::State& state, const Formula& f) {
   }
   state.counters["systems"] = static_cast<double>(all.size());
   state.counters["holds"] = static_cast<double>(holds);
-  state.counters["per_system"] = benchmark::Counter(static_cast<double>(all.size()),
-                                                       benchmark::Counter::kIsIterationInvariantRate |
-                                                           benchmark::Counter::kInvert);
+  state.counters["per_system"] = benchmark::Counter(
+      static_cast<double>(all.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_DecideCR(benchmark::State& state) { run(state, crFormula()); }

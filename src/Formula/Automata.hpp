@@ -157,8 +157,8 @@ Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n, CmpS c
 
 // Operands are (relation, variables) pairs, as in CompiledFormula.
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops,
-                                                         CmpS cmpS = {}, CmpF cmpF = {}) {
+std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops, CmpS cmpS = {},
+                                                         CmpF cmpF = {}) {
   VarSet all;
   util::SortedSignature<F, S> sigma;
   for (const auto& op : ops) {
@@ -229,9 +229,8 @@ using ConstantSupply = std::vector<ConstantSequence<F, S>>;
 // on from where the earlier ones stopped. Nothing is added for n <= 0.
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
 util::SortedSignature<F, S> addFreshConstantsChain(const util::SortedSignature<F, S>& sig,
-                                                   const std::vector<Int>& counts,
-                                                   const ConstantSupply<F, S>& supply, CmpS cmpS = {},
-                                                   CmpF cmpF = {}) {
+                                                   const std::vector<Int>& counts, const ConstantSupply<F, S>& supply,
+                                                   CmpS cmpS = {}, CmpF cmpF = {}) {
   using Decl = util::SymbolDecl<F, S>;
   const rrn::SymbolDeclLess<CmpF, CmpS> less{cmpF, cmpS};
   std::set<Decl, rrn::SymbolDeclLess<CmpF, CmpS>> declared(sig.begin(), sig.end(), less);
@@ -266,8 +265,7 @@ util::SortedSignature<F, S> addFreshConstantsChain(const util::SortedSignature<F
 // is added for n <= 0.
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
 util::SortedSignature<F, S> addFreshConstants(const util::SortedSignature<F, S>& sig, Int n,
-                                              const ConstantSupply<F, S>& supply, CmpS cmpS = {},
-                                              CmpF cmpF = {}) {
+                                              const ConstantSupply<F, S>& supply, CmpS cmpS = {}, CmpF cmpF = {}) {
   if (n <= 0) return sig;
   return addFreshConstantsChain(sig, std::vector<Int>{n}, supply, cmpS, cmpF);
 }
@@ -296,7 +294,12 @@ class FormulaCompiler {
 
   FormulaCompiler(bool recordSizes, const Sig& sig, const ConstantSupply<F, S>& supply,
                   const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
-      : recordSizes_(recordSizes), sig_(&sig), supply_(&supply), systems_(&systems), cmpS_(cmpS), cmpF_(cmpF),
+      : recordSizes_(recordSizes),
+        sig_(&sig),
+        supply_(&supply),
+        systems_(&systems),
+        cmpS_(cmpS),
+        cmpF_(cmpF),
         cmpV_(cmpV) {}
 
   const Sig& signature() const { return *sig_; }
@@ -622,8 +625,7 @@ class FormulaCompiler {
       d.formulaCache.insert(key, notG, Result{kn, nullptr, rg.vars});
     }
     auto [aligned, vars] = align(std::vector<Result>{rx, rg});
-    if (aligned.size() != 2)
-      util::fatal("src/Formula/Automata:216:13-43: Non-exhaustive patterns in ([r1', r2'], vs)");
+    if (aligned.size() != 2) util::fatal("src/Formula/Automata:216:13-43: Non-exhaustive patterns in ([r1', r2'], vs)");
     return {IAnd({rx.step, kn}), nullptr, minus(aligned[0], aligned[1]), std::move(vars)};
   }
 
@@ -719,16 +721,19 @@ auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileNode(State& d, Log& log,
 // (orders, recordSizes, signature, supply, systems) -> (formula -> M computation
 // of its CompiledFormula under that signature). The arguments are copied.
 template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
-auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S> sig,
-               ConstantSupply<F, S> supply, std::vector<std::vector<util::Rule<F, V>>> systems) {
+auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> supply,
+               std::vector<std::vector<util::Rule<F, V>>> systems) {
   struct Owned {
     Signature<F, S> sig;
     ConstantSupply<F, S> supply;
     std::vector<std::vector<util::Rule<F, V>>> systems;
     FormulaCompiler<F, S, V, CmpS, CmpF, CmpV> compiler;
-    Owned(Signature<F, S> s, ConstantSupply<F, S> c, std::vector<std::vector<util::Rule<F, V>>> y, bool sizes,
-          CmpS a, CmpF b, CmpV v)
-        : sig(std::move(s)), supply(std::move(c)), systems(std::move(y)), compiler(sizes, sig, supply, systems, a, b, v) {}
+    Owned(Signature<F, S> s, ConstantSupply<F, S> c, std::vector<std::vector<util::Rule<F, V>>> y, bool sizes, CmpS a,
+          CmpF b, CmpV v)
+        : sig(std::move(s)),
+          supply(std::move(c)),
+          systems(std::move(y)),
+          compiler(sizes, sig, supply, systems, a, b, v) {}
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
   };

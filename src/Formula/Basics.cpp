@@ -44,9 +44,7 @@ ReindexList::~ReindexList() {
 }
 
 Int ReindexList::at(Int j) const {
-  auto negative = [](Int p) {
-    util::fatal("restriction elimination: negative system position " + std::to_string(p));
-  };
+  auto negative = [](Int p) { util::fatal("restriction elimination: negative system position " + std::to_string(p)); };
   // Innermost restriction first; a position beyond a restriction's list
   // falls through to the enclosing numbering unchanged.
   for (const Frame* f = top_.get(); f != nullptr; f = f->outer.get()) {
@@ -135,8 +133,7 @@ Ref reindexNode(const ReindexList& list, const Node* root) {
         ts.push_back(reindexTrs(fr.ctx->list, t));
         same = same && ts.back() == t;
       }
-      out = same ? n->shared_from_this()
-                 : detail::make(n->kind, n->tag, std::move(fr.kids), std::move(ts), n->ints);
+      out = same ? n->shared_from_this() : detail::make(n->kind, n->tag, std::move(fr.kids), std::move(ts), n->ints);
     }
     fr.ctx->memo.emplace(n, out);
     stack.pop_back();

@@ -59,8 +59,8 @@ class ReindexList {
     std::vector<Int> qs;
     mutable std::shared_ptr<const Frame> outer;
   };
-  std::shared_ptr<const Frame> top_;                 // innermost restriction
-  std::shared_ptr<const std::vector<Int>> finite_;   // null: identity
+  std::shared_ptr<const Frame> top_;                // innermost restriction
+  std::shared_ptr<const std::vector<Int>> finite_;  // null: identity
 };
 
 const ReindexList& identityIndices();

@@ -243,9 +243,8 @@ auto bind(M<F, S, A> m, K k) {
 template <class F, class S, class A, class G>
 auto fmap(G g, M<F, S, A> m) {
   using B = std::decay_t<std::invoke_result_t<G&, A>>;
-  return M<F, S, B>([g = std::move(g), m = std::move(m)](const Env& env, Data<F, S>& d, Log& w) {
-    return g(m.run(env, d, w));
-  });
+  return M<F, S, B>(
+      [g = std::move(g), m = std::move(m)](const Env& env, Data<F, S>& d, Log& w) { return g(m.run(env, d, w)); });
 }
 
 // Runs mf, then mx, and applies the function to the argument.
@@ -263,8 +262,7 @@ auto ap(M<F, S, G> mf, M<F, S, A> mx) {
 template <class F, class S, class A, class B, class G>
 auto combine(G g, M<F, S, A> ma, M<F, S, B> mb) {
   using C = std::decay_t<std::invoke_result_t<G&, A, B>>;
-  return M<F, S, C>([g = std::move(g), ma = std::move(ma), mb = std::move(mb)](const Env& env, Data<F, S>& d,
-                                                                             Log& w) {
+  return M<F, S, C>([g = std::move(g), ma = std::move(ma), mb = std::move(mb)](const Env& env, Data<F, S>& d, Log& w) {
     A a = ma.run(env, d, w);
     B b = mb.run(env, d, w);
     return g(std::move(a), std::move(b));

@@ -73,8 +73,8 @@ DSystem rankedSystem(const DecisionSystem& s, const SymbolRanks& ranks) {
   DSystem out;
   out.reserve(s.size());
   for (const auto& r : s)
-    out.push_back(util::mapRule(r, [&](const std::string& f) { return ranks(f); },
-                                [](const std::string& v) { return v; }));
+    out.push_back(util::mapRule(
+        r, [&](const std::string& f) { return ranks(f); }, [](const std::string& v) { return v; }));
   return out;
 }
 

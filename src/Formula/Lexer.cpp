@@ -26,10 +26,10 @@ SpellingList makeSpellings(std::initializer_list<std::u32string_view> texts) {
   return out;
 }
 
-#define TARN_SPELLINGS(name, ...)                              \
-  const SpellingList& name() {                                 \
+#define TARN_SPELLINGS(name, ...)                                  \
+  const SpellingList& name() {                                     \
     static const SpellingList list = makeSpellings({__VA_ARGS__}); \
-    return list;                                               \
+    return list;                                                   \
   }
 
 TARN_SPELLINGS(openBracketSpellings, U"[")
@@ -146,7 +146,8 @@ Reply<Unit> symbol(State& s, const SpellingList& list) { return util::withValue(
 Reply<char32_t> letter(State& s) { return util::charTest(s, util::isUnicodeLetter, "letter"); }
 Reply<char32_t> letterOrDigit(State& s) { return util::charTest(s, util::isUnicodeLetterOrNumber, "letter or digit"); }
 Reply<char32_t> digit(State& s) {
-  return util::charTest(s, [](char32_t c) { return c >= U'0' && c <= U'9'; }, "digit");
+  return util::charTest(
+      s, [](char32_t c) { return c >= U'0' && c <= U'9'; }, "digit");
 }
 Reply<char32_t> space(State& s) { return util::spaceChar(s); }
 Reply<Unit> whiteSpace(State& s) { return util::skipSpaces(s); }

@@ -22,22 +22,22 @@ constexpr std::size_t firstTrsTag = static_cast<std::size_t>(RR2_rel::Tag::R2Ste
 // Indexed by tag - R2Step.
 const std::array<ArrowFamily, 16>& rr2Arrows() {
   static const std::array<ArrowFamily, 16> table = {
-      family("->", "<->", "<-"),                  // R2Step
-      family("->=", "<->=", "=<-"),               // R2StepEq
-      family("->+", "<->+", "+<-"),               // R2Steps
-      family("->*", "<->*", "*<-"),               // R2StepsEq
-      family("->!", "<->!", "!<-"),               // R2StepsNF
-      family("-∥->", "<-∥->", "<-∥-"),            // R2ParStep
-      family("->ε", "<->ε", "ε<-"),               // R2RootStep
-      family("->ε=", "<->ε=", "=ε<-"),            // R2RootStepEq
-      family("->ε+", "<->ε+", "+ε<-"),            // R2RootSteps
-      family("->ε*", "<->ε*", "*ε<-"),            // R2RootStepsEq
-      family("->¬ε", "<->¬ε", "¬ε<-"),            // R2NonRootStep
-      family("->¬ε=", "<->¬ε=", "=¬ε<-"),         // R2NonRootStepEq
-      family("->¬ε+", "<->¬ε+", "+¬ε<-"),         // R2NonRootSteps
-      family("->¬ε*", "<->¬ε*", "*¬ε<-"),         // R2NonRootStepsEq
-      family("↑", "<->*", "↓"),                   // R2Meet
-      family("↓", "<->*", "↑"),                   // R2Join
+      family("->", "<->", "<-"),           // R2Step
+      family("->=", "<->=", "=<-"),        // R2StepEq
+      family("->+", "<->+", "+<-"),        // R2Steps
+      family("->*", "<->*", "*<-"),        // R2StepsEq
+      family("->!", "<->!", "!<-"),        // R2StepsNF
+      family("-∥->", "<-∥->", "<-∥-"),     // R2ParStep
+      family("->ε", "<->ε", "ε<-"),        // R2RootStep
+      family("->ε=", "<->ε=", "=ε<-"),     // R2RootStepEq
+      family("->ε+", "<->ε+", "+ε<-"),     // R2RootSteps
+      family("->ε*", "<->ε*", "*ε<-"),     // R2RootStepsEq
+      family("->¬ε", "<->¬ε", "¬ε<-"),     // R2NonRootStep
+      family("->¬ε=", "<->¬ε=", "=¬ε<-"),  // R2NonRootStepEq
+      family("->¬ε+", "<->¬ε+", "+¬ε<-"),  // R2NonRootSteps
+      family("->¬ε*", "<->¬ε*", "*¬ε<-"),  // R2NonRootStepsEq
+      family("↑", "<->*", "↓"),            // R2Meet
+      family("↓", "<->*", "↑"),            // R2Join
   };
   return table;
 }
@@ -191,14 +191,10 @@ Doc arrow(const ArrowFamily& f, const std::vector<Trs>& ts) {
 
 Item itemOf(const detail::Ref& r) {
   switch (r->kind) {
-    case detail::Kind::GTT:
-      return GTT_rel(r);
-    case detail::Kind::RR1:
-      return RR1_rel(r);
-    case detail::Kind::RR2:
-      return RR2_rel(r);
-    default:
-      return Formula(r);
+    case detail::Kind::GTT: return GTT_rel(r);
+    case detail::Kind::RR1: return RR1_rel(r);
+    case detail::Kind::RR2: return RR2_rel(r);
+    default: return Formula(r);
   }
 }
 
@@ -221,20 +217,13 @@ Doc combineGTT(const GTT_rel& g, const std::vector<const Doc*>& k) {
   const PrettySymbols& s = prettySymbols();
   switch (g.tag()) {
     case GTT_rel::Tag::ARoot:
-    case GTT_rel::Tag::GSteps:
-      return arrow(arrowFamily(g.tag()), g.trs());
-    case GTT_rel::Tag::GInv:
-      return postfix(*k[0], s.inv);
-    case GTT_rel::Tag::AUnion:
-      return infix(*k[0], s.union_, *k[1]);
-    case GTT_rel::Tag::ATrancl:
-      return postfix(*k[0], s.trancl);
-    case GTT_rel::Tag::GTrancl:
-      return postfix(*k[0], s.gtrancl);
-    case GTT_rel::Tag::AComp:
-      return infix(*k[0], s.comp, *k[1]);
-    case GTT_rel::Tag::GComp:
-      return infix(*k[0], s.gcomp, *k[1]);
+    case GTT_rel::Tag::GSteps: return arrow(arrowFamily(g.tag()), g.trs());
+    case GTT_rel::Tag::GInv: return postfix(*k[0], s.inv);
+    case GTT_rel::Tag::AUnion: return infix(*k[0], s.union_, *k[1]);
+    case GTT_rel::Tag::ATrancl: return postfix(*k[0], s.trancl);
+    case GTT_rel::Tag::GTrancl: return postfix(*k[0], s.gtrancl);
+    case GTT_rel::Tag::AComp: return infix(*k[0], s.comp, *k[1]);
+    case GTT_rel::Tag::GComp: return infix(*k[0], s.gcomp, *k[1]);
   }
   return Doc();
 }
@@ -242,26 +231,19 @@ Doc combineGTT(const GTT_rel& g, const std::vector<const Doc*>& k) {
 Doc combineRR1(const RR1_rel& u, const std::vector<const Doc*>& k) {
   const PrettySymbols& s = prettySymbols();
   switch (u.tag()) {
-    case RR1_rel::Tag::R1Terms:
-      return s.terms;
+    case RR1_rel::Tag::R1Terms: return s.terms;
     case RR1_rel::Tag::R1NF: {
       // In list order, repetitions kept.
       std::vector<Doc> refs;
       for (const Trs& t : u.trs()) refs.push_back(prettyTrs(t));
       return s.nf + bracketed(refs);
     }
-    case RR1_rel::Tag::R1Inf:
-      return s.inf + *k[0] + s.rparen;
-    case RR1_rel::Tag::R1Proj:
-      return postfix(*k[0], u.index() == 0 ? s.proj1 : s.proj2);
-    case RR1_rel::Tag::R1Union:
-      return infix(*k[0], s.union_, *k[1]);
-    case RR1_rel::Tag::R1Inter:
-      return infix(*k[0], s.inter, *k[1]);
-    case RR1_rel::Tag::R1Diff:
-      return infix(*k[0], s.minus, *k[1]);
-    case RR1_rel::Tag::R1Fin:
-      return s.fin + *k[0] + s.rparen;
+    case RR1_rel::Tag::R1Inf: return s.inf + *k[0] + s.rparen;
+    case RR1_rel::Tag::R1Proj: return postfix(*k[0], u.index() == 0 ? s.proj1 : s.proj2);
+    case RR1_rel::Tag::R1Union: return infix(*k[0], s.union_, *k[1]);
+    case RR1_rel::Tag::R1Inter: return infix(*k[0], s.inter, *k[1]);
+    case RR1_rel::Tag::R1Diff: return infix(*k[0], s.minus, *k[1]);
+    case RR1_rel::Tag::R1Fin: return s.fin + *k[0] + s.rparen;
   }
   return Doc();
 }
@@ -272,26 +254,16 @@ Doc combineRR2(const RR2_rel& r, const std::vector<const Doc*>& k) {
   switch (r.tag()) {
     case RR2_rel::Tag::R2GTT:
       return util::cat({s.lparen, *k[0], s.rparen, prettyPosStep(r.pos()), s.comma, prettyExtStep(r.ext())});
-    case RR2_rel::Tag::R2Diag:
-      return s.diag + *k[0] + s.rparen;
-    case RR2_rel::Tag::R2Prod:
-      return infix(*k[0], s.prod, *k[1]);
-    case RR2_rel::Tag::R2Inv:
-      return postfix(*k[0], s.inv);
-    case RR2_rel::Tag::R2Union:
-      return infix(*k[0], s.union_, *k[1]);
-    case RR2_rel::Tag::R2Inter:
-      return infix(*k[0], s.inter, *k[1]);
-    case RR2_rel::Tag::R2Diff:
-      return infix(*k[0], s.minus, *k[1]);
-    case RR2_rel::Tag::R2Comp:
-      return infix(*k[0], s.comp, *k[1]);
-    case RR2_rel::Tag::R2Eq:
-      return s.eq;
-    case RR2_rel::Tag::R2Reflc:
-      return postfix(*k[0], s.reflc);
-    default:
-      return Doc();
+    case RR2_rel::Tag::R2Diag: return s.diag + *k[0] + s.rparen;
+    case RR2_rel::Tag::R2Prod: return infix(*k[0], s.prod, *k[1]);
+    case RR2_rel::Tag::R2Inv: return postfix(*k[0], s.inv);
+    case RR2_rel::Tag::R2Union: return infix(*k[0], s.union_, *k[1]);
+    case RR2_rel::Tag::R2Inter: return infix(*k[0], s.inter, *k[1]);
+    case RR2_rel::Tag::R2Diff: return infix(*k[0], s.minus, *k[1]);
+    case RR2_rel::Tag::R2Comp: return infix(*k[0], s.comp, *k[1]);
+    case RR2_rel::Tag::R2Eq: return s.eq;
+    case RR2_rel::Tag::R2Reflc: return postfix(*k[0], s.reflc);
+    default: return Doc();
   }
 }
 
@@ -299,10 +271,8 @@ Doc combineFormula(const Formula& f, const std::vector<const Doc*>& k) {
   const PrettySymbols& s = prettySymbols();
   const Doc blank = util::space();
   switch (f.tag()) {
-    case Formula::Tag::FRR1:
-      return util::cat({util::number(f.x()), blank, s.elem, blank, *k[0]});
-    case Formula::Tag::FRR2:
-      return util::cat({util::number(f.x()), blank, *k[0], blank, util::number(f.y())});
+    case Formula::Tag::FRR1: return util::cat({util::number(f.x()), blank, s.elem, blank, *k[0]});
+    case Formula::Tag::FRR2: return util::cat({util::number(f.x()), blank, *k[0], blank, util::number(f.y())});
     case Formula::Tag::FAnd:
     case Formula::Tag::FOr: {
       static const Doc andSep = util::flatAlt(s.andBroken, s.andFlat);
@@ -312,16 +282,11 @@ Doc combineFormula(const Formula& f, const std::vector<const Doc*>& k) {
       for (const Doc* d : k) items.push_back(*d);
       return util::separatedList(s.lparen, s.rparen, f.tag() == Formula::Tag::FAnd ? andSep : orSep, items);
     }
-    case Formula::Tag::FNot:
-      return s.neg + blank + *k[0];
-    case Formula::Tag::FExists:
-      return s.exists + *k[0] + s.rparen;
-    case Formula::Tag::FForall:
-      return s.forall + *k[0] + s.rparen;
-    case Formula::Tag::FTrue:
-      return s.top;
-    case Formula::Tag::FFalse:
-      return s.bottom;
+    case Formula::Tag::FNot: return s.neg + blank + *k[0];
+    case Formula::Tag::FExists: return s.exists + *k[0] + s.rparen;
+    case Formula::Tag::FForall: return s.forall + *k[0] + s.rparen;
+    case Formula::Tag::FTrue: return s.top;
+    case Formula::Tag::FFalse: return s.bottom;
     case Formula::Tag::FExtendSig:
       return util::cat({s.extendSig, s.lbracket, util::number(f.count()), s.rbracket, s.lparen, *k[0], s.rparen});
     case Formula::Tag::FRestrict: {
@@ -335,14 +300,10 @@ Doc combineFormula(const Formula& f, const std::vector<const Doc*>& k) {
 
 Doc combine(const Item& it, const std::vector<const Doc*>& kids) {
   switch (it.index()) {
-    case 0:
-      return combineGTT(std::get<0>(it), kids);
-    case 1:
-      return combineRR1(std::get<1>(it), kids);
-    case 2:
-      return combineRR2(std::get<2>(it), kids);
-    default:
-      return combineFormula(std::get<3>(it), kids);
+    case 0: return combineGTT(std::get<0>(it), kids);
+    case 1: return combineRR1(std::get<1>(it), kids);
+    case 2: return combineRR2(std::get<2>(it), kids);
+    default: return combineFormula(std::get<3>(it), kids);
   }
 }
 

@@ -41,8 +41,8 @@ const ArrowFamily& arrowFamily(GTT_rel::Tag tag);
 struct PrettySymbols {
   util::Doc lparen, rparen, lbracket, rbracket, comma;
   // relations
-  util::Doc eq, reflc, comp, gcomp, inv, trancl, gtrancl, prod, diag, inter, minus, union_, fin, inf,
-      proj1, proj2, nf, terms;
+  util::Doc eq, reflc, comp, gcomp, inv, trancl, gtrancl, prod, diag, inter, minus, union_, fin, inf, proj1, proj2, nf,
+      terms;
   // formulas
   util::Doc elem, andBroken, andFlat, orBroken, orFlat, neg, exists, forall, top, bottom, extendSig;
 };

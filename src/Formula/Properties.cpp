@@ -2,9 +2,9 @@
 
 namespace tarn::formula {
 
+using util::Property;
 using util::Reply;
 using util::Seq;
-using util::Property;
 using util::State;
 
 // ---------------------------------------------------------------- builders
@@ -119,8 +119,12 @@ PropertyMacro comProperty(const std::vector<Int>& a, const std::vector<Int>& b) 
 PropertyMacro lcomProperty(const std::vector<Int>& a, const std::vector<Int>& b) {
   return {Property::COM, glcomFormula(a, b)};
 }
-PropertyMacro ceProperty(const std::vector<Int>& a, const std::vector<Int>& b) { return {Property::CE, gceFormula(a, b)}; }
-PropertyMacro neProperty(const std::vector<Int>& a, const std::vector<Int>& b) { return {Property::NE, gneFormula(a, b)}; }
+PropertyMacro ceProperty(const std::vector<Int>& a, const std::vector<Int>& b) {
+  return {Property::CE, gceFormula(a, b)};
+}
+PropertyMacro neProperty(const std::vector<Int>& a, const std::vector<Int>& b) {
+  return {Property::NE, gneFormula(a, b)};
+}
 
 // ---------------------------------------------------------------- parsers
 

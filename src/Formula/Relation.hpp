@@ -33,17 +33,17 @@ struct Family {
 inline const std::array<Family, kRelationFamilies>& families() {
   using T = RR2_rel::Tag;
   static const std::array<Family, kRelationFamilies> table = {{
-      {T::R2RootSteps, Over::F},      {T::R2RootStepsEq, Over::F},    {T::R2RootStepEq, Over::F},
-      {T::R2RootStep, Over::F},       {T::R2NonRootSteps, Over::F},   {T::R2NonRootStepsEq, Over::F},
-      {T::R2NonRootStepEq, Over::F},  {T::R2NonRootStep, Over::F},    {T::R2Steps, Over::F},
-      {T::R2StepsEq, Over::F},        {T::R2StepEq, Over::F},         {T::R2StepsNF, Over::F},
-      {T::R2Step, Over::F},           {T::R2ParStep, Over::F},        {T::R2StepsEq, Over::FB},
-      {T::R2Step, Over::FB},          {T::R2RootSteps, Over::B},      {T::R2RootStepsEq, Over::B},
-      {T::R2RootStepEq, Over::B},     {T::R2RootStep, Over::B},       {T::R2NonRootSteps, Over::B},
-      {T::R2NonRootStepsEq, Over::B}, {T::R2NonRootStepEq, Over::B},  {T::R2NonRootStep, Over::B},
-      {T::R2Steps, Over::B},          {T::R2StepsEq, Over::B},        {T::R2StepEq, Over::B},
-      {T::R2StepsNF, Over::B},        {T::R2ParStep, Over::B},        {T::R2Step, Over::B},
-      {T::R2Join, Over::F},           {T::R2Meet, Over::F},           {T::R2Eq, Over::None},
+      {T::R2RootSteps, Over::F},      {T::R2RootStepsEq, Over::F},   {T::R2RootStepEq, Over::F},
+      {T::R2RootStep, Over::F},       {T::R2NonRootSteps, Over::F},  {T::R2NonRootStepsEq, Over::F},
+      {T::R2NonRootStepEq, Over::F},  {T::R2NonRootStep, Over::F},   {T::R2Steps, Over::F},
+      {T::R2StepsEq, Over::F},        {T::R2StepEq, Over::F},        {T::R2StepsNF, Over::F},
+      {T::R2Step, Over::F},           {T::R2ParStep, Over::F},       {T::R2StepsEq, Over::FB},
+      {T::R2Step, Over::FB},          {T::R2RootSteps, Over::B},     {T::R2RootStepsEq, Over::B},
+      {T::R2RootStepEq, Over::B},     {T::R2RootStep, Over::B},      {T::R2NonRootSteps, Over::B},
+      {T::R2NonRootStepsEq, Over::B}, {T::R2NonRootStepEq, Over::B}, {T::R2NonRootStep, Over::B},
+      {T::R2Steps, Over::B},          {T::R2StepsEq, Over::B},       {T::R2StepEq, Over::B},
+      {T::R2StepsNF, Over::B},        {T::R2ParStep, Over::B},       {T::R2Step, Over::B},
+      {T::R2Join, Over::F},           {T::R2Meet, Over::F},          {T::R2Eq, Over::None},
   }};
   return table;
 }

@@ -181,8 +181,7 @@ class RelationCompiler {
   using GttPtr = TransducerPtr<F>;
   using State = Data<F, S>;
 
-  RelationCompiler(const Sig& sig, const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {},
-                   CmpV cmpV = {})
+  RelationCompiler(const Sig& sig, const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
       : sig_(&sig), key_(sig), systems_(&systems), cmpS_(cmpS), cmpF_(cmpF), cmpV_(cmpV) {}
 
   // Derived forms to look up before making one; null for none. They must
@@ -527,8 +526,8 @@ class RelationCompiler {
     const RelPtr rs = rr2Kid(d, e, 1);
     const Rel left = minimizeRRn(renumbered(rrn::prod(*rr, *t1, cmpS_, cmpF_), Padded{}), cmpF_);
     const Rel right = minimizeRRn(renumbered(rrn::prod(*t2, *rs, cmpS_, cmpF_), Padded{}), cmpF_);
-    const Rel joined = minimizeRRn(
-        renumbered(rrn::rrnIntersect(left, right, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}), cmpF_);
+    const Rel joined =
+        minimizeRRn(renumbered(rrn::rrnIntersect(left, right, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}), cmpF_);
     Rel projected = rrn::project({0, 2}, joined, cmpF_);
     projected.ta = ta::renumberStates(projected.ta, Less{});
     return finishRR2(std::move(projected));
@@ -596,10 +595,10 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::gttCase(State& d, const GTT_re
     case T::AComp: {
       const GttPtr a = gttKid(d, e, 0);
       const GttPtr b = gttKid(d, e, 1);
-      return finishGTT(gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
-                                                             gtt::splitInterfaceStates(*b, Less{}), cmpF_,
-                                                             Split{}, Split{}),
-                                        ta::TaggedStateLess<Split, Split>{}));
+      return finishGTT(
+          gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
+                                                gtt::splitInterfaceStates(*b, Less{}), cmpF_, Split{}, Split{}),
+                           ta::TaggedStateLess<Split, Split>{}));
     }
     case T::GComp: {
       const GttPtr a = gttKid(d, e, 0);
@@ -631,8 +630,8 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr1Case(State& d, const RR1_re
     }
     case T::R1Inf: {
       const RelPtr b = rr2Kid(d, e, 0);
-      return finishRR1(renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}),
-                                  ta::TaggedStateLess<Less, Less>{}));
+      return finishRR1(
+          renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}), ta::TaggedStateLess<Less, Less>{}));
     }
     case T::R1Proj: {
       const RelPtr b = rr2Kid(d, e, 0);
@@ -672,8 +671,8 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
       Rel out;
       out.arity = 2;
       out.signature = a->signature;
-      out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return rrn::diagSymbol(s); },
-                         [](StateId q) { return q; }, a->ta);
+      out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return rrn::diagSymbol(s); }, [](StateId q) { return q; },
+                         a->ta);
       return finishRR2(std::move(out));
     }
     case T::R2Prod: {
@@ -686,8 +685,8 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
       Rel out;
       out.arity = r->arity;
       out.signature = r->signature;
-      out.ta = ta::mapTA([](const rrn::TupleSymbol<F>& s) { return swapTracks(s); }, [](StateId q) { return q; },
-                         r->ta);
+      out.ta =
+          ta::mapTA([](const rrn::TupleSymbol<F>& s) { return swapTracks(s); }, [](StateId q) { return q; }, r->ta);
       return finishRR2(std::move(out));
     }
     case T::R2Union: {
@@ -743,12 +742,11 @@ struct OwnedContext {
 template <class E, class Result, class F, class S, class V, class CmpS, class CmpF, class CmpV, class Call>
 auto stepFunction(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
                   std::vector<std::vector<util::Rule<F, V>>> systems, Call call) {
-  auto ctx = std::make_shared<const OwnedContext<F, S, V, CmpS, CmpF, CmpV>>(std::move(sig), std::move(systems),
-                                                                           cmpS, cmpF, cmpV);
+  auto ctx = std::make_shared<const OwnedContext<F, S, V, CmpS, CmpF, CmpV>>(std::move(sig), std::move(systems), cmpS,
+                                                                             cmpF, cmpV);
   return [ctx, call](E e) {
-    return M<F, S, Result>([ctx, call, e = std::move(e)](const Env&, Data<F, S>& d, Log&) {
-      return call(ctx->compiler, d, e);
-    });
+    return M<F, S, Result>(
+        [ctx, call, e = std::move(e)](const Env&, Data<F, S>& d, Log&) { return call(ctx->compiler, d, e); });
   };
 }
 
@@ -789,17 +787,17 @@ auto compileGTTStep(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
 // part can build the inline ones it uses.
 using DecisionRelationCompiler = RelationCompiler<DecisionSymbol, UnitSort, std::string>;
 extern template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::compileGTT(DecisionRelationCompiler::State&,
-                                                                                     const GTT_rel&) const;
+                                                                                      const GTT_rel&) const;
 extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR1(DecisionRelationCompiler::State&,
-                                                                                     const RR1_rel&) const;
+                                                                                      const RR1_rel&) const;
 extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR2(DecisionRelationCompiler::State&,
-                                                                                     const RR2_rel&) const;
+                                                                                      const RR2_rel&) const;
 extern template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::gttCase(DecisionRelationCompiler::State&,
-                                                                                  const GTT_rel&) const;
+                                                                                   const GTT_rel&) const;
 extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr1Case(DecisionRelationCompiler::State&,
-                                                                                  const RR1_rel&) const;
+                                                                                   const RR1_rel&) const;
 extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr2Case(DecisionRelationCompiler::State&,
-                                                                                  const RR2_rel&) const;
+                                                                                   const RR2_rel&) const;
 extern template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
     const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&, std::less<>,
     std::less<>);

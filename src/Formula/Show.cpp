@@ -23,28 +23,48 @@ struct Layout {
 };
 
 constexpr std::array<Layout, 8> kGTT = {{
-    {"ARoot ", "T"}, {"GInv ", "K"}, {"AUnion ", "KK"}, {"ATrancl ", "K"},
-    {"GTrancl ", "K"}, {"AComp ", "KK"}, {"GComp ", "KK"}, {"GSteps ", "T"},
+    {"ARoot ", "T"},
+    {"GInv ", "K"},
+    {"AUnion ", "KK"},
+    {"ATrancl ", "K"},
+    {"GTrancl ", "K"},
+    {"AComp ", "KK"},
+    {"GComp ", "KK"},
+    {"GSteps ", "T"},
 }};
 constexpr std::array<Layout, 8> kRR1 = {{
-    {"R1Terms", ""}, {"R1NF ", "T"}, {"R1Inf ", "K"}, {"R1Proj ", "IK"},
-    {"R1Union ", "KK"}, {"R1Inter ", "KK"}, {"R1Diff ", "KK"}, {"R1Fin ", "K"},
+    {"R1Terms", ""},
+    {"R1NF ", "T"},
+    {"R1Inf ", "K"},
+    {"R1Proj ", "IK"},
+    {"R1Union ", "KK"},
+    {"R1Inter ", "KK"},
+    {"R1Diff ", "KK"},
+    {"R1Fin ", "K"},
 }};
 constexpr std::array<Layout, 26> kRR2 = {{
-    {"R2GTT ", "KPE"},        {"R2Diag ", "K"},          {"R2Prod ", "KK"},
-    {"R2Inv ", "K"},          {"R2Union ", "KK"},        {"R2Inter ", "KK"},
-    {"R2Diff ", "KK"},        {"R2Comp ", "KK"},         {"R2Eq", ""},
-    {"R2Reflc ", "K"},        {"R2Step ", "T"},          {"R2StepEq ", "T"},
-    {"R2Steps ", "T"},        {"R2StepsEq ", "T"},       {"R2StepsNF ", "T"},
-    {"R2ParStep ", "T"},      {"R2RootStep ", "T"},      {"R2RootStepEq ", "T"},
-    {"R2RootSteps ", "T"},    {"R2RootStepsEq ", "T"},   {"R2NonRootStep ", "T"},
+    {"R2GTT ", "KPE"},         {"R2Diag ", "K"},         {"R2Prod ", "KK"},
+    {"R2Inv ", "K"},           {"R2Union ", "KK"},       {"R2Inter ", "KK"},
+    {"R2Diff ", "KK"},         {"R2Comp ", "KK"},        {"R2Eq", ""},
+    {"R2Reflc ", "K"},         {"R2Step ", "T"},         {"R2StepEq ", "T"},
+    {"R2Steps ", "T"},         {"R2StepsEq ", "T"},      {"R2StepsNF ", "T"},
+    {"R2ParStep ", "T"},       {"R2RootStep ", "T"},     {"R2RootStepEq ", "T"},
+    {"R2RootSteps ", "T"},     {"R2RootStepsEq ", "T"},  {"R2NonRootStep ", "T"},
     {"R2NonRootStepEq ", "T"}, {"R2NonRootSteps ", "T"}, {"R2NonRootStepsEq ", "T"},
-    {"R2Meet ", "T"},         {"R2Join ", "T"},
+    {"R2Meet ", "T"},          {"R2Join ", "T"},
 }};
 constexpr std::array<Layout, 11> kFormula = {{
-    {"FRR1 ", "KI"}, {"FRR2 ", "KII"}, {"FAnd ", "L"}, {"FOr ", "L"},
-    {"FNot ", "K"}, {"FExists ", "K"}, {"FForall ", "K"}, {"FTrue", ""},
-    {"FFalse", ""}, {"FExtendSig ", "KI"}, {"FRestrict ", "KJ"},
+    {"FRR1 ", "KI"},
+    {"FRR2 ", "KII"},
+    {"FAnd ", "L"},
+    {"FOr ", "L"},
+    {"FNot ", "K"},
+    {"FExists ", "K"},
+    {"FForall ", "K"},
+    {"FTrue", ""},
+    {"FFalse", ""},
+    {"FExtendSig ", "KI"},
+    {"FRestrict ", "KJ"},
 }};
 
 const Layout& layoutOf(const Node* n) {
@@ -97,9 +117,7 @@ void appendNode(std::string& out, int d, const Node* root) {
     stack.pop_back();
     const Node* n = it.node;
     switch (it.op) {
-      case Item::Op::Text:
-        out += it.text;
-        continue;
+      case Item::Op::Text: out += it.text; continue;
       case Item::Op::Field:
         switch (it.letter) {
           case 'T': appendTrsList(out, n->trs); break;
@@ -109,8 +127,7 @@ void appendNode(std::string& out, int d, const Node* root) {
           case 'E': out += kExt[static_cast<std::size_t>(n->ints[1])]; break;
         }
         continue;
-      case Item::Op::Node:
-        break;
+      case Item::Op::Node: break;
     }
     const Layout& lay = layoutOf(n);
     if (lay.fields.empty()) {

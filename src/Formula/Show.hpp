@@ -63,8 +63,9 @@ void appendList(std::string& out, const std::vector<T>& xs) {
 }
 
 template <class T>
-std::string writePrec(int d, const T& x, const std::string& s)
-  requires requires(std::string& o) { appendPrec(o, d, x); }
+std::string writePrec(int d, const T& x, const std::string& s) requires requires(std::string& o) {
+  appendPrec(o, d, x);
+}
 {
   std::string out;
   appendPrec(out, d, x);
@@ -73,8 +74,9 @@ std::string writePrec(int d, const T& x, const std::string& s)
 }
 
 template <class T>
-std::string toText(const T& x)
-  requires requires(std::string& o) { appendPrec(o, 0, x); }
+std::string toText(const T& x) requires requires(std::string& o) {
+  appendPrec(o, 0, x);
+}
 {
   std::string out;
   appendPrec(out, 0, x);
@@ -82,8 +84,9 @@ std::string toText(const T& x)
 }
 
 template <class T>
-std::string writeList(const std::vector<T>& xs, const std::string& s)
-  requires requires(std::string& o) { appendPrec(o, 0, xs[0]); }
+std::string writeList(const std::vector<T>& xs, const std::string& s) requires requires(std::string& o) {
+  appendPrec(o, 0, xs[0]);
+}
 {
   std::string out;
   appendList(out, xs);

@@ -13,9 +13,9 @@ namespace {
 
 inline std::size_t mix(std::size_t h, std::size_t v) {
   // 64-bit finaliser-style combine; deterministic across runs.
-  std::uint64_t x = static_cast<std::uint64_t>(h) ^ (static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ULL +
-                                                    (static_cast<std::uint64_t>(h) << 6) +
-                                                    (static_cast<std::uint64_t>(h) >> 2));
+  std::uint64_t x =
+      static_cast<std::uint64_t>(h) ^ (static_cast<std::uint64_t>(v) + 0x9e3779b97f4a7c15ULL +
+                                       (static_cast<std::uint64_t>(h) << 6) + (static_cast<std::uint64_t>(h) >> 2));
   x ^= x >> 33;
   x *= 0xff51afd7ed558ccdULL;
   x ^= x >> 33;
@@ -165,8 +165,7 @@ std::strong_ordering compare(const Node* a, const Node* b) {
       continue;
     }
     if (a->kids.size() != b->kids.size()) return a->kids.size() <=> b->kids.size();
-    if (auto c = std::lexicographical_compare_three_way(a->trs.begin(), a->trs.end(), b->trs.begin(),
-                                                        b->trs.end());
+    if (auto c = std::lexicographical_compare_three_way(a->trs.begin(), a->trs.end(), b->trs.begin(), b->trs.end());
         c != 0)
       return c;
     if (!a->intsFirst) {

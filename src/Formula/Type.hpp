@@ -104,8 +104,7 @@ struct Node : std::enable_shared_from_this<Node> {
 };
 
 // Returns the unique node with these contents, creating it if needed.
-Ref make(Kind kind, std::uint8_t tag, std::vector<Ref> kids, std::vector<Trs> trs = {},
-         std::vector<Int> ints = {});
+Ref make(Kind kind, std::uint8_t tag, std::vector<Ref> kids, std::vector<Trs> trs = {}, std::vector<Int> ints = {});
 // Structural order of two nodes of the same kind.
 std::strong_ordering compare(const Node* a, const Node* b);
 // Number of live interned nodes (for tests of the table's upkeep).
@@ -126,18 +125,39 @@ class ListView {
     explicit iterator(const Ref* p) : p_(p) {}
     T operator*() const { return T(*p_); }
     T operator[](difference_type n) const { return T(p_[n]); }
-    iterator& operator++() { ++p_; return *this; }
-    iterator operator++(int) { auto r = *this; ++p_; return r; }
-    iterator& operator--() { --p_; return *this; }
-    iterator operator--(int) { auto r = *this; --p_; return r; }
-    iterator& operator+=(difference_type n) { p_ += n; return *this; }
-    iterator& operator-=(difference_type n) { p_ -= n; return *this; }
+    iterator& operator++() {
+      ++p_;
+      return *this;
+    }
+    iterator operator++(int) {
+      auto r = *this;
+      ++p_;
+      return r;
+    }
+    iterator& operator--() {
+      --p_;
+      return *this;
+    }
+    iterator operator--(int) {
+      auto r = *this;
+      --p_;
+      return r;
+    }
+    iterator& operator+=(difference_type n) {
+      p_ += n;
+      return *this;
+    }
+    iterator& operator-=(difference_type n) {
+      p_ -= n;
+      return *this;
+    }
     friend iterator operator+(iterator i, difference_type n) { return i += n; }
     friend iterator operator+(difference_type n, iterator i) { return i += n; }
     friend iterator operator-(iterator i, difference_type n) { return i -= n; }
     friend difference_type operator-(iterator a, iterator b) { return a.p_ - b.p_; }
     friend bool operator==(iterator a, iterator b) { return a.p_ == b.p_; }
     friend auto operator<=>(iterator a, iterator b) { return a.p_ <=> b.p_; }
+
    private:
     const Ref* p_ = nullptr;
   };
@@ -148,6 +168,7 @@ class ListView {
   bool empty() const { return v_->empty(); }
   T operator[](std::size_t i) const { return T((*v_)[i]); }
   std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
+
  private:
   const std::vector<Ref>* v_;
 };
@@ -275,10 +296,32 @@ class RR1_rel : public detail::Handle<RR1_rel, detail::Kind::RR1> {
 class RR2_rel : public detail::Handle<RR2_rel, detail::Kind::RR2> {
  public:
   enum class Tag : std::uint8_t {
-    R2GTT, R2Diag, R2Prod, R2Inv, R2Union, R2Inter, R2Diff, R2Comp, R2Eq, R2Reflc,
-    R2Step, R2StepEq, R2Steps, R2StepsEq, R2StepsNF, R2ParStep, R2RootStep, R2RootStepEq,
-    R2RootSteps, R2RootStepsEq, R2NonRootStep, R2NonRootStepEq, R2NonRootSteps,
-    R2NonRootStepsEq, R2Meet, R2Join
+    R2GTT,
+    R2Diag,
+    R2Prod,
+    R2Inv,
+    R2Union,
+    R2Inter,
+    R2Diff,
+    R2Comp,
+    R2Eq,
+    R2Reflc,
+    R2Step,
+    R2StepEq,
+    R2Steps,
+    R2StepsEq,
+    R2StepsNF,
+    R2ParStep,
+    R2RootStep,
+    R2RootStepEq,
+    R2RootSteps,
+    R2RootStepsEq,
+    R2NonRootStep,
+    R2NonRootStepEq,
+    R2NonRootSteps,
+    R2NonRootStepsEq,
+    R2Meet,
+    R2Join
   };
   RR2_rel();  // R2Eq
   explicit RR2_rel(detail::Ref p) : Handle(std::move(p)) {}
@@ -377,9 +420,7 @@ RR2_rel R2WithTrs(RR2_rel::Tag tag, std::vector<Trs> ts);
 // First-order formula over ground terms; variables are de Bruijn indices.
 class Formula : public detail::Handle<Formula, detail::Kind::Formula> {
  public:
-  enum class Tag : std::uint8_t {
-    FRR1, FRR2, FAnd, FOr, FNot, FExists, FForall, FTrue, FFalse, FExtendSig, FRestrict
-  };
+  enum class Tag : std::uint8_t { FRR1, FRR2, FAnd, FOr, FNot, FExists, FForall, FTrue, FFalse, FExtendSig, FRestrict };
   Formula();  // FTrue
   explicit Formula(detail::Ref p) : Handle(std::move(p)) {}
 
@@ -448,11 +489,11 @@ inline std::strong_ordering compareFormula(const Formula& a, const Formula& b) {
 
 // The universal relation R2Prod R1Terms R1Terms.
 RR2_rel r2Universal();
-RR2_rel r2Compl(RR2_rel r);                 // R2Diff U r
-RR2_rel r2Implies(RR2_rel a, RR2_rel b);    // R2Union (r2Compl a) b
-RR2_rel r2Iff(RR2_rel a, RR2_rel b);        // R2Inter (r2Implies a b) (r2Implies b a)
-Formula fImplies(Formula a, Formula b);     // FOr [FNot a, b]
-Formula fIff(Formula a, Formula b);         // FAnd [fImplies a b, fImplies b a]
+RR2_rel r2Compl(RR2_rel r);               // R2Diff U r
+RR2_rel r2Implies(RR2_rel a, RR2_rel b);  // R2Union (r2Compl a) b
+RR2_rel r2Iff(RR2_rel a, RR2_rel b);      // R2Inter (r2Implies a b) (r2Implies b a)
+Formula fImplies(Formula a, Formula b);   // FOr [FNot a, b]
+Formula fIff(Formula a, Formula b);       // FAnd [fImplies a b, fImplies b a]
 
 // ---------------------------------------------------------------- compilation log
 
@@ -474,23 +515,63 @@ struct Info {
   friend bool operator==(const Info&, const Info&) = default;
   friend std::strong_ordering operator<=>(const Info&, const Info&) = default;
 };
-inline Info Size(Int states, Int transitions, Int epsilons) {
-  return Info{states, transitions, epsilons};
-}
+inline Info Size(Int states, Int transitions, Int epsilons) { return Info{states, transitions, epsilons}; }
 
 // The rule of one logged step; fields named step hold earlier step numbers.
 struct Inference {
   enum class Tag : std::uint8_t { IRR1, IRR2, IAnd, IOr, INot, IExists, IRename, INNFPlus, IRepl };
 
-  struct IRR1 { RR1_rel a; Int x; bool operator==(const IRR1&) const = default; std::strong_ordering operator<=>(const IRR1&) const = default; };
-  struct IRR2 { RR2_rel r; Int x; Int y; bool operator==(const IRR2&) const = default; std::strong_ordering operator<=>(const IRR2&) const = default; };
-  struct IAnd { std::vector<Int> steps; bool operator==(const IAnd&) const = default; std::strong_ordering operator<=>(const IAnd&) const = default; };
-  struct IOr { std::vector<Int> steps; bool operator==(const IOr&) const = default; std::strong_ordering operator<=>(const IOr&) const = default; };
-  struct INot { Int step; bool operator==(const INot&) const = default; std::strong_ordering operator<=>(const INot&) const = default; };
-  struct IExists { Int step; bool operator==(const IExists&) const = default; std::strong_ordering operator<=>(const IExists&) const = default; };
-  struct IRename { Int step; std::vector<Int> vars; bool operator==(const IRename&) const = default; std::strong_ordering operator<=>(const IRename&) const = default; };
-  struct INNFPlus { Int step; bool operator==(const INNFPlus&) const = default; std::strong_ordering operator<=>(const INNFPlus&) const = default; };
-  struct IRepl { Equivalence law; std::vector<Int> steps; Int step; bool operator==(const IRepl&) const = default; std::strong_ordering operator<=>(const IRepl&) const = default; };
+  struct IRR1 {
+    RR1_rel a;
+    Int x;
+    bool operator==(const IRR1&) const = default;
+    std::strong_ordering operator<=>(const IRR1&) const = default;
+  };
+  struct IRR2 {
+    RR2_rel r;
+    Int x;
+    Int y;
+    bool operator==(const IRR2&) const = default;
+    std::strong_ordering operator<=>(const IRR2&) const = default;
+  };
+  struct IAnd {
+    std::vector<Int> steps;
+    bool operator==(const IAnd&) const = default;
+    std::strong_ordering operator<=>(const IAnd&) const = default;
+  };
+  struct IOr {
+    std::vector<Int> steps;
+    bool operator==(const IOr&) const = default;
+    std::strong_ordering operator<=>(const IOr&) const = default;
+  };
+  struct INot {
+    Int step;
+    bool operator==(const INot&) const = default;
+    std::strong_ordering operator<=>(const INot&) const = default;
+  };
+  struct IExists {
+    Int step;
+    bool operator==(const IExists&) const = default;
+    std::strong_ordering operator<=>(const IExists&) const = default;
+  };
+  struct IRename {
+    Int step;
+    std::vector<Int> vars;
+    bool operator==(const IRename&) const = default;
+    std::strong_ordering operator<=>(const IRename&) const = default;
+  };
+  struct INNFPlus {
+    Int step;
+    bool operator==(const INNFPlus&) const = default;
+    std::strong_ordering operator<=>(const INNFPlus&) const = default;
+  };
+  struct IRepl {
+    Equivalence law;
+    std::vector<Int> steps;
+    Int step;
+    bool operator==(const IRepl&) const = default;
+    std::strong_ordering operator<=>(const IRepl&) const = default;
+  };
 
   std::variant<IRR1, IRR2, IAnd, IOr, INot, IExists, IRename, INNFPlus, IRepl> v;
 

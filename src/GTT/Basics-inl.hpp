@@ -63,10 +63,7 @@ GTT<F, SplitState<Q>> splitInterfaceStates(const GTT<F, Q>& g, CmpQ cmp) {
   const auto splitSide = [&](const ta::TA<F, Q>& side, auto innerCopy) {
     const auto sources = ta::sourceStateSet(side, cmp);
     ta::TA<F, S> out = ta::mapTA(
-        id,
-        [&](const Q& q) {
-          return interface.contains(q) && !sources.contains(q) ? S::Left(q) : innerCopy(q);
-        },
+        id, [&](const Q& q) { return interface.contains(q) && !sources.contains(q) ? S::Left(q) : innerCopy(q); },
         side);
     for (const Q& q : interface)
       if (sources.contains(q)) out.eps.push_back({innerCopy(q), S::Left(q)});

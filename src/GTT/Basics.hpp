@@ -39,8 +39,7 @@ GTT<F, ta::TaggedState<Q1, Q2>> unionGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>&
 template <class CmpQ = std::less<>, class F, class Q>
 GTT<F, ta::StateId> renumberGTT(const GTT<F, Q>& g, CmpQ cmp = {});
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 GTT<F, Q> trimGTT(const GTT<F, Q>& g, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
 template <class F, class Q>

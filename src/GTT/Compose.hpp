@@ -28,8 +28,7 @@
 namespace tarn::gtt {
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-PairSet<Q, CmpQ> compositionPairs(const ta::TA<F, Q>& r1, const ta::TA<F, Q>& l2, CmpF cmpF = {},
-                                  CmpQ cmpQ = {});
+PairSet<Q, CmpQ> compositionPairs(const ta::TA<F, Q>& r1, const ta::TA<F, Q>& l2, CmpF cmpF = {}, CmpQ cmpQ = {});
 
 // Every transition of u's left side into x is copied with target y, every
 // transition of its right side into y with target x; the epsilon transitions
@@ -37,18 +36,15 @@ PairSet<Q, CmpQ> compositionPairs(const ta::TA<F, Q>& r1, const ta::TA<F, Q>& l2
 // their sources accept terms that reach x (y) without a transition into it.
 // The copies follow the existing entries; nothing is sorted or deduplicated.
 template <class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> applyCompositionPairs(const std::vector<std::pair<Q, Q>>& kept, GTT<F, Q> u,
-                                CmpQ cmpQ = {});
+GTT<F, Q> applyCompositionPairs(const std::vector<std::pair<Q, Q>>& kept, GTT<F, Q> u, CmpQ cmpQ = {});
 
-template <class CmpF = std::less<>, class Cmp1 = std::less<>, class Cmp2 = std::less<>, class F,
-          class Q1, class Q2>
-GTT<F, ta::TaggedState<Q1, Q2>> anchoredCompGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2,
-                                                CmpF cmpF = {}, Cmp1 cmp1 = {}, Cmp2 cmp2 = {});
+template <class CmpF = std::less<>, class Cmp1 = std::less<>, class Cmp2 = std::less<>, class F, class Q1, class Q2>
+GTT<F, ta::TaggedState<Q1, Q2>> anchoredCompGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2, CmpF cmpF = {},
+                                                Cmp1 cmp1 = {}, Cmp2 cmp2 = {});
 
-template <class CmpF = std::less<>, class Cmp1 = std::less<>, class Cmp2 = std::less<>, class F,
-          class Q1, class Q2>
-GTT<F, ta::TaggedState<Q1, Q2>> compGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2, CmpF cmpF = {},
-                                        Cmp1 cmp1 = {}, Cmp2 cmp2 = {});
+template <class CmpF = std::less<>, class Cmp1 = std::less<>, class Cmp2 = std::less<>, class F, class Q1, class Q2>
+GTT<F, ta::TaggedState<Q1, Q2>> compGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2, CmpF cmpF = {}, Cmp1 cmp1 = {},
+                                        Cmp2 cmp2 = {});
 
 // Built once, in the library (GTT/Instances.cpp).
 extern template GTT<util::DecisionSymbol, ta::TaggedState<ta::StateId, ta::StateId>> compGTT(

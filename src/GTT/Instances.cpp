@@ -37,8 +37,10 @@ template Plain tranclGTT(const Plain&, Less, Less);
 template Split anchoredTranclGTT(const Split&, Less, SplitStateLess<Less>);
 
 template GTT<DecisionSymbol, ta::TaggedState<Id, Id>> compGTT(const Plain&, const Plain&, Less, Less, Less);
-template GTT<DecisionSymbol, ta::TaggedState<SplitState<Id>, SplitState<Id>>> anchoredCompGTT(
-    const Split&, const Split&, Less, SplitStateLess<Less>, SplitStateLess<Less>);
+template GTT<DecisionSymbol, ta::TaggedState<SplitState<Id>, SplitState<Id>>> anchoredCompGTT(const Split&,
+                                                                                              const Split&, Less,
+                                                                                              SplitStateLess<Less>,
+                                                                                              SplitStateLess<Less>);
 
 template GTT<DecisionSymbol, RootStepState<DecisionSymbol, UnitSort>> RootStepBuilder<Less, Less>::operator()(
     const util::SortedSignature<DecisionSymbol, UnitSort>&,

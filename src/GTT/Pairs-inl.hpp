@@ -17,23 +17,21 @@
 namespace tarn::gtt {
 
 template <class CmpF, class F, class Q>
-std::vector<std::pair<Q, Q>> nullaryPairs(const std::vector<ta::Transition<F, Q>>& transA,
-                                          const ta::TA<F, Q>& b, CmpF cmpF) {
+std::vector<std::pair<Q, Q>> nullaryPairs(const std::vector<ta::Transition<F, Q>>& transA, const ta::TA<F, Q>& b,
+                                          CmpF cmpF) {
   std::vector<std::pair<Q, Q>> out;
   for (const auto& ta : transA) {
     if (!ta.args.empty()) continue;
     for (const auto& tb : b.trans)
-      if (tb.args.empty() && util::equalUnder(cmpF, ta.symbol, tb.symbol))
-        out.emplace_back(ta.target, tb.target);
+      if (tb.args.empty() && util::equalUnder(cmpF, ta.symbol, tb.symbol)) out.emplace_back(ta.target, tb.target);
   }
   return out;
 }
 
 template <class CmpF, class CmpQ, class F, class Q>
 std::vector<std::pair<Q, Q>> pairSuccessors(const std::vector<ta::Transition<F, Q>>& transA,
-                                            const std::vector<ta::EpsilonTransition<Q>>& epsA,
-                                            const ta::TA<F, Q>& b, const std::pair<Q, Q>& pq,
-                                            const PairSet<Q, CmpQ>& visited, CmpF cmpF,
+                                            const std::vector<ta::EpsilonTransition<Q>>& epsA, const ta::TA<F, Q>& b,
+                                            const std::pair<Q, Q>& pq, const PairSet<Q, CmpQ>& visited, CmpF cmpF,
                                             CmpQ cmpQ) {
   const auto& [p, q] = pq;
   std::vector<std::pair<Q, Q>> out;
@@ -110,8 +108,7 @@ DenseTA denseTA(const ta::TA<F, Q>& a, const SymNum& syms, const StateNum& qs) {
   for (const auto& t : a.trans) {
     const auto begin = static_cast<std::uint32_t>(d.args.size());
     for (const auto& q : t.args) d.args.push_back(qs.find(q));
-    d.trans.push_back({syms.find(t.symbol), qs.find(t.target), begin,
-                       static_cast<std::uint32_t>(t.args.size())});
+    d.trans.push_back({syms.find(t.symbol), qs.find(t.target), begin, static_cast<std::uint32_t>(t.args.size())});
   }
   d.eps.reserve(a.eps.size());
   for (const auto& e : a.eps) d.eps.emplace_back(qs.find(e.source), qs.find(e.target));
@@ -162,8 +159,7 @@ Numbering<F, CmpF> symbolNumbering(CmpF cmpF, const Sides&... sides) {
 }  // namespace detail
 
 template <class CmpF, class CmpA, class CmpB, class F, class QA, class QB>
-std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const ta::TA<F, QB>& b,
-                                                 CmpF cmpF, CmpA cmpA,
+std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const ta::TA<F, QB>& b, CmpF cmpF, CmpA cmpA,
                                                  CmpB cmpB) {
   const auto syms = detail::symbolNumbering<F>(cmpF, b);
   std::vector<QA> xs;
@@ -173,8 +169,7 @@ std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const t
   detail::appendTransitionStates(b, ys);
   const detail::Numbering<QB, CmpB> numB(std::move(ys), cmpB);
   const auto dense = detail::densePairSearch(detail::denseTA(a, syms, numA), numA.size(),
-                                             detail::denseTA(b, syms, numB), numB.size(),
-                                             syms.size(), false);
+                                             detail::denseTA(b, syms, numB), numB.size(), syms.size(), false);
   std::vector<std::pair<QA, QB>> out;
   out.reserve(dense.size());
   for (const auto& [p, q] : dense)
@@ -183,16 +178,15 @@ std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const t
 }
 
 template <class CmpF, class CmpQ, class F, class Q>
-std::vector<std::pair<Q, Q>> chainedIntersectionPairs(const ta::TA<F, Q>& a, const ta::TA<F, Q>& b,
-                                                      CmpF cmpF, CmpQ cmpQ) {
+std::vector<std::pair<Q, Q>> chainedIntersectionPairs(const ta::TA<F, Q>& a, const ta::TA<F, Q>& b, CmpF cmpF,
+                                                      CmpQ cmpQ) {
   const auto syms = detail::symbolNumbering<F>(cmpF, b);
   std::vector<Q> xs;
   detail::appendTransitionStates(a, xs);
   detail::appendTransitionStates(b, xs);
   const detail::Numbering<Q, CmpQ> num(std::move(xs), cmpQ);
-  const auto dense = detail::densePairSearch(detail::denseTA(a, syms, num), num.size(),
-                                             detail::denseTA(b, syms, num), num.size(),
-                                             syms.size(), true);
+  const auto dense = detail::densePairSearch(detail::denseTA(a, syms, num), num.size(), detail::denseTA(b, syms, num),
+                                             num.size(), syms.size(), true);
   std::vector<std::pair<Q, Q>> out;
   out.reserve(dense.size());
   for (const auto& [p, q] : dense)
@@ -206,17 +200,14 @@ namespace detail {
 // partners of one key keep their relation order.
 template <class Q, class CmpQ>
 std::vector<std::pair<Q, Q>> keyedRelation(std::vector<std::pair<Q, Q>> byKey, CmpQ cmpQ) {
-  std::stable_sort(byKey.begin(), byKey.end(),
-                   [&](const auto& x, const auto& y) { return cmpQ(x.first, y.first); });
+  std::stable_sort(byKey.begin(), byKey.end(), [&](const auto& x, const auto& y) { return cmpQ(x.first, y.first); });
   return byKey;
 }
 
 template <class Q, class CmpQ>
 auto keyRun(const std::vector<std::pair<Q, Q>>& byKey, const Q& k, CmpQ cmpQ) {
-  const auto lo = std::partition_point(byKey.begin(), byKey.end(),
-                                       [&](const auto& e) { return cmpQ(e.first, k); });
-  const auto hi = std::partition_point(lo, byKey.end(),
-                                       [&](const auto& e) { return !cmpQ(k, e.first); });
+  const auto lo = std::partition_point(byKey.begin(), byKey.end(), [&](const auto& e) { return cmpQ(e.first, k); });
+  const auto hi = std::partition_point(lo, byKey.end(), [&](const auto& e) { return !cmpQ(k, e.first); });
   return std::pair(lo, hi);
 }
 
@@ -247,8 +238,7 @@ std::vector<ta::Transition<F, Q>> retargetBy(const std::vector<ta::Transition<F,
 
 template <class Q, class CmpQ>
 std::vector<ta::EpsilonTransition<Q>> retargetEpsBy(const std::vector<ta::EpsilonTransition<Q>>& eps,
-                                                    const std::vector<std::pair<Q, Q>>& byKey,
-                                                    CmpQ cmpQ) {
+                                                    const std::vector<std::pair<Q, Q>>& byKey, CmpQ cmpQ) {
   std::vector<ta::EpsilonTransition<Q>> out;
   if (byKey.empty()) return out;
   for (const auto& e : eps) {
@@ -265,49 +255,43 @@ std::vector<ta::EpsilonTransition<Q>> retargetEpsBy(const std::vector<ta::Epsilo
 
 template <class CmpQ, class F, class Q>
 std::vector<ta::Transition<F, Q>> retargetTransitions(const std::vector<ta::Transition<F, Q>>& trans,
-                                                      const std::vector<std::pair<Q, Q>>& rel,
-                                                      CmpQ cmpQ) {
+                                                      const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
   return detail::retargetBy(trans, detail::keyedRelation(rel, cmpQ), cmpQ);
 }
 
 template <class CmpQ, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetTransitionsBack(
-    const std::vector<ta::Transition<F, Q>>& trans, const std::vector<std::pair<Q, Q>>& rel,
-    CmpQ cmpQ) {
+std::vector<ta::Transition<F, Q>> retargetTransitionsBack(const std::vector<ta::Transition<F, Q>>& trans,
+                                                          const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
   return detail::retargetBy(trans, detail::keyedRelation(detail::swapped(rel), cmpQ), cmpQ);
 }
 
 template <class CmpQ, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetLeftTransitions(const GTT<F, Q>& g,
-                                                          const std::vector<std::pair<Q, Q>>& rel,
+std::vector<ta::Transition<F, Q>> retargetLeftTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel,
                                                           CmpQ cmpQ) {
   return retargetTransitions(g.leftTA.trans, rel, cmpQ);
 }
 
 template <class CmpQ, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g,
-                                                           const std::vector<std::pair<Q, Q>>& rel,
+std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel,
                                                            CmpQ cmpQ) {
   return retargetTransitionsBack(g.rightTA.trans, rel, cmpQ);
 }
 
 template <class CmpQ, class Q>
-std::vector<ta::EpsilonTransition<Q>> retargetEpsilons(
-    const std::vector<ta::EpsilonTransition<Q>>& eps, const std::vector<std::pair<Q, Q>>& rel,
-    CmpQ cmpQ) {
+std::vector<ta::EpsilonTransition<Q>> retargetEpsilons(const std::vector<ta::EpsilonTransition<Q>>& eps,
+                                                       const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
   return detail::retargetEpsBy(eps, detail::keyedRelation(rel, cmpQ), cmpQ);
 }
 
 template <class CmpQ, class Q>
-std::vector<ta::EpsilonTransition<Q>> retargetEpsilonsBack(
-    const std::vector<ta::EpsilonTransition<Q>>& eps, const std::vector<std::pair<Q, Q>>& rel,
-    CmpQ cmpQ) {
+std::vector<ta::EpsilonTransition<Q>> retargetEpsilonsBack(const std::vector<ta::EpsilonTransition<Q>>& eps,
+                                                           const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
   return detail::retargetEpsBy(eps, detail::keyedRelation(detail::swapped(rel), cmpQ), cmpQ);
 }
 
 template <class CmpQ, class Q>
-std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> successorEntries(
-    const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
+std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> successorEntries(const std::vector<std::pair<Q, Q>>& rel,
+                                                                      CmpQ cmpQ) {
   std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> out;
   out.reserve(rel.size());
   for (const auto& [x, y] : rel) {
@@ -319,8 +303,8 @@ std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> successorEntries(
 }
 
 template <class CmpQ, class Q>
-std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> predecessorEntries(
-    const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
+std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> predecessorEntries(const std::vector<std::pair<Q, Q>>& rel,
+                                                                        CmpQ cmpQ) {
   return successorEntries(detail::swapped(rel), cmpQ);
 }
 
@@ -336,8 +320,7 @@ struct Representatives {
   CmpQ cmpQ;
 
   const Q& operator()(const Q& q) const {
-    const auto it = std::partition_point(map.begin(), map.end(),
-                                         [&](const auto& e) { return cmpQ(e.first, q); });
+    const auto it = std::partition_point(map.begin(), map.end(), [&](const auto& e) { return cmpQ(e.first, q); });
     if (it == map.end() || cmpQ(q, it->first)) return q;
     return it->second;
   }
@@ -352,8 +335,7 @@ Representatives<Q, CmpQ> representatives(const std::vector<std::pair<Q, Q>>& sor
     const Q* best = &x;
     for (; it != sortedRel.end() && !cmpQ(x, it->first); ++it) {
       const Q& y = it->second;
-      if (cmpQ(y, *best) &&
-          std::binary_search(sortedRel.begin(), sortedRel.end(), std::pair<Q, Q>(y, x), less))
+      if (cmpQ(y, *best) && std::binary_search(sortedRel.begin(), sortedRel.end(), std::pair<Q, Q>(y, x), less))
         best = &y;
     }
     if (cmpQ(*best, x)) reps.merges = true;
@@ -363,8 +345,7 @@ Representatives<Q, CmpQ> representatives(const std::vector<std::pair<Q, Q>>& sor
 }
 
 template <class Q, class CmpQ, class Rep>
-std::vector<std::pair<Q, Q>> renameRelation(const std::vector<std::pair<Q, Q>>& rel, const Rep& rep,
-                                            CmpQ cmpQ) {
+std::vector<std::pair<Q, Q>> renameRelation(const std::vector<std::pair<Q, Q>>& rel, const Rep& rep, CmpQ cmpQ) {
   std::vector<std::pair<Q, Q>> out;
   out.reserve(rel.size());
   for (const auto& [x, y] : rel) out.emplace_back(rep(x), rep(y));
@@ -374,8 +355,7 @@ std::vector<std::pair<Q, Q>> renameRelation(const std::vector<std::pair<Q, Q>>& 
 }  // namespace detail
 
 template <class CmpQ, class Q>
-std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>>& rel,
-                                               CmpQ cmpQ) {
+std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
   const auto sorted = util::nubSorted(rel, PairLess<CmpQ>{cmpQ, cmpQ});
   const auto reps = detail::representatives(sorted, cmpQ);
   if (!reps.merges) return sorted;
@@ -383,13 +363,12 @@ std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>
 }
 
 template <class CmpF, class CmpQ, class F, class Q>
-std::pair<std::vector<std::pair<Q, Q>>, GTT<F, Q>> collapseCyclesGTT(
-    const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
+std::pair<std::vector<std::pair<Q, Q>>, GTT<F, Q>> collapseCyclesGTT(const std::vector<std::pair<Q, Q>>& rel,
+                                                                     const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
   const auto sorted = util::nubSorted(rel, PairLess<CmpQ>{cmpQ, cmpQ});
   const auto reps = detail::representatives(sorted, cmpQ);
   if (!reps.merges)
-    return {sorted, GTT<F, Q>{ta::normalizeTA(g.leftTA, cmpF, cmpQ),
-                              ta::normalizeTA(g.rightTA, cmpF, cmpQ)}};
+    return {sorted, GTT<F, Q>{ta::normalizeTA(g.leftTA, cmpF, cmpQ), ta::normalizeTA(g.rightTA, cmpF, cmpQ)}};
   const auto id = [](const F& f) -> const F& { return f; };
   const auto rep = [&](const Q& q) -> Q { return reps(q); };
   return {detail::renameRelation(sorted, reps, cmpQ),

@@ -12,13 +12,11 @@
 
 namespace tarn::gtt::detail {
 
-std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(
-    const DenseTA& a, std::size_t nA, const DenseTA& b, std::size_t nB, std::size_t nSyms,
-    bool chaining) {
+std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA& a, std::size_t nA, const DenseTA& b,
+                                                                   std::size_t nB, std::size_t nSyms, bool chaining) {
   using Pair = std::pair<std::int32_t, std::int32_t>;
   const auto key = [](std::int32_t p, std::int32_t q) {
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) |
-           static_cast<std::uint32_t>(q);
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) | static_cast<std::uint32_t>(q);
   };
 
   // A: argument occurrences (transition, position) per state; epsilon targets.
@@ -57,8 +55,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(
       nullary.emplace_back(t.sym, t.target);
       continue;
     }
-    for (std::uint32_t i = 0; i < t.arity; ++i)
-      slots[Slot{t.sym, t.arity, i, b.args[t.argBegin + i]}].push_back(tj);
+    for (std::uint32_t i = 0; i < t.arity; ++i) slots[Slot{t.sym, t.arity, i, b.args[t.argBegin + i]}].push_back(tj);
   }
   const Buckets<std::int32_t> nullaryB(nSyms, nullary);
 

@@ -69,54 +69,47 @@ ta::TaggedState<L, R> tagRight(R x) {
 // For each nullary transition of A and, within it, each nullary transition of
 // B with an equal symbol, the pair of their targets; repeats kept.
 template <class CmpF = std::less<>, class F, class Q>
-std::vector<std::pair<Q, Q>> nullaryPairs(const std::vector<ta::Transition<F, Q>>& transA,
-                                          const ta::TA<F, Q>& b, CmpF cmpF = {});
+std::vector<std::pair<Q, Q>> nullaryPairs(const std::vector<ta::Transition<F, Q>>& transA, const ta::TA<F, Q>& b,
+                                          CmpF cmpF = {});
 
 // The successors of (p, q), which `visited` already holds: epsilon steps in A,
 // epsilon steps in B, then the target pairs of the transition pairs that have
 // (p, q) at some argument position and all their argument pairs visited.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
 std::vector<std::pair<Q, Q>> pairSuccessors(const std::vector<ta::Transition<F, Q>>& transA,
-                                            const std::vector<ta::EpsilonTransition<Q>>& epsA,
-                                            const ta::TA<F, Q>& b, const std::pair<Q, Q>& pq,
-                                            const PairSet<Q, CmpQ>& visited, CmpF cmpF = {},
+                                            const std::vector<ta::EpsilonTransition<Q>>& epsA, const ta::TA<F, Q>& b,
+                                            const std::pair<Q, Q>& pq, const PairSet<Q, CmpQ>& visited, CmpF cmpF = {},
                                             CmpQ cmpQ = {});
 
 // The intersection pairs of A and B (no chaining), ascending in the pair
 // order; A's and B's states may be of different types.
-template <class CmpF = std::less<>, class CmpA = std::less<>, class CmpB = std::less<>, class F,
-          class QA, class QB>
-std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const ta::TA<F, QB>& b,
-                                                 CmpF cmpF = {}, CmpA cmpA = {},
-                                                 CmpB cmpB = {});
+template <class CmpF = std::less<>, class CmpA = std::less<>, class CmpB = std::less<>, class F, class QA, class QB>
+std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const ta::TA<F, QB>& b, CmpF cmpF = {},
+                                                 CmpA cmpA = {}, CmpB cmpB = {});
 
 // The intersection pairs of A and B over one state space, closed in addition
 // under chaining: (p, q) and (q, r) give (p, r). Ascending in the pair order.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-std::vector<std::pair<Q, Q>> chainedIntersectionPairs(const ta::TA<F, Q>& a, const ta::TA<F, Q>& b,
-                                                      CmpF cmpF = {}, CmpQ cmpQ = {});
+std::vector<std::pair<Q, Q>> chainedIntersectionPairs(const ta::TA<F, Q>& a, const ta::TA<F, Q>& b, CmpF cmpF = {},
+                                                      CmpQ cmpQ = {});
 
 // For each transition (f, args, x) and each pair (x, y): (f, args, y); the
 // y's of one x in reverse order of their pairs.
 template <class CmpQ = std::less<>, class F, class Q>
 std::vector<ta::Transition<F, Q>> retargetTransitions(const std::vector<ta::Transition<F, Q>>& trans,
-                                                      const std::vector<std::pair<Q, Q>>& rel,
-                                                      CmpQ cmpQ = {});
+                                                      const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
 
 // For each transition (f, args, y) and each pair (x, y): (f, args, x).
 template <class CmpQ = std::less<>, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetTransitionsBack(
-    const std::vector<ta::Transition<F, Q>>& trans, const std::vector<std::pair<Q, Q>>& rel,
-    CmpQ cmpQ = {});
+std::vector<ta::Transition<F, Q>> retargetTransitionsBack(const std::vector<ta::Transition<F, Q>>& trans,
+                                                          const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
 
 template <class CmpQ = std::less<>, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetLeftTransitions(const GTT<F, Q>& g,
-                                                          const std::vector<std::pair<Q, Q>>& rel,
+std::vector<ta::Transition<F, Q>> retargetLeftTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel,
                                                           CmpQ cmpQ = {});
 
 template <class CmpQ = std::less<>, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g,
-                                                           const std::vector<std::pair<Q, Q>>& rel,
+std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel,
                                                            CmpQ cmpQ = {});
 
 // A state s with an epsilon transition into x accepts what x accepts, so a
@@ -124,34 +117,32 @@ std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g,
 // for each epsilon transition (s, x) and each pair (x, y), the epsilon
 // transition (s, y), partners in reverse order of their pairs.
 template <class CmpQ = std::less<>, class Q>
-std::vector<ta::EpsilonTransition<Q>> retargetEpsilons(
-    const std::vector<ta::EpsilonTransition<Q>>& eps, const std::vector<std::pair<Q, Q>>& rel,
-    CmpQ cmpQ = {});
+std::vector<ta::EpsilonTransition<Q>> retargetEpsilons(const std::vector<ta::EpsilonTransition<Q>>& eps,
+                                                       const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
 
 // For each epsilon transition (s, y) and each pair (x, y): (s, x).
 template <class CmpQ = std::less<>, class Q>
-std::vector<ta::EpsilonTransition<Q>> retargetEpsilonsBack(
-    const std::vector<ta::EpsilonTransition<Q>>& eps, const std::vector<std::pair<Q, Q>>& rel,
-    CmpQ cmpQ = {});
+std::vector<ta::EpsilonTransition<Q>> retargetEpsilonsBack(const std::vector<ta::EpsilonTransition<Q>>& eps,
+                                                           const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
 
 template <class CmpQ = std::less<>, class Q>
-std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> successorEntries(
-    const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
+std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> successorEntries(const std::vector<std::pair<Q, Q>>& rel,
+                                                                      CmpQ cmpQ = {});
 
 template <class CmpQ = std::less<>, class Q>
-std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> predecessorEntries(
-    const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
+std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> predecessorEntries(const std::vector<std::pair<Q, Q>>& rel,
+                                                                        CmpQ cmpQ = {});
 
 // Both states of every pair replaced by their representatives; ascending in
 // the pair order, without repeats.
 template <class CmpQ = std::less<>, class Q>
-std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>>& rel,
-                                               CmpQ cmpQ = {});
+std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ = {});
 
 // The collapsed relation, and the transducer with every state replaced by its
 // representative on both sides, each side normalised.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-std::pair<std::vector<std::pair<Q, Q>>, GTT<F, Q>> collapseCyclesGTT(
-    const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
+std::pair<std::vector<std::pair<Q, Q>>, GTT<F, Q>> collapseCyclesGTT(const std::vector<std::pair<Q, Q>>& rel,
+                                                                     const GTT<F, Q>& g, CmpF cmpF = {},
+                                                                     CmpQ cmpQ = {});
 
 }  // namespace tarn::gtt

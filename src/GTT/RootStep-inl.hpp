@@ -46,9 +46,10 @@ std::vector<S> ruleSorts(const DeclarationMap<F, S, CmpF>& decls, const std::vec
 }
 
 template <class F, class S, class V, class CmpF>
-std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(
-    const util::SortedSignature<F, S>& sig, const DeclarationMap<F, S, CmpF>& decls,
-    const std::vector<S>& sigSorts, const std::vector<util::Rule<F, V>>& rules) {
+std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(const util::SortedSignature<F, S>& sig,
+                                                                const DeclarationMap<F, S, CmpF>& decls,
+                                                                const std::vector<S>& sigSorts,
+                                                                const std::vector<util::Rule<F, V>>& rules) {
   using St = LinkedState<F, S>;
   using T = SortedTerm<F, S>;
   const CmpF cmpF = decls.key_comp();
@@ -88,17 +89,14 @@ GTT<F, RootStepState<F, S>> RootStepBuilder<CmpS, CmpF>::operator()(const util::
     for (const S& s : ruleSorts(decls, sigSorts, rule.lhs, rule.rhs)) {
       const St root = St::Left(RuleSortState<S>{static_cast<std::int64_t>(i), s});
       lefts.push_back(ta::mapTA(
-          id,
-          [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Left(*q)) : root; },
+          id, [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Left(*q)) : root; },
           ta::termTA(sig, s, rule.lhs, cmpS_, cmpF_)));
       rights.push_back(ta::mapTA(
-          id,
-          [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Right(*q)) : root; },
+          id, [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Right(*q)) : root; },
           ta::termTA(sig, s, rule.rhs, cmpS_, cmpF_)));
     }
   }
-  return {ta::normalizeTA(ta::concatTA(lefts), cmpF_, order_),
-          ta::normalizeTA(ta::concatTA(rights), cmpF_, order_)};
+  return {ta::normalizeTA(ta::concatTA(lefts), cmpF_, order_), ta::normalizeTA(ta::concatTA(rights), cmpF_, order_)};
 }
 
 template <class CmpS, class CmpF>

@@ -51,8 +51,7 @@ template <class S>
 using RuleSortState = std::pair<std::int64_t, S>;
 
 template <class F, class S>
-using RootStepState =
-    ta::TaggedState<RuleSortState<S>, ta::TaggedState<SortedTerm<F, S>, SortedTerm<F, S>>>;
+using RootStepState = ta::TaggedState<RuleSortState<S>, ta::TaggedState<SortedTerm<F, S>, SortedTerm<F, S>>>;
 
 template <class CmpS = std::less<>, class CmpF = std::less<>>
 using RootStepStateLess =
@@ -81,8 +80,7 @@ std::vector<S> ruleSorts(const DeclarationMap<F, S, CmpF>& decls, const std::vec
 template <class CmpS = std::less<>, class CmpF = std::less<>>
 class RootStepBuilder {
  public:
-  RootStepBuilder(CmpS cmpS = {}, CmpF cmpF = {})
-      : cmpS_(cmpS), cmpF_(cmpF), order_(rootStepStateLess(cmpS, cmpF)) {}
+  RootStepBuilder(CmpS cmpS = {}, CmpF cmpF = {}) : cmpS_(cmpS), cmpF_(cmpF), order_(rootStepStateLess(cmpS, cmpF)) {}
 
   const RootStepStateLess<CmpS, CmpF>& order() const { return order_; }
 
@@ -112,16 +110,18 @@ using LinkedStateLess = ta::TaggedStateLess<ta::PatternLess<CmpF, CmpS>, ta::Pat
 // other side's root; a rule with two variable sides links Var s to Var s
 // for every sort s of the signature.
 template <class F, class S, class V, class CmpF>
-std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(
-    const util::SortedSignature<F, S>& sig, const DeclarationMap<F, S, CmpF>& decls,
-    const std::vector<S>& sigSorts, const std::vector<util::Rule<F, V>>& rules);
+std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(const util::SortedSignature<F, S>& sig,
+                                                                const DeclarationMap<F, S, CmpF>& decls,
+                                                                const std::vector<S>& sigSorts,
+                                                                const std::vector<util::Rule<F, V>>& rules);
 
 template <class CmpS = std::less<>, class CmpF = std::less<>>
 class LinkedRootStepBuilder {
  public:
   LinkedRootStepBuilder(CmpS cmpS = {}, CmpF cmpF = {})
-      : cmpS_(cmpS), cmpF_(cmpF), order_{ta::PatternLess<CmpF, CmpS>{cmpF, cmpS},
-                                         ta::PatternLess<CmpF, CmpS>{cmpF, cmpS}} {}
+      : cmpS_(cmpS),
+        cmpF_(cmpF),
+        order_{ta::PatternLess<CmpF, CmpS>{cmpF, cmpS}, ta::PatternLess<CmpF, CmpS>{cmpF, cmpS}} {}
 
   const LinkedStateLess<CmpS, CmpF>& order() const { return order_; }
 
@@ -141,10 +141,9 @@ LinkedRootStepBuilder<CmpS, CmpF> linkedRootStepGTT(CmpS cmpS = {}, CmpF cmpF = 
 }
 
 // Built once, in the library (GTT/Instances.cpp).
-extern template GTT<util::DecisionSymbol, RootStepState<util::DecisionSymbol, util::UnitSort>>
-RootStepBuilder<std::less<>, std::less<>>::operator()(
-    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
-    const std::vector<util::Rule<util::DecisionSymbol, std::string>>&) const;
+extern template GTT<util::DecisionSymbol, RootStepState<util::DecisionSymbol, util::UnitSort>> RootStepBuilder<
+    std::less<>, std::less<>>::operator()(const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
+                                          const std::vector<util::Rule<util::DecisionSymbol, std::string>>&) const;
 extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
     const GTT<util::DecisionSymbol, RootStepState<util::DecisionSymbol, util::UnitSort>>&,
     RootStepStateLess<std::less<>, std::less<>>);

@@ -23,8 +23,7 @@ PairSet<Q, CmpQ> closurePairs(const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
 }
 
 template <class CmpF, class CmpQ, class F, class Q>
-GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g,
-                            CmpF cmpF, CmpQ cmpQ) {
+GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
   auto [rel2, g2] = collapseCyclesGTT(rel, g, cmpF, cmpQ);
   auto newLeft = retargetLeftTransitions(g2, rel2, cmpQ);
   auto newRight = retargetRightTransitions(g2, rel2, cmpQ);
@@ -32,10 +31,8 @@ GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F
   auto newRightEps = retargetEpsilonsBack(g2.rightTA.eps, rel2, cmpQ);
   const auto extend = [&](ta::TA<F, Q>& side, std::vector<ta::Transition<F, Q>>& trans,
                           std::vector<ta::EpsilonTransition<Q>>& eps) {
-    side.trans.insert(side.trans.end(), std::make_move_iterator(trans.begin()),
-                      std::make_move_iterator(trans.end()));
-    side.eps.insert(side.eps.end(), std::make_move_iterator(eps.begin()),
-                    std::make_move_iterator(eps.end()));
+    side.trans.insert(side.trans.end(), std::make_move_iterator(trans.begin()), std::make_move_iterator(trans.end()));
+    side.eps.insert(side.eps.end(), std::make_move_iterator(eps.begin()), std::make_move_iterator(eps.end()));
     return ta::normalizeTA(std::move(side), cmpF, cmpQ);
   };
   GTT<F, Q> out;
@@ -78,8 +75,7 @@ GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
 
 template <class CmpF, class CmpQ, class F, class Q>
 GTT<F, Q> tranclGTT(const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
-  return applyClosurePairs(chainedIntersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ), g, cmpF,
-                           cmpQ);
+  return applyClosurePairs(chainedIntersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ), g, cmpF, cmpQ);
 }
 
 }  // namespace tarn::gtt

@@ -38,8 +38,8 @@ PairSet<Q, CmpQ> closurePairs(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {}
 // (into y) are copied as well: a state with an epsilon transition into x
 // accepts what x accepts, and those terms must reach y too.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g,
-                            CmpF cmpF = {}, CmpQ cmpQ = {});
+GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g, CmpF cmpF = {},
+                            CmpQ cmpQ = {});
 
 // A chain of root pairs meets only in terms that one root pair ends in and
 // the next begins with, so it passes from interface state to interface

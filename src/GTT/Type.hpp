@@ -80,8 +80,7 @@ util::OrderedSet<Q, CmpQ> interfaceStates(const GTT<F, Q>& gtt, CmpQ cmp = {}) {
   const auto r = ta::stateSet(gtt.rightTA, cmp);
   std::vector<Q> both;
   std::set_intersection(l.begin(), l.end(), r.begin(), r.end(), std::back_inserter(both), cmp);
-  return util::OrderedSet<Q, CmpQ>(boost::container::ordered_unique_range, both.begin(), both.end(),
-                                   cmp);
+  return util::OrderedSet<Q, CmpQ>(boost::container::ordered_unique_range, both.begin(), both.end(), cmp);
 }
 
 template <class CmpQ = std::less<>, class F, class Q>
@@ -92,8 +91,7 @@ util::OrderedSet<Q, CmpQ> statesGTT(const GTT<F, Q>& gtt, CmpQ cmp = {}) {
 }
 
 template <class F, class Q, class ShowF, class ShowQ>
-std::string showGTT(ShowF&& showF, ShowQ&& showQ, int prec, const GTT<F, Q>& gtt,
-                    std::string_view following = {}) {
+std::string showGTT(ShowF&& showF, ShowQ&& showQ, int prec, const GTT<F, Q>& gtt, std::string_view following = {}) {
   std::string body = "GTT {leftTA = ";
   body += ta::showTA(showF, showQ, gtt.leftTA);
   body += ", rightTA = ";

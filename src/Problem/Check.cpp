@@ -203,8 +203,8 @@ void checkSignatures(const util::RankedSignature& optionSignature,
                       ", but the signature option gives it arity " + had);
         if (*it->second.file == path)
           util::fatal(path + ": symbol " + d.symbol + " has two arities, " + had + " and " + std::to_string(n));
-        util::fatal(path + ": symbol " + d.symbol + " has arity " + std::to_string(n) + ", but " +
-                    *it->second.file + " gives it arity " + had);
+        util::fatal(path + ": symbol " + d.symbol + " has arity " + std::to_string(n) + ", but " + *it->second.file +
+                    " gives it arity " + had);
       }
     }
   }

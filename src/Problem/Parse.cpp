@@ -414,15 +414,14 @@ Reply<util::RankedSymbol> arityPair(State& s) {
   auto r = parens(s, identifierToken, arityNumber);
   // An arity list is built per declaration; a huge one would exhaust memory.
   if (r.ok() && r.value->second > kMaxArity)
-    util::fatal((s.source ? *s.source : std::string()) + ": arity " + std::to_string(r.value->second) +
-                " of symbol " + r.value->first + " exceeds the supported maximum of " + std::to_string(kMaxArity));
+    util::fatal((s.source ? *s.source : std::string()) + ": arity " + std::to_string(r.value->second) + " of symbol " +
+                r.value->first + " exceeds the supported maximum of " + std::to_string(kMaxArity));
   return r;
 }
 
 Reply<util::RankedSignature> aritySigBlock(State& s) {
-  return util::attempt(s, [](State& st) {
-    return block(st, keywordSig, [](State& b) { return util::many(b, arityPair); });
-  });
+  return util::attempt(
+      s, [](State& st) { return block(st, keywordSig, [](State& b) { return util::many(b, arityPair); }); });
 }
 
 SDecl aritySignatureEntry(const util::RankedSymbol& pair) {
@@ -523,9 +522,8 @@ Reply<SProblem> unsortedBody(State& s, const std::vector<std::string>& declared)
 
 Reply<SProblem> unsortedProblem(State& s) {
   Seq seq(s);
-  auto declared = seq([](State& st) {
-    return detail::optionalPart(st, [](State& v) { return util::attempt(v, varBlock); });
-  });
+  auto declared =
+      seq([](State& st) { return detail::optionalPart(st, [](State& v) { return util::attempt(v, varBlock); }); });
   if (!declared) return seq.fail();
   auto p = seq(unsortedBody, declared->value_or(std::vector<std::string>{}));
   if (!p) return seq.fail();
@@ -605,7 +603,7 @@ std::variant<std::vector<PackedProblem>, ParseError> parsePackedProblemBytes(std
 }
 
 std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
-                                                                   const std::string& sourceName) {
+                                                                  const std::string& sourceName) {
   auto outcome = parsePackedProblemBytes(bytes, sourceName);
   if (auto* e = std::get_if<ParseError>(&outcome)) return std::move(*e);
   return unpack(std::get<std::vector<PackedProblem>>(outcome));

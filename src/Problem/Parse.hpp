@@ -429,7 +429,7 @@ std::variant<std::vector<PackedProblem>, ParseError> parsePackedProblemBytes(std
                                                                              const std::string& sourceName);
 // The same with the rules as terms.
 std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
-                                                                   const std::string& sourceName);
+                                                                  const std::string& sourceName);
 
 // Ends the run with the rendered error and the location of the failing check.
 [[noreturn]] void stopOnParseError(const ParseError& e);

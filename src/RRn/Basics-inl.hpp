@@ -25,9 +25,8 @@
 namespace tarn::rrn {
 
 template <class CmpS, class CmpF, class F, class S>
-util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a,
-                                            const util::SortedSignature<F, S>& b, CmpS cmpS,
-                                            CmpF cmpF) {
+util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a, const util::SortedSignature<F, S>& b,
+                                            CmpS cmpS, CmpF cmpF) {
   util::SortedSignature<F, S> all;
   all.reserve(a.size() + b.size());
   all.insert(all.end(), a.begin(), a.end());
@@ -36,14 +35,12 @@ util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a
 }
 
 template <class CmpS, class CmpF, class F, class S, class P, class Q>
-RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS,
-                                          CmpF cmpF) {
+RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS, CmpF cmpF) {
   return rrnLiftBinary([](const auto& a, const auto& b) { return ta::unionTA(a, b); }, r1, r2, cmpS, cmpF);
 }
 
 template <class CmpS, class CmpF, class F, class S>
-RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs, CmpS cmpS,
-                                          CmpF cmpF) {
+RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs, CmpS cmpS, CmpF cmpF) {
   RRn<F, S, ta::StateId> out;
   out.arity = rs.front()->arity;
   out.signature = rs.front()->signature;
@@ -58,27 +55,27 @@ RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::
 }
 
 template <class CmpS, class CmpF, class CmpP, class CmpQ, class F, class S, class P, class Q>
-RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS,
-                                            CmpF cmpF, CmpP cmpP, CmpQ cmpQ) {
+RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS, CmpF cmpF,
+                                            CmpP cmpP, CmpQ cmpQ) {
   return rrnLiftBinary(
       [&](const auto& a, const auto& b) { return ta::productTA(a, b, TupleLess<CmpF>{cmpF}, cmpP, cmpQ); }, r1, r2,
       cmpS, cmpF);
 }
 
 template <class CmpS, class CmpF, class CmpP, class F, class S, class P>
-RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2,
-                                           CmpS cmpS, CmpF cmpF, CmpP cmpP) {
+RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS,
+                                           CmpF cmpF, CmpP cmpP) {
   return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::differenceTA(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1, r2,
-      cmpS, cmpF);
+      [&](const auto& a, const auto& b) { return ta::differenceTA(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1, r2, cmpS,
+      cmpF);
 }
 
 template <class CmpS, class CmpF, class CmpP, class F, class S, class P>
 RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS,
                                              CmpF cmpF, CmpP cmpP) {
   return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::differenceTANumbered(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1,
-      r2, cmpS, cmpF);
+      [&](const auto& a, const auto& b) { return ta::differenceTANumbered(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1, r2,
+      cmpS, cmpF);
 }
 
 template <class CmpF, class CmpP, class F, class S, class P>
@@ -87,10 +84,8 @@ bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cm
 }
 
 template <class CmpF, class CmpQ, class Hash, class Eq, class F, class S, class Q>
-RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ, Hash hash,
-                               Eq eq) {
-  return rrnLiftUnary([&](const auto& a) { return ta::removeEpsilons(a, TupleLess<CmpF>{cmpF}, cmpQ, hash, eq); },
-                      r);
+RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq eq) {
+  return rrnLiftUnary([&](const auto& a) { return ta::removeEpsilons(a, TupleLess<CmpF>{cmpF}, cmpQ, hash, eq); }, r);
 }
 
 template <class CmpF, class F, class S>
@@ -139,8 +134,8 @@ RRn<F, S, Q> rrnDiag(const RRn<F, S, Q>& r) {
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
 template <class CmpS, class CmpF, class CmpP, class CmpQ, class F, class S, class P, class Q>
-RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS,
-                                      CmpF cmpF, CmpP cmpP, CmpQ cmpQ) {
+RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS, CmpF cmpF, CmpP cmpP,
+                                      CmpQ cmpQ) {
   using St = PaddedPairState<P, Q>;
   const std::size_t m = static_cast<std::size_t>(r1.arity), n = static_cast<std::size_t>(r2.arity);
   auto product = pairProduct(r1.ta, r2.ta, cmpP, cmpQ);

@@ -66,9 +66,8 @@ struct SymbolDeclLess {
 };
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a,
-                                            const util::SortedSignature<F, S>& b, CmpS cmpS = {},
-                                            CmpF cmpF = {});
+util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a, const util::SortedSignature<F, S>& b,
+                                            CmpS cmpS = {}, CmpF cmpF = {});
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class Op, class F, class S, class P, class Q>
 auto rrnLiftBinary(Op&& op, const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {}, CmpF cmpF = {}) {
@@ -98,8 +97,8 @@ RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F,
                                             CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2,
-                                           CmpS cmpS = {}, CmpF cmpF = {}, CmpP cmpP = {});
+RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
+                                           CmpF cmpF = {}, CmpP cmpP = {});
 
 // rrnDifference with its pairs renumbered in ascending order (SubsetPairLess<CmpP>).
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
@@ -122,8 +121,7 @@ auto rrnLiftUnary(Op&& op, const RRn<F, S, Q>& r) {
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,
           class Eq = std::equal_to<>, class F, class S, class Q>
-RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash hash = {},
-                               Eq eq = {});
+RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash hash = {}, Eq eq = {});
 
 template <class CmpF = std::less<>, class F, class S>
 RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r, CmpF cmpF = {});
@@ -164,8 +162,8 @@ RRn<F, S, Q> rrnFromTA(const util::SortedSignature<F, S>& signature, const ta::T
 
 template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,
           class F, class S, class P, class Q>
-RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
-                                      CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
+RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {}, CmpF cmpF = {},
+                                      CmpP cmpP = {}, CmpQ cmpQ = {});
 
 template <class F>
 TupleSymbol<F> diagSymbol(const TupleSymbol<F>& s) {
@@ -190,14 +188,12 @@ extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnUnionR
     const std::vector<const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>*>&, std::less<>, std::less<>);
 extern template RRn<util::DecisionSymbol, util::UnitSort, ta::PairState<ta::StateId, ta::StateId>> rrnIntersect(
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>,
-    std::less<>);
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>, std::less<>);
 extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnDifferenceNumbered(
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>);
 extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> prod(
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>,
-    std::less<>);
+    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>, std::less<>);
 
 }  // namespace tarn::rrn

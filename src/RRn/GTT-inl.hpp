@@ -13,7 +13,7 @@ namespace tarn::rrn {
 
 template <class CmpQ, class F, class S, class Q>
 RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g,
-                                         CmpQ cmpQ) {
+                                          CmpQ cmpQ) {
   using St = PaddedPairState<Q, Q>;
   auto product = pairProduct(g.leftTA, g.rightTA, cmpQ, cmpQ);
   RRn<F, S, St> out;
@@ -22,8 +22,8 @@ RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& sig
   for (const auto& q : gtt::interfaceStates(g, cmpQ)) out.ta.finals.push_back(St{q, q});
   out.ta.trans.reserve(product.trans.size());
   for (auto& t : product.trans)
-    out.ta.trans.push_back({TupleSymbol<F>{std::move(t.symbol.left), std::move(t.symbol.right)}, std::move(t.args),
-                            std::move(t.target)});
+    out.ta.trans.push_back(
+        {TupleSymbol<F>{std::move(t.symbol.left), std::move(t.symbol.right)}, std::move(t.args), std::move(t.target)});
   out.ta.eps = std::move(product.eps);
   return out;
 }

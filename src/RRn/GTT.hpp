@@ -16,11 +16,11 @@ namespace tarn::rrn {
 
 template <class CmpQ = std::less<>, class F, class S, class Q>
 RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g,
-                                         CmpQ cmpQ = {});
+                                          CmpQ cmpQ = {});
 
 // Built once, in the library (RRn/Instances.cpp).
 extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> gttToRR2(
-    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&, const gtt::GTT<util::DecisionSymbol, ta::StateId>&,
-    std::less<>);
+    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
+    const gtt::GTT<util::DecisionSymbol, ta::StateId>&, std::less<>);
 
 }  // namespace tarn::rrn

@@ -39,8 +39,7 @@ template Automaton renumberStates(const Automaton&, Less);
 template Automaton renumberStates(const TA<DecisionTuple, Padded>&, Less);
 template Automaton renumberStates(const TA<DecisionTuple, Padded>&, rrn::PaddedPairLess<Less, Less>);
 template Automaton renumberStates(const TA<DecisionTuple, PairState<StateId, StateId>>&, PairStateLess<Less, Less>);
-template Automaton renumberStates(const TA<DecisionTuple, TaggedState<StateId, StateId>>&,
-                                  TaggedStateLess<Less, Less>);
+template Automaton renumberStates(const TA<DecisionTuple, TaggedState<StateId, StateId>>&, TaggedStateLess<Less, Less>);
 template Automaton unionRenumbered(const std::vector<const Automaton*>&);
 
 }  // namespace tarn::ta

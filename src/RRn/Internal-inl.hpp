@@ -31,7 +31,7 @@ std::vector<PaddedPairState<P, Q>> zipPadded(const XS& xs, const YS& ys) {
 
 template <class F, class G, class P, class Q, class CmpP, class CmpQ>
 ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
-                                                                    CmpP cmpP, CmpQ cmpQ) {
+                                                                  CmpP cmpP, CmpQ cmpQ) {
   using Sym = PaddedPairSymbol<F, G>;
   using St = PaddedPairState<P, Q>;
   ta::TA<Sym, St> out;

@@ -94,6 +94,6 @@ std::vector<PaddedPairState<P, Q>> zipPadded(const XS& xs, const YS& ys);
 // their symbols; no final states are chosen (each caller sets its own).
 template <class F, class G, class P, class Q, class CmpP = std::less<>, class CmpQ = std::less<>>
 ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
-                                                                    CmpP cmpP = {}, CmpQ cmpQ = {});
+                                                                  CmpP cmpP = {}, CmpQ cmpQ = {});
 
 }  // namespace tarn::rrn

@@ -12,12 +12,8 @@ std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e) {
     if (p == Pos_step::PRoot && !(a || b)) continue;    // a hole strictly below
     ContextFlags s;
     switch (p) {
-      case Pos_step::PAny:
-        s = {false, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle};
-        break;
-      case Pos_step::PNonRoot:
-        s = {a, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle};
-        break;
+      case Pos_step::PAny: s = {false, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle}; break;
+      case Pos_step::PNonRoot: s = {a, b && e != Ext_step::EParallel, c && e == Ext_step::ESingle}; break;
       case Pos_step::PRoot:
         if (e == Ext_step::EParallel) {
           s = {a, false, false};
@@ -34,9 +30,7 @@ std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e) {
   return out;
 }
 
-ContextFlags holeState(Pos_step p, Ext_step e) {
-  return {p != Pos_step::PAny, false, e == Ext_step::ESingle};
-}
+ContextFlags holeState(Pos_step p, Ext_step e) { return {p != Pos_step::PAny, false, e == Ext_step::ESingle}; }
 
 bool isFinalContextState(Pos_step p, Ext_step e, const ContextFlags& s) {
   const bool pos = p == Pos_step::PAny || (p == Pos_step::PNonRoot ? !s.stepHere : s.stepHere);

@@ -116,9 +116,9 @@ RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, const RRn<F, S, Q>& r
 extern template RRn<util::DecisionSymbol, util::UnitSort, LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>
 parallel(Pos_step, Ext_step, std::int64_t, const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
          const ta::TA<TupleSymbol<util::DecisionSymbol>, PaddedPairState<ta::StateId, ta::StateId>>&);
-extern template RRn<util::DecisionSymbol, util::UnitSort,
-                    ta::PairState<PaddedPairState<ta::StateId, ta::StateId>,
-                                  LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>>
+extern template RRn<
+    util::DecisionSymbol, util::UnitSort,
+    ta::PairState<PaddedPairState<ta::StateId, ta::StateId>, LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>>
 rrnIntersect(const RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>>&,
              const RRn<util::DecisionSymbol, util::UnitSort, LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>&,
              std::less<>, std::less<>, PaddedPairLess<std::less<>, std::less<>>,

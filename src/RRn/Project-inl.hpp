@@ -74,7 +74,8 @@ RRn<F, S, Q> subst(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>&
 template <class CmpF, class F, class S, class Q>
 RRn<F, S, Q> project(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>& r, CmpF cmpF) {
   for (auto i : indices)
-    if (i < 0 || i >= r.arity) util::fatal("RRn.project: index out of range " + detail::showIndexPair(indices, r.arity));
+    if (i < 0 || i >= r.arity)
+      util::fatal("RRn.project: index out of range " + detail::showIndexPair(indices, r.arity));
 
   // Symbol -> number of arguments; a later declaration replaces an earlier one.
   boost::container::flat_map<F, std::int64_t, CmpF> arity(cmpF);
@@ -107,14 +108,14 @@ RRn<F, S, Q> project(const std::vector<std::int64_t>& indices, const RRn<F, S, Q
 }
 
 template <class CmpF, class CmpQ, class Hash, class Eq, class F, class S, class Q>
-RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ,
-                                             Hash hash, Eq eq) {
+RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq eq) {
   using Tag = ta::TaggedState<Q, Q>;
   const auto& a = r.ta;
 
   ta::TA<F, Q> rightOnly;
   for (const auto& t : a.trans)
-    if (t.symbol.size() == 2 && !t.symbol[0] && t.symbol[1]) rightOnly.trans.push_back({*t.symbol[1], t.args, t.target});
+    if (t.symbol.size() == 2 && !t.symbol[0] && t.symbol[1])
+      rightOnly.trans.push_back({*t.symbol[1], t.args, t.target});
   rightOnly.eps = a.eps;
   const auto pumpable = ta::tranclStateSet(rightOnly, cmpQ, hash, eq);
   auto tag = [&](const Q& x) { return pumpable.contains(x) ? Tag::Right(x) : Tag::Left(x); };
@@ -160,9 +161,9 @@ RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, C
     b.eps.push_back({Tag::Right(e.source), Tag::Right(e.target)});
   }
 
-  RRn<F, S, Tag> marked{r.arity, r.signature,
-                        ta::trimTA(std::move(b), ta::TaggedStateLess<CmpQ, CmpQ>{cmpQ, cmpQ}, TaggedHash<Hash>{hash},
-                                   TaggedEq<Eq>{eq})};
+  RRn<F, S, Tag> marked{
+      r.arity, r.signature,
+      ta::trimTA(std::move(b), ta::TaggedStateLess<CmpQ, CmpQ>{cmpQ, cmpQ}, TaggedHash<Hash>{hash}, TaggedEq<Eq>{eq})};
   return project({0}, marked, cmpF);
 }
 

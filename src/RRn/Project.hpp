@@ -71,8 +71,8 @@ struct TaggedEq {
 // first track. The input relation's arity is kept for the projection.
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,
           class Eq = std::equal_to<>, class F, class S, class Q>
-RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {},
-                                             Hash hash = {}, Eq eq = {});
+RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash hash = {},
+                                             Eq eq = {});
 
 // Built once, in the library (RRn/Instances.cpp).
 extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> subst(

@@ -30,8 +30,7 @@ using DecisionTuple = TupleSymbol<util::DecisionSymbol>;
 
 namespace tarn::ta {
 
-extern template bool isEmptyTA(const TA<rrn::DecisionTuple, StateId>&, std::less<>, util::DefaultHash,
-                               std::equal_to<>);
+extern template bool isEmptyTA(const TA<rrn::DecisionTuple, StateId>&, std::less<>, util::DefaultHash, std::equal_to<>);
 extern template bool isSubsetTA(const TA<rrn::DecisionTuple, StateId>&, const TA<rrn::DecisionTuple, StateId>&,
                                 rrn::TupleLess<std::less<>>, std::less<>);
 extern template TA<rrn::DecisionTuple, StateId> trimTA(TA<rrn::DecisionTuple, StateId>&&, std::less<>,
@@ -52,11 +51,13 @@ extern template TA<rrn::DecisionTuple, StateId> renumberStates(const TA<rrn::Dec
 extern template TA<rrn::DecisionTuple, StateId> renumberStates(
     const TA<rrn::DecisionTuple, rrn::PaddedPairState<StateId, StateId>>&, std::less<>);
 extern template TA<rrn::DecisionTuple, StateId> renumberStates(
-    const TA<rrn::DecisionTuple, rrn::PaddedPairState<StateId, StateId>>&, rrn::PaddedPairLess<std::less<>, std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> renumberStates(const TA<rrn::DecisionTuple, PairState<StateId, StateId>>&,
-                                                               PairStateLess<std::less<>, std::less<>>);
+    const TA<rrn::DecisionTuple, rrn::PaddedPairState<StateId, StateId>>&,
+    rrn::PaddedPairLess<std::less<>, std::less<>>);
+extern template TA<rrn::DecisionTuple, StateId> renumberStates(
+    const TA<rrn::DecisionTuple, PairState<StateId, StateId>>&, PairStateLess<std::less<>, std::less<>>);
 extern template TA<rrn::DecisionTuple, StateId> renumberStates(
     const TA<rrn::DecisionTuple, TaggedState<StateId, StateId>>&, TaggedStateLess<std::less<>, std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> unionRenumbered(const std::vector<const TA<rrn::DecisionTuple, StateId>*>&);
+extern template TA<rrn::DecisionTuple, StateId> unionRenumbered(
+    const std::vector<const TA<rrn::DecisionTuple, StateId>*>&);
 
 }  // namespace tarn::ta

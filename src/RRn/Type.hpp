@@ -11,14 +11,14 @@
 #include <compare>
 #include <concepts>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
-#include <type_traits>
-#include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -73,12 +73,32 @@ class TupleSymbol<F> {
     explicit const_iterator(const std::uint64_t* p) : p_(p) {}
     std::optional<F> operator*() const { return entry(*p_); }
     std::optional<F> operator[](difference_type n) const { return entry(p_[n]); }
-    const_iterator& operator++() { ++p_; return *this; }
-    const_iterator operator++(int) { auto r = *this; ++p_; return r; }
-    const_iterator& operator--() { --p_; return *this; }
-    const_iterator operator--(int) { auto r = *this; --p_; return r; }
-    const_iterator& operator+=(difference_type n) { p_ += n; return *this; }
-    const_iterator& operator-=(difference_type n) { p_ -= n; return *this; }
+    const_iterator& operator++() {
+      ++p_;
+      return *this;
+    }
+    const_iterator operator++(int) {
+      auto r = *this;
+      ++p_;
+      return r;
+    }
+    const_iterator& operator--() {
+      --p_;
+      return *this;
+    }
+    const_iterator operator--(int) {
+      auto r = *this;
+      --p_;
+      return r;
+    }
+    const_iterator& operator+=(difference_type n) {
+      p_ += n;
+      return *this;
+    }
+    const_iterator& operator-=(difference_type n) {
+      p_ -= n;
+      return *this;
+    }
     friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
     friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
     friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
@@ -210,9 +230,7 @@ class TupleSymbol<F> {
   static constexpr std::uint32_t kInline = 3;
 
   static std::uint64_t keyOf(const std::optional<F>& x) { return x ? x->packedKey() : 0; }
-  static std::optional<F> entry(std::uint64_t k) {
-    return k ? std::optional<F>(F::fromPackedKey(k)) : std::nullopt;
-  }
+  static std::optional<F> entry(std::uint64_t k) { return k ? std::optional<F>(F::fromPackedKey(k)) : std::nullopt; }
   bool onHeap() const { return cap_ > kInline; }
   std::uint64_t* data() { return onHeap() ? heap_ : inline_; }
   const std::uint64_t* data() const { return onHeap() ? heap_ : inline_; }
@@ -345,8 +363,7 @@ std::string showTupleSymbol(const ShowF& showF, const TupleSymbol<F>& t) {
 }
 
 template <class F, class S, class Q, class ShowF, class ShowS, class ShowQ>
-std::string showRRn(const ShowF& showF, const ShowS& showS, const ShowQ& showQ, const RRn<F, S, Q>& r,
-                    int prec = 0) {
+std::string showRRn(const ShowF& showF, const ShowS& showS, const ShowQ& showQ, const RRn<F, S, Q>& r, int prec = 0) {
   std::string out;
   if (prec >= 11) out += '(';
   out += "RRn {arity = ";

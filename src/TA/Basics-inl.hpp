@@ -34,8 +34,7 @@ class Productive {
  public:
   using Set = boost::unordered_flat_set<Q, Hash, Eq>;
 
-  Productive(const std::vector<Transition<F, Q>>& trans, const std::vector<EpsilonTransition<Q>>& eps,
-             Hash hash, Eq eq)
+  Productive(const std::vector<Transition<F, Q>>& trans, const std::vector<EpsilonTransition<Q>>& eps, Hash hash, Eq eq)
       : trans_(trans), eps_(eps), hash_(hash), eq_(eq), argIndex_(0, hash, eq), epsIndex_(0, hash, eq) {}
 
   std::vector<Q> start() const {
@@ -96,8 +95,9 @@ class Productive {
 // the same sets, without hashing or bisection.
 template <class Q, class CmpQ, class Hash, class Eq>
 constexpr bool denseStates = std::is_integral_v<Q> &&
-                             (std::is_same_v<CmpQ, std::less<>> || std::is_same_v<CmpQ, std::less<Q>>) &&
-                             (std::is_same_v<Eq, std::equal_to<>> || std::is_same_v<Eq, std::equal_to<Q>>);
+                             (std::is_same_v<CmpQ, std::less<>> ||
+                              std::is_same_v<CmpQ, std::less<Q>>)&&(std::is_same_v<Eq, std::equal_to<>> ||
+                                                                    std::is_same_v<Eq, std::equal_to<Q>>);
 
 // The range [lo, lo + size) of the states of trans and eps, when it is at most
 // a small multiple of their number of occurrences.
@@ -259,10 +259,8 @@ struct DenseMembers {
 }  // namespace detail
 
 template <class CmpQ, class Hash, class Eq, class F, class Q>
-util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start,
-                                          const std::vector<Transition<F, Q>>& trans,
-                                          const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp,
-                                          Hash hash, Eq eq) {
+util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start, const std::vector<Transition<F, Q>>& trans,
+                                          const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp, Hash hash, Eq eq) {
   if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
     const detail::DenseRange<F, Q> range(start, trans, eps);
     if (range.ok) return detail::denseToOrderedSet(range, detail::denseReachable(range, start, trans, eps), cmp);
@@ -296,8 +294,7 @@ util::OrderedSet<Q, CmpQ> reachableStates(const TA<F, Q>& ta, CmpQ cmp, Hash has
 
 template <class CmpQ, class Hash, class Eq, class F, class Q>
 util::OrderedSet<Q, CmpQ> productiveStates(const std::vector<Transition<F, Q>>& trans,
-                                           const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp,
-                                           Hash hash, Eq eq) {
+                                           const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp, Hash hash, Eq eq) {
   if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
     const detail::DenseRange<F, Q> range({}, trans, eps);
     if (range.ok)
@@ -409,9 +406,8 @@ TA<F, Q> restrictStates(TA<F, Q>&& ta, const Set& keep) {
       if (!keep.contains(a)) return true;
     return false;
   });
-  std::erase_if(ta.eps, [&](const EpsilonTransition<Q>& e) {
-    return !keep.contains(e.source) || !keep.contains(e.target);
-  });
+  std::erase_if(ta.eps,
+                [&](const EpsilonTransition<Q>& e) { return !keep.contains(e.source) || !keep.contains(e.target); });
   return std::move(ta);
 }
 

@@ -36,30 +36,24 @@
 
 namespace tarn::ta {
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
-util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start,
-                                          const std::vector<Transition<F, Q>>& trans,
-                                          const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp = {},
-                                          Hash hash = {}, Eq eq = {});
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
+util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start, const std::vector<Transition<F, Q>>& trans,
+                                          const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp = {}, Hash hash = {},
+                                          Eq eq = {});
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 util::OrderedSet<Q, CmpQ> reachableStates(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 util::OrderedSet<Q, CmpQ> productiveStates(const std::vector<Transition<F, Q>>& trans,
-                                           const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp = {},
-                                           Hash hash = {}, Eq eq = {});
+                                           const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp = {}, Hash hash = {},
+                                           Eq eq = {});
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 util::OrderedSet<Q, CmpQ> productiveStates(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
 // The productive states are explored only until a final state turns up.
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 bool isEmptyTA(const TA<F, Q>& ta, CmpQ = {}, Hash hash = {}, Eq eq = {});
 
 // Keeps the finals, transitions (target and all arguments) and epsilon
@@ -73,12 +67,10 @@ TA<F, Q> restrictStates(TA<F, Q>&& ta, const Set& keep);
 
 // Reachability is taken on the automaton already cut down to productive
 // states, so a state reachable only through an unproductive transition goes.
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 TA<F, Q> trimTA(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 TA<F, Q> trimTA(TA<F, Q>&& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
 template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,
@@ -88,8 +80,7 @@ TA<F, Q> removeEpsilons(const TA<F, Q>& ta, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash
 // { y | x loops in the argument relation A, and y = x or y lies above x },
 // where A holds (z, y) for each argument z of a transition into q and each y
 // that q reaches by epsilon transitions (q included). Finals are not read.
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F,
-          class Q>
+template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
 util::OrderedSet<Q, CmpQ> tranclStateSet(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
 
 }  // namespace tarn::ta

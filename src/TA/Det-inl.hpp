@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -36,7 +36,7 @@ class SubsetStep {
     std::size_t arity;
     std::vector<StateId> args;
     std::vector<StateId> targets;
-    MacroState nullary;               // the closed result when arity is 0
+    MacroState nullary;                // the closed result when arity is 0
     std::vector<PositionIndex> index;  // one per argument position
   };
 
@@ -213,8 +213,8 @@ class SubsetStep {
 
   [[no_unique_address]] CmpF cmp_;
   MacroClosure close_;
-  std::vector<Group> groups_;  // ascending by (symbol, arity)
-  std::size_t words_ = 0;      // 0: no bit set, results sorted by close_
+  std::vector<Group> groups_;              // ascending by (symbol, arity)
+  std::size_t words_ = 0;                  // 0: no bit set, results sorted by close_
   std::vector<std::size_t> closureStart_;  // per state, into closure_; empty without epsilons
   std::vector<StateId> closure_;
 };

@@ -15,8 +15,7 @@
 namespace tarn::ta {
 
 template <class CmpF, class CmpP, class CmpQ, class F, class P, class Q>
-TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF, CmpP cmpP,
-                                 CmpQ cmpQ) {
+TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF, CmpP cmpP, CmpQ cmpQ) {
   using S = PairState<P, Q>;
   TA<F, S> out;
 
@@ -42,8 +41,7 @@ TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF
       auto lo = std::partition_point(index.begin(), index.end(), [&](const Transition<F, Q>* t) {
         return keyLess(t->symbol, t->args.size(), s.symbol, n);
       });
-      for (auto it = lo; it != index.end() && !keyLess(s.symbol, n, (*it)->symbol, (*it)->args.size());
-           ++it) {
+      for (auto it = lo; it != index.end() && !keyLess(s.symbol, n, (*it)->symbol, (*it)->args.size()); ++it) {
         const Transition<F, Q>& t = **it;
         std::vector<S> args;
         args.reserve(n);

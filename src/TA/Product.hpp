@@ -59,9 +59,7 @@ struct PairStateLess {
   }
 };
 
-template <class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>, class F, class P,
-          class Q>
-TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF = {}, CmpP cmpP = {},
-                                 CmpQ cmpQ = {});
+template <class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>, class F, class P, class Q>
+TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
 
 }  // namespace tarn::ta

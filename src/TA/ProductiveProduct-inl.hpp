@@ -17,8 +17,7 @@
 namespace tarn::ta {
 
 template <class CmpF, class F>
-TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, const TA<F, StateId>& b,
-                                                       CmpF cmpF) {
+TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, const TA<F, StateId>& b, CmpF cmpF) {
   using S = PairState<StateId, StateId>;
   if (!a.eps.empty() || !b.eps.empty()) {
     auto whole = productTA(a, b, cmpF);
@@ -48,8 +47,7 @@ TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, 
       return keyLess(b.trans[t].symbol, b.trans[t].args.size(), s.symbol, s.args.size());
     });
     auto hi = lo;
-    while (hi != index.end() && !keyLess(s.symbol, s.args.size(), b.trans[*hi].symbol, b.trans[*hi].args.size()))
-      ++hi;
+    while (hi != index.end() && !keyLess(s.symbol, s.args.size(), b.trans[*hi].symbol, b.trans[*hi].args.size())) ++hi;
     run[k] = {static_cast<std::size_t>(lo - index.begin()), static_cast<std::size_t>(hi - index.begin())};
   }
 
@@ -86,8 +84,8 @@ TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, 
   while (!work.empty()) {
     const auto [p, q] = work.back();
     work.pop_back();
-    const auto from = std::lower_bound(places.begin(), places.end(), p,
-                                       [](const Place& x, StateId y) { return x.state < y; });
+    const auto from =
+        std::lower_bound(places.begin(), places.end(), p, [](const Place& x, StateId y) { return x.state < y; });
     for (auto it = from; it != places.end() && it->state == p; ++it) {
       const auto& s = a.trans[it->trans];
       for (std::size_t j = run[it->trans].first; j < run[it->trans].second; ++j) {

@@ -57,66 +57,67 @@ TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp) {
     };
     return mapTA([](const F& f) -> const F& { return f; }, number, ta);
   } else {
-  // Most occurrences repeat a state: the distinct states are found by hashing
-  // (states are compared by reference, never copied) and only they are
-  // sorted. Each occurrence keeps the slot of its state, in the order in which
-  // the output is written.
-  struct ByValue {
-    std::size_t operator()(const Q* q) const { return boost::hash<Q>{}(*q); }
-    bool operator()(const Q* a, const Q* b) const { return *a == *b; }
-  };
-  boost::unordered_flat_map<const Q*, std::size_t, ByValue, ByValue> slotOf;
-  std::vector<const Q*> distinct;
-  std::vector<std::size_t> slots;
-  std::size_t n = ta.finals.size() + 2 * ta.eps.size();
-  for (const auto& t : ta.trans) n += 1 + t.args.size();
-  slots.reserve(n);
-  const auto see = [&](const Q& q) {
-    const auto [it, fresh] = slotOf.try_emplace(&q, distinct.size());
-    if (fresh) distinct.push_back(&q);
-    slots.push_back(it->second);
-  };
-  for (const Q& q : ta.finals) see(q);
-  for (const auto& t : ta.trans) {
-    for (const Q& q : t.args) see(q);
-    see(t.target);
-  }
-  for (const auto& e : ta.eps) {
-    see(e.source);
-    see(e.target);
-  }
+    // Most occurrences repeat a state: the distinct states are found by hashing
+    // (states are compared by reference, never copied) and only they are
+    // sorted. Each occurrence keeps the slot of its state, in the order in which
+    // the output is written.
+    struct ByValue {
+      std::size_t operator()(const Q* q) const { return boost::hash<Q>{}(*q); }
+      bool operator()(const Q* a, const Q* b) const { return *a == *b; }
+    };
+    boost::unordered_flat_map<const Q*, std::size_t, ByValue, ByValue> slotOf;
+    std::vector<const Q*> distinct;
+    std::vector<std::size_t> slots;
+    std::size_t n = ta.finals.size() + 2 * ta.eps.size();
+    for (const auto& t : ta.trans) n += 1 + t.args.size();
+    slots.reserve(n);
+    const auto see = [&](const Q& q) {
+      const auto [it, fresh] = slotOf.try_emplace(&q, distinct.size());
+      if (fresh) distinct.push_back(&q);
+      slots.push_back(it->second);
+    };
+    for (const Q& q : ta.finals) see(q);
+    for (const auto& t : ta.trans) {
+      for (const Q& q : t.args) see(q);
+      see(t.target);
+    }
+    for (const auto& e : ta.eps) {
+      see(e.source);
+      see(e.target);
+    }
 
-  // States equal under the order share a number (the order may be coarser
-  // than equality).
-  std::vector<std::size_t> order(distinct.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return cmp(*distinct[a], *distinct[b]); });
-  std::vector<StateId> number(distinct.size());
-  StateId next = -1;
-  for (std::size_t i = 0; i < order.size(); ++i) {
-    if (i == 0 || cmp(*distinct[order[i - 1]], *distinct[order[i]])) ++next;
-    number[order[i]] = next;
-  }
+    // States equal under the order share a number (the order may be coarser
+    // than equality).
+    std::vector<std::size_t> order(distinct.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return cmp(*distinct[a], *distinct[b]); });
+    std::vector<StateId> number(distinct.size());
+    StateId next = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+      if (i == 0 || cmp(*distinct[order[i - 1]], *distinct[order[i]])) ++next;
+      number[order[i]] = next;
+    }
 
-  TA<F, StateId> out;
-  std::size_t pos = 0;
-  const auto take = [&]() { return number[slots[pos++]]; };
-  out.finals.reserve(ta.finals.size());
-  for (std::size_t i = 0; i < ta.finals.size(); ++i) out.finals.push_back(take());
-  out.trans.reserve(ta.trans.size());
-  for (const auto& t : ta.trans) {
-    std::vector<StateId> args;
-    args.reserve(t.args.size());
-    for (std::size_t i = 0; i < t.args.size(); ++i) args.push_back(take());
-    const StateId target = take();
-    out.trans.push_back(Transition<F, StateId>{t.symbol, std::move(args), target});
-  }
-  out.eps.reserve(ta.eps.size());
-  for (std::size_t i = 0; i < ta.eps.size(); ++i) {
-    const StateId source = take();
-    out.eps.push_back(EpsilonTransition<StateId>{source, take()});
-  }
-  return out;
+    TA<F, StateId> out;
+    std::size_t pos = 0;
+    const auto take = [&]() { return number[slots[pos++]]; };
+    out.finals.reserve(ta.finals.size());
+    for (std::size_t i = 0; i < ta.finals.size(); ++i) out.finals.push_back(take());
+    out.trans.reserve(ta.trans.size());
+    for (const auto& t : ta.trans) {
+      std::vector<StateId> args;
+      args.reserve(t.args.size());
+      for (std::size_t i = 0; i < t.args.size(); ++i) args.push_back(take());
+      const StateId target = take();
+      out.trans.push_back(Transition<F, StateId>{t.symbol, std::move(args), target});
+    }
+    out.eps.reserve(ta.eps.size());
+    for (std::size_t i = 0; i < ta.eps.size(); ++i) {
+      const StateId source = take();
+      out.eps.push_back(EpsilonTransition<StateId>{source, take()});
+    }
+    return out;
   }
 }
 

@@ -241,8 +241,7 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
 
   const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
   for (const Pair& x : reached)
-    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) &&
-        !macroMeets(x.second, b.finals))
+    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) && !macroMeets(x.second, b.finals))
       out.finals.push_back(x);
 
   // The transitions of one transition of a come out strictly ascending (every
@@ -250,14 +249,13 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
   // the runs are merged per symbol instead of sorting the whole list.
   std::vector<Transition<F, Pair>> all;
   std::vector<std::size_t> runStart;
-  subset_detail::differenceRuns(a, ex, reached, all, runStart,
-                                [&](const auto& t, const auto& cands, const auto& idx, MacroState target) {
-                                  std::vector<Pair> args;
-                                  args.reserve(idx.size());
-                                  for (std::size_t i = 0; i < idx.size(); ++i) args.push_back(*cands[i][idx[i]]);
-                                  all.push_back(Transition<F, Pair>{t.symbol, std::move(args),
-                                                                    Pair{t.target, std::move(target)}});
-                                });
+  subset_detail::differenceRuns(
+      a, ex, reached, all, runStart, [&](const auto& t, const auto& cands, const auto& idx, MacroState target) {
+        std::vector<Pair> args;
+        args.reserve(idx.size());
+        for (std::size_t i = 0; i < idx.size(); ++i) args.push_back(*cands[i][idx[i]]);
+        all.push_back(Transition<F, Pair>{t.symbol, std::move(args), Pair{t.target, std::move(target)}});
+      });
   out.trans = subset_detail::mergeRuns(std::move(all), runStart,
                                        TransitionLess<CmpF, SubsetPairLess<CmpQ>>{cmpF, pairLess}, cmpF);
 
@@ -291,15 +289,13 @@ TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, 
 
   std::vector<Transition<F, StateId>> all;
   std::vector<std::size_t> runStart;
-  subset_detail::differenceRuns(a, ex, reached, all, runStart,
-                                [&](const auto& t, const auto& cands, const auto& idx, MacroState target) {
-                                  std::vector<StateId> args;
-                                  args.reserve(idx.size());
-                                  for (std::size_t i = 0; i < idx.size(); ++i)
-                                    args.push_back(number.find(cands[i][idx[i]])->second);
-                                  all.push_back(Transition<F, StateId>{t.symbol, std::move(args),
-                                                                       numberOf(Pair{t.target, std::move(target)})});
-                                });
+  subset_detail::differenceRuns(
+      a, ex, reached, all, runStart, [&](const auto& t, const auto& cands, const auto& idx, MacroState target) {
+        std::vector<StateId> args;
+        args.reserve(idx.size());
+        for (std::size_t i = 0; i < idx.size(); ++i) args.push_back(number.find(cands[i][idx[i]])->second);
+        all.push_back(Transition<F, StateId>{t.symbol, std::move(args), numberOf(Pair{t.target, std::move(target)})});
+      });
   out.trans = subset_detail::mergeRuns(std::move(all), runStart, TransitionLess<CmpF, std::less<>>{cmpF, {}}, cmpF);
 
   std::vector<const Pair*> run;

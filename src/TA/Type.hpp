@@ -28,10 +28,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <new>
-#include <functional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -62,8 +62,7 @@ class StateList : public std::vector<Q> {
 // in two words, so the arguments of most transitions need no allocation of
 // their own. Reads and writes as a std::vector does; converts to one.
 template <class Q>
-  requires(std::is_trivial_v<Q> && sizeof(Q) <= 8)
-class StateList<Q> {
+requires(std::is_trivial_v<Q> && sizeof(Q) <= 8) class StateList<Q> {
  public:
   using value_type = Q;
   using size_type = std::size_t;
@@ -220,9 +219,7 @@ class StateList<Q> {
   friend bool operator==(const StateList& a, const std::vector<Q>& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
-  friend std::weak_ordering operator<=>(const StateList& a, const StateList& b) {
-    return util::weakCompareLists(a, b);
-  }
+  friend std::weak_ordering operator<=>(const StateList& a, const StateList& b) { return util::weakCompareLists(a, b); }
   friend std::size_t hash_value(const StateList& a) { return boost::hash_range(a.begin(), a.end()); }
 
  private:
@@ -387,8 +384,7 @@ util::OrderedSet<Q, CmpQ> sourceStateSet(const TA<F, Q>& ta, CmpQ cmp = {}) {
 // nothing is merged, so equal images stay repeated.
 template <class F, class Q, class H, class G>
 auto mapTA(H&& h, G&& g, const TA<F, Q>& ta)
-    -> TA<std::decay_t<std::invoke_result_t<H&, const F&>>,
-          std::decay_t<std::invoke_result_t<G&, const Q&>>> {
+    -> TA<std::decay_t<std::invoke_result_t<H&, const F&>>, std::decay_t<std::invoke_result_t<G&, const Q&>>> {
   using F2 = std::decay_t<std::invoke_result_t<H&, const F&>>;
   using Q2 = std::decay_t<std::invoke_result_t<G&, const Q&>>;
   TA<F2, Q2> out;

@@ -22,14 +22,15 @@ template <class F, class P, class Q>
 TA<F, TaggedState<P, Q>> unionTA(const TA<F, P>& a, const TA<F, Q>& b) {
   using S = TaggedState<P, Q>;
   const auto id = [](const F& f) -> const F& { return f; };
-  TA<F, S> out = mapTA(id, [](const P& p) { return S::Left(p); }, a);
-  TA<F, S> right = mapTA(id, [](const Q& q) { return S::Right(q); }, b);
+  TA<F, S> out = mapTA(
+      id, [](const P& p) { return S::Left(p); }, a);
+  TA<F, S> right = mapTA(
+      id, [](const Q& q) { return S::Right(q); }, b);
   out.finals.insert(out.finals.end(), std::make_move_iterator(right.finals.begin()),
                     std::make_move_iterator(right.finals.end()));
   out.trans.insert(out.trans.end(), std::make_move_iterator(right.trans.begin()),
                    std::make_move_iterator(right.trans.end()));
-  out.eps.insert(out.eps.end(), std::make_move_iterator(right.eps.begin()),
-                 std::make_move_iterator(right.eps.end()));
+  out.eps.insert(out.eps.end(), std::make_move_iterator(right.eps.begin()), std::make_move_iterator(right.eps.end()));
   return out;
 }
 

@@ -34,7 +34,9 @@ struct DecisionSymbol {
   // codes. Only the least code, which no symbol has, would give 0, the key of
   // an absent entry of a tuple symbol.
   std::uint64_t packedKey() const { return static_cast<std::uint64_t>(code) ^ kSignBit; }
-  static DecisionSymbol fromPackedKey(std::uint64_t k) { return DecisionSymbol{static_cast<std::int64_t>(k ^ kSignBit)}; }
+  static DecisionSymbol fromPackedKey(std::uint64_t k) {
+    return DecisionSymbol{static_cast<std::int64_t>(k ^ kSignBit)};
+  }
 
   friend bool operator==(DecisionSymbol, DecisionSymbol) = default;
   friend std::strong_ordering operator<=>(DecisionSymbol, DecisionSymbol) = default;

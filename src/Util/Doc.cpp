@@ -238,26 +238,18 @@ std::vector<std::int64_t> flatLimits(const Node* root, std::int64_t width) {
       continue;
     }
     switch (n->kind) {
-      case Kind::Text:
-        t -= n->width;
-        break;
-      case Kind::Line:
-        t = width;
-        break;
+      case Kind::Text: t -= n->width; break;
+      case Kind::Line: t = width; break;
       case Kind::Cat:
         for (const NodePtr& k : n->kids) stack.push_back({k.get(), false, 0});
         break;
       case Kind::Nest:
-      case Kind::Align:
-        stack.push_back({n->kids[0].get(), false, 0});
-        break;
+      case Kind::Align: stack.push_back({n->kids[0].get(), false, 0}); break;
       case Kind::Group:
         stack.push_back({n, true, t});
         stack.push_back({n->kids[0].get(), false, 0});
         break;
-      case Kind::FlatAlt:
-        stack.push_back({n->kids[0].get(), false, 0});
-        break;
+      case Kind::FlatAlt: stack.push_back({n->kids[0].get(), false, 0}); break;
     }
   }
   return limits;
@@ -301,12 +293,8 @@ std::string render(const Doc& d, std::int64_t width) {
       case Kind::Cat:
         for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back({it->get(), f.indent, f.flat});
         break;
-      case Kind::Nest:
-        stack.push_back({n->kids[0].get(), f.indent + n->nestBy, f.flat});
-        break;
-      case Kind::Align:
-        stack.push_back({n->kids[0].get(), col, f.flat});
-        break;
+      case Kind::Nest: stack.push_back({n->kids[0].get(), f.indent + n->nestBy, f.flat}); break;
+      case Kind::Align: stack.push_back({n->kids[0].get(), col, f.flat}); break;
       case Kind::Group: {
         bool flat = f.flat;
         if (!flat) {
@@ -322,9 +310,7 @@ std::string render(const Doc& d, std::int64_t width) {
         stack.push_back({n->kids[0].get(), f.indent, flat});
         break;
       }
-      case Kind::FlatAlt:
-        stack.push_back({n->kids[f.flat ? 1 : 0].get(), f.indent, f.flat});
-        break;
+      case Kind::FlatAlt: stack.push_back({n->kids[f.flat ? 1 : 0].get(), f.indent, f.flat}); break;
     }
   }
   return out;

@@ -98,14 +98,11 @@ std::int64_t freshConstantBound(const Less& less, const std::vector<Rule<F, V>>&
   const bool leftLinear = all([&](const Rule<F, V>& r) { return linearTerm(less, r.lhs); });
   const bool rightGround = all([](const Rule<F, V>& r) { return groundTerm(r.rhs); });
   switch (p) {
-    case Property::CE:
-      return 1;
-    case Property::UNC:
-      return leftLinear && rightGround && isMonadic(rules) ? 0 : 2;
+    case Property::CE: return 1;
+    case Property::UNC: return leftLinear && rightGround && isMonadic(rules) ? 0 : 2;
     case Property::NE: {
       if (leftLinear && rightGround) return 1;
-      const bool linear =
-          all([&](const Rule<F, V>& r) { return linearTerm(less, r.lhs) && linearTerm(less, r.rhs); });
+      const bool linear = all([&](const Rule<F, V>& r) { return linearTerm(less, r.lhs) && linearTerm(less, r.rhs); });
       if (linear && isVariableSeparated(less, rules) && isMonadic(rules)) return 1;
       return 2;
     }

@@ -108,7 +108,8 @@ std::string showParseError(const ParseError& e) {
     }
   }
   std::string sysLine;
-  if (unexp.empty() && !sys.empty()) sysLine = sys.front().empty() ? "unexpected end of input" : "unexpected " + sys.front();
+  if (unexp.empty() && !sys.empty())
+    sysLine = sys.front().empty() ? "unexpected end of input" : "unexpected " + sys.front();
   std::vector<std::string> lines;
   for (auto& l : {sysLine, showMany("unexpected", unexp), showMany("expecting", exp), showMany("", plain)}) {
     if (l.empty()) continue;
@@ -123,7 +124,7 @@ std::string showParseError(const ParseError& e) {
 namespace {
 
 constexpr std::array<const char*, 32> kControlNames = {
-    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",  "n",  "v",  "f",  "r",  "SO", "SI",
+    "NUL", "SOH", "STX", "ETX", "EOT", "ENQ", "ACK", "a",   "b",   "t",  "n",   "v",   "f",  "r",  "SO", "SI",
     "DLE", "DC1", "DC2", "DC3", "DC4", "NAK", "SYN", "ETB", "CAN", "EM", "SUB", "ESC", "FS", "GS", "RS", "US"};
 
 // The escape of c shared by both quoted forms; the quote marks are the
@@ -200,10 +201,13 @@ void fatalEmptyRepetition() {
 // --------------------------------------------------------------- primitives
 
 Reply<char32_t> exactChar(State& s, char32_t c) {
-  return charTest(s, [c](char32_t x) { return x == c; }, stringForm({&c, 1}));
+  return charTest(
+      s, [c](char32_t x) { return x == c; }, stringForm({&c, 1}));
 }
 
-Reply<std::u32string_view> exactString(State& s, std::u32string_view w) { return exactStringShown(s, w, stringForm(w)); }
+Reply<std::u32string_view> exactString(State& s, std::u32string_view w) {
+  return exactStringShown(s, w, stringForm(w));
+}
 
 Reply<std::u32string_view> exactStringShown(State& s, std::u32string_view w, std::string_view shown) {
   using R = Reply<std::u32string_view>;

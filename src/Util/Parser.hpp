@@ -187,8 +187,7 @@ struct State {
 // feed; what a feed delivered stays, since a parser may return to it.
 class Input {
  public:
-  Input(std::string_view utf8, std::string sourceName)
-      : text_(decodeUtf8(utf8)), name_(std::move(sourceName)) {}
+  Input(std::string_view utf8, std::string sourceName) : text_(decodeUtf8(utf8)), name_(std::move(sourceName)) {}
   Input(std::u32string text, std::string sourceName) : text_(std::move(text)), name_(std::move(sourceName)) {}
   Input(std::unique_ptr<CharFeed> feed, std::string sourceName)
       : name_(std::move(sourceName)), feed_(std::move(feed)) {}

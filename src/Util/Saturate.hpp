@@ -87,8 +87,8 @@ std::set<T, Cmp> saturate(const std::vector<T>& start, Succ succ, Cmp cmp = {}) 
 }
 
 template <class Hash = DefaultHash, class Eq = std::equal_to<>, class T, class Succ>
-boost::unordered_flat_set<T, Hash, Eq> saturateHashSet(const std::vector<T>& start, Succ succ,
-                                                       Hash hash = {}, Eq eq = {}) {
+boost::unordered_flat_set<T, Hash, Eq> saturateHashSet(const std::vector<T>& start, Succ succ, Hash hash = {},
+                                                       Eq eq = {}) {
   boost::unordered_flat_set<T, Hash, Eq> visited(0, hash, eq);
   detail::saturateInto(start, succ, visited, [](const T&) {});
   return visited;

@@ -38,9 +38,7 @@ void sortUnique(std::vector<T>& xs, const Cmp& cmp = {}) {
   while (i < xs.size() && cmp(xs[i - 1], xs[i])) ++i;
   if (i >= xs.size()) return;
   std::sort(xs.begin(), xs.end(), cmp);
-  xs.erase(std::unique(xs.begin(), xs.end(),
-                       [&](const T& a, const T& b) { return equalUnder(cmp, a, b); }),
-           xs.end());
+  xs.erase(std::unique(xs.begin(), xs.end(), [&](const T& a, const T& b) { return equalUnder(cmp, a, b); }), xs.end());
 }
 
 template <class Cmp = std::less<>, class T>

@@ -55,8 +55,7 @@ template <class F, class S>
 using SortedSignature = std::vector<SymbolDecl<F, S>>;
 
 template <class F, class S>
-std::vector<std::pair<F, std::pair<std::vector<S>, S>>> signatureEntries(
-    const SortedSignature<F, S>& sig) {
+std::vector<std::pair<F, std::pair<std::vector<S>, S>>> signatureEntries(const SortedSignature<F, S>& sig) {
   std::vector<std::pair<F, std::pair<std::vector<S>, S>>> out;
   out.reserve(sig.size());
   for (const auto& d : sig) out.push_back({d.symbol, {d.argSorts, d.resultSort}});
@@ -70,8 +69,7 @@ class SymbolLookup {
  public:
   using Entry = std::pair<std::vector<S>, S>;
 
-  explicit SymbolLookup(const SortedSignature<F, S>& sig, CmpF cmp = {})
-  {
+  explicit SymbolLookup(const SortedSignature<F, S>& sig, CmpF cmp = {}) {
     auto table = std::make_shared<std::map<F, Entry, CmpF>>(cmp);
     for (const auto& d : sig) table->insert_or_assign(d.symbol, Entry{d.argSorts, d.resultSort});
     table_ = std::move(table);

@@ -136,14 +136,12 @@ class ClosureSuccessors {
 };
 
 template <class Cmp = std::less<>, class Hash = DefaultHash, class Eq = std::equal_to<>, class T>
-ClosureSuccessors<T, Cmp, Hash, Eq> tranclSuccessors(Relation<T> rel, Cmp cmp = {}, Hash hash = {},
-                                                     Eq eq = {}) {
+ClosureSuccessors<T, Cmp, Hash, Eq> tranclSuccessors(Relation<T> rel, Cmp cmp = {}, Hash hash = {}, Eq eq = {}) {
   return ClosureSuccessors<T, Cmp, Hash, Eq>(std::move(rel), false, cmp, hash, eq);
 }
 
 template <class Cmp = std::less<>, class Hash = DefaultHash, class Eq = std::equal_to<>, class T>
-ClosureSuccessors<T, Cmp, Hash, Eq> rtranclSuccessors(Relation<T> rel, Cmp cmp = {}, Hash hash = {},
-                                                      Eq eq = {}) {
+ClosureSuccessors<T, Cmp, Hash, Eq> rtranclSuccessors(Relation<T> rel, Cmp cmp = {}, Hash hash = {}, Eq eq = {}) {
   return ClosureSuccessors<T, Cmp, Hash, Eq>(std::move(rel), true, cmp, hash, eq);
 }
 

@@ -353,14 +353,16 @@ constexpr Range kLettersOrNumbers[] = {
 
 template <std::size_t N>
 bool inRanges(const Range (&table)[N], char32_t c) {
-  const Range* it = std::upper_bound(std::begin(table), std::end(table), c,
-                                     [](char32_t x, const Range& r) { return x < r.first; });
+  const Range* it =
+      std::upper_bound(std::begin(table), std::end(table), c, [](char32_t x, const Range& r) { return x < r.first; });
   return it != std::begin(table) && c <= std::prev(it)->last;
 }
 
 }  // namespace
 
-bool isUnicodeLetter(char32_t c) { return c < 0x80 ? ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') : inRanges(kLetters, c); }
+bool isUnicodeLetter(char32_t c) {
+  return c < 0x80 ? ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') : inRanges(kLetters, c);
+}
 
 bool isUnicodeLetterOrNumber(char32_t c) {
   if (c < 0x80) return ((c | 0x20) >= U'a' && (c | 0x20) <= U'z') || (c >= U'0' && c <= U'9');

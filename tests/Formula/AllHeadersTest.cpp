@@ -1,7 +1,6 @@
 // Every header of the library in one translation unit, the formula parser's
 // before the formula compiler's: two headers that declare one name in one
 // namespace stop the build here. The test keeps the list complete.
-#include "Formula/TARN.hpp"
 #include "Formula/Automata.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/ClosedParts.hpp"
@@ -14,6 +13,7 @@
 #include "Formula/RelationCompiler.hpp"
 #include "Formula/Show.hpp"
 #include "Formula/Simplify.hpp"
+#include "Formula/TARN.hpp"
 #include "Formula/Type.hpp"
 #include "GTT/Basics-inl.hpp"
 #include "GTT/Basics.hpp"

@@ -130,10 +130,12 @@ struct Kit {
   }
 
   static Rule rule(const util::SRule& r) {
-    return util::mapRule(r, [](const Str& f) { return K::symbol(f); }, [](const Str& v) { return v; });
+    return util::mapRule(
+        r, [](const Str& f) { return K::symbol(f); }, [](const Str& v) { return v; });
   }
   static util::SRule named(const Rule& r) {
-    return util::mapRule(r, [](const F& f) { return K::name(f); }, [](const Str& v) { return v; });
+    return util::mapRule(
+        r, [](const F& f) { return K::name(f); }, [](const Str& v) { return v; });
   }
   static System system(const NamedSystem& s) {
     System out;
@@ -175,17 +177,17 @@ namespace tarn::formula {
 // Built once, in AutomataSymbols.cpp and RelationCompilerSymbols*.cpp.
 using StringRelationCompiler = RelationCompiler<std::string, std::string, std::string>;
 extern template StringRelationCompiler::GttPtr StringRelationCompiler::compileGTT(StringRelationCompiler::State&,
-                                                                                 const GTT_rel&) const;
+                                                                                  const GTT_rel&) const;
 extern template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR1(StringRelationCompiler::State&,
-                                                                                 const RR1_rel&) const;
+                                                                                  const RR1_rel&) const;
 extern template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR2(StringRelationCompiler::State&,
-                                                                                 const RR2_rel&) const;
+                                                                                  const RR2_rel&) const;
 extern template StringRelationCompiler::GttPtr StringRelationCompiler::gttCase(StringRelationCompiler::State&,
-                                                                              const GTT_rel&) const;
+                                                                               const GTT_rel&) const;
 extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr1Case(StringRelationCompiler::State&,
-                                                                              const RR1_rel&) const;
+                                                                               const RR1_rel&) const;
 extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr2Case(StringRelationCompiler::State&,
-                                                                              const RR2_rel&) const;
+                                                                               const RR2_rel&) const;
 extern template class FormulaCompiler<std::string, std::string, std::string>;
 extern template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&,
                                                    const std::vector<Trs>&, std::less<>, std::less<>);

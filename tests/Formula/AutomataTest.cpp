@@ -105,10 +105,16 @@ TYPED_TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
        {{0, infA(), atomA}, {1, infB(), atomB}, {2, IOr({0, 1, 0}), FOr({atomA, atomB, atomA})}}},
       {"difference form",
        FAnd({atomX, FNot(atomG)}),
-       {{0, infX(), atomX}, {1, infG(), atomG}, {2, INot(1), FNot(atomG)}, {3, IAnd({0, 2}), FAnd({atomX, FNot(atomG)})}}},
+       {{0, infX(), atomX},
+        {1, infG(), atomG},
+        {2, INot(1), FNot(atomG)},
+        {3, IAnd({0, 2}), FAnd({atomX, FNot(atomG)})}}},
       {"negation first",
        FAnd({FNot(atomG), atomX}),
-       {{0, infG(), atomG}, {1, INot(0), FNot(atomG)}, {2, infX(), atomX}, {3, IAnd({1, 2}), FAnd({FNot(atomG), atomX})}}},
+       {{0, infG(), atomG},
+        {1, INot(0), FNot(atomG)},
+        {2, infX(), atomX},
+        {3, IAnd({1, 2}), FAnd({FNot(atomG), atomX})}}},
       {"negation in the middle",
        FAnd({atomX, FNot(atomG), atomA}),
        {{0, infX(), atomX},
@@ -123,7 +129,9 @@ TYPED_TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
       {"single and", FAnd({atomA}), {{0, infA(), atomA}, {1, IAnd({0}), FAnd({atomA})}}},
       {"single or", FOr({atomA}), {{0, infA(), atomA}, {1, IOr({0}), FOr({atomA})}}},
       {"twice", FAnd({atomX, atomX}), {{0, infX(), atomX}, {1, IAnd({0, 0}), FAnd({atomX, atomX})}}},
-      {"g and not g", FAnd({atomG, FNot(atomG)}), {{0, infG(), atomG}, {1, INot(0), FNot(atomG)}, {2, IAnd({0, 1}), FAnd({atomG, FNot(atomG)})}}},
+      {"g and not g",
+       FAnd({atomG, FNot(atomG)}),
+       {{0, infG(), atomG}, {1, INot(0), FNot(atomG)}, {2, IAnd({0, 1}), FAnd({atomG, FNot(atomG)})}}},
       {"forall",
        forallG,
        {{0, infG(), atomG}, {1, INot(0), FNot(atomG)}, {2, IExists(1), FExists(FNot(atomG))}, {3, INot(2), forallG}}},
@@ -135,7 +143,9 @@ TYPED_TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
       {"inside and outside an extension",
        FAnd({atomA, FExtendSig(atomA, 1)}),
        {{0, infA(), atomA}, {1, infA(), FExtendSig(atomA, 1)}, {2, IAnd({0, 1}), FAnd({atomA, FExtendSig(atomA, 1)})}}},
-      {"swapped variables", FRR2(R2Step({Fwd(0)}), 5, 2), {{0, IRR2(R2Step({Fwd(0)}), 5, 2), FRR2(R2Step({Fwd(0)}), 5, 2)}}},
+      {"swapped variables",
+       FRR2(R2Step({Fwd(0)}), 5, 2),
+       {{0, IRR2(R2Step({Fwd(0)}), 5, 2), FRR2(R2Step({Fwd(0)}), 5, 2)}}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -289,10 +299,8 @@ TYPED_TEST(FormulaCompilation, RelationsHoldTheSatisfyingAssignments) {
       {"step minus root step", FAnd({atomX, FNot(atomG)}),
        [&](auto& t) { return in(*step, t) && !in(*base.compile(atomG).relation, t); }, 2},
       {"not a normal form", FNot(atomA), [&](auto& t) { return !in(*nf, t); }, 1},
-      {"normal form and any term", FAnd({atomA, atomB}),
-       [&](auto& t) { return in(*nf, {t[0]}); }, 2},
-      {"normal form or step", FOr({atomA, atomX}),
-       [&](auto& t) { return in(*nf, {t[0]}) || in(*step, t); }, 2},
+      {"normal form and any term", FAnd({atomA, atomB}), [&](auto& t) { return in(*nf, {t[0]}); }, 2},
+      {"normal form or step", FOr({atomA, atomX}), [&](auto& t) { return in(*nf, {t[0]}) || in(*step, t); }, 2},
       {"has a successor", FExists(FRR2(R2Step({Fwd(0)}), 1, 0)),
        [&](auto& t) {
          for (const auto& u : termsUpTo(kArities, 2))
@@ -300,10 +308,17 @@ TYPED_TEST(FormulaCompilation, RelationsHoldTheSatisfyingAssignments) {
          return false;
        },
        1},
-      {"loop", FRR2(R2Step({Fwd(0)}), 3, 3), [&](auto& t) { return in(*step, {t[0], t[0]}); }, 1},
-      {"swapped", FRR2(R2Step({Fwd(0)}), 1, 0), [&](auto& t) { return in(*step, {t[1], t[0]}); }, 2},
-      {"padded", FAnd({FRR1(R1NF({Fwd(0)}), 2), FRR1(R1Terms(), 0)}),
-       [&](auto& t) { return in(*nf, {t[1]}); }, 2},
+      {"loop", FRR2(R2Step({Fwd(0)}), 3, 3),
+       [&](auto& t) {
+         return in(*step, {t[0], t[0]});
+       },
+       1},
+      {"swapped", FRR2(R2Step({Fwd(0)}), 1, 0),
+       [&](auto& t) {
+         return in(*step, {t[1], t[0]});
+       },
+       2},
+      {"padded", FAnd({FRR1(R1NF({Fwd(0)}), 2), FRR1(R1Terms(), 0)}), [&](auto& t) { return in(*nf, {t[1]}); }, 2},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.name);
@@ -394,9 +409,11 @@ TYPED_TEST(FormulaCompilation, FailuresStopTheRun) {
        "mkFormula: expected formula without restrictions (FRestrict)\n"
        "CallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:245:24 in tarnlib-1.1-inplace:Formula.Automata"},
-      {FRR2(R2Step({Fwd(0), Fwd(3)}), 0, 1), "TRS index 3 out of bounds (0..<1)\nCallStack (from HasCallStack):\n"
+      {FRR2(R2Step({Fwd(0), Fwd(3)}), 0, 1),
+       "TRS index 3 out of bounds (0..<1)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
-      {FExists(FRR1(R1NF({Bwd(-1)}), 0)), "TRS index -1 out of bounds (0..<1)\nCallStack (from HasCallStack):\n"
+      {FExists(FRR1(R1NF({Bwd(-1)}), 0)),
+       "TRS index -1 out of bounds (0..<1)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
   };
   for (const auto& tc : cases) {
@@ -419,8 +436,8 @@ TYPED_TEST(FormulaCompilation, UnreachedReferencesAreNotChecked) {
 
 TYPED_TEST(FormulaCompilation, MkFormulaRunsAsAComputation) {
   using X = Kit<TypeParam>;
-  const auto compileF = mkFormula(std::less<>{}, std::less<>{}, std::less<>{}, true, X::sig(sigABG()),
-                                  X::freshSupply(), X::systems(systemsABG()));
+  const auto compileF = mkFormula(std::less<>{}, std::less<>{}, std::less<>{}, true, X::sig(sigABG()), X::freshSupply(),
+                                  X::systems(systemsABG()));
   auto [r, log] = runM(compileF(FNot(atomA)));
   EXPECT_EQ(r.step, 1);
   ASSERT_EQ(log.size(), 2u);
@@ -483,8 +500,12 @@ TEST(AddFreshConstants, TakesConstantsPerSortBeforeTheSignature) {
   const Sig s = {constant("a"), unary("g")};
   const Supply one = freshSupply();
   const Supply two = {
-      ConstantSequence<Str, Str>{[](Int i) { return Decl{"p" + std::to_string(i), {}, "s1"}; }},
-      ConstantSequence<Str, Str>{[](Int i) { return Decl{"q" + std::to_string(i), {}, "s2"}; }},
+      ConstantSequence<Str, Str>{[](Int i) {
+        return Decl{"p" + std::to_string(i), {}, "s1"};
+      }},
+      ConstantSequence<Str, Str>{[](Int i) {
+        return Decl{"q" + std::to_string(i), {}, "s2"};
+      }},
   };
   const Supply finite = {ConstantSequence<Str, Str>{[](Int i) { return constant("#" + std::to_string(i)); }, 1}};
   struct Case {
@@ -499,9 +520,17 @@ TEST(AddFreshConstants, TakesConstantsPerSortBeforeTheSignature) {
       {"two", s, 2, &one, {constant("#0"), constant("#1"), constant("a"), unary("g")}},
       {"zero", s, 0, &one, s},
       {"negative", s, -1, &one, s},
-      {"two sorts", s, 2, &two, {Decl{"p0", {}, "s1"}, Decl{"p1", {}, "s1"}, Decl{"q0", {}, "s2"}, Decl{"q1", {}, "s2"}, constant("a"), unary("g")}},
+      {"two sorts",
+       s,
+       2,
+       &two,
+       {Decl{"p0", {}, "s1"}, Decl{"p1", {}, "s1"}, Decl{"q0", {}, "s2"}, Decl{"q1", {}, "s2"}, constant("a"),
+        unary("g")}},
       {"declared ones skipped", withHash1, 2, &one, {constant("#0"), constant("#2"), constant("#1"), constant("a")}},
-      {"nested", {constant("#0"), constant("#1"), constant("a")}, 1, &one,
+      {"nested",
+       {constant("#0"), constant("#1"), constant("a")},
+       1,
+       &one,
        {constant("#2"), constant("#0"), constant("#1"), constant("a")}},
       {"finite supply runs out", s, 3, &finite, {constant("#0"), constant("a"), unary("g")}},
   };
@@ -516,8 +545,13 @@ TEST(AddFreshConstants, TakesConstantsPerSortBeforeTheSignature) {
 // supply constants that the signature declares already.
 TEST(AddFreshConstants, AChainIsTheNestedExtensions) {
   const Supply mixed = {
-      ConstantSequence<Str, Str>{[](Int i) { return Decl{"p" + std::to_string(i), {}, "s1"}; }},
-      ConstantSequence<Str, Str>{[](Int i) { return Decl{"q" + std::to_string(i), {}, "s2"}; }, 5},
+      ConstantSequence<Str, Str>{[](Int i) {
+        return Decl{"p" + std::to_string(i), {}, "s1"};
+      }},
+      ConstantSequence<Str, Str>{[](Int i) {
+                                   return Decl{"q" + std::to_string(i), {}, "s2"};
+                                 },
+                                 5},
   };
   const Sig sig = {Decl{"p1", {}, "s1"}, Decl{"q0", {}, "s2"}, constant("a"), Decl{"p4", {}, "s1"}};
   std::mt19937 rng(7);
@@ -558,7 +592,9 @@ TYPED_TEST(FreshConstants, TakeTheFirstUndeclaredConstantsBeforeTheSignature) {
   const std::vector<Case> cases = {
       {"two", s, {2}, {constant("#0"), constant("#1"), constant("a"), unary("g")}},
       {"zero and negative", s, {0, -1}, s},
-      {"declared ones skipped", {constant("#1"), constant("a")}, {2},
+      {"declared ones skipped",
+       {constant("#1"), constant("a")},
+       {2},
        {constant("#0"), constant("#2"), constant("#1"), constant("a")}},
       {"nested levels, innermost first",
        s,

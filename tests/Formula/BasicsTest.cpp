@@ -16,9 +16,7 @@ namespace {
 
 // An atom that mentions system numbers 0..3 forwards and backwards, so that
 // every reference's renumbering shows in its text.
-Formula probe() {
-  return FRR2(R2Step({Fwd(0), Bwd(0), Fwd(1), Bwd(1), Fwd(2), Bwd(2), Fwd(5), Bwd(5)}), 0, 1);
-}
+Formula probe() { return FRR2(R2Step({Fwd(0), Bwd(0), Fwd(1), Bwd(1), Fwd(2), Bwd(2), Fwd(5), Bwd(5)}), 0, 1); }
 Formula stepAtom(std::vector<Trs> ts) { return FRR2(R2Step(std::move(ts)), 0, 1); }
 
 using tarn::support::fatalText;
@@ -36,8 +34,7 @@ TEST(Reindex, RestrictionsRenumberTheirBodies) {
   };
   const std::vector<Case> cases = {
       {probe(), probe()},
-      {FRestrict(probe(), {2, 0}),
-       stepAtom({Fwd(2), Bwd(2), Fwd(0), Bwd(0), Fwd(2), Bwd(2), Fwd(5), Bwd(5)})},
+      {FRestrict(probe(), {2, 0}), stepAtom({Fwd(2), Bwd(2), Fwd(0), Bwd(0), Fwd(2), Bwd(2), Fwd(5), Bwd(5)})},
       {FRestrict(probe(), {}), probe()},
       {FRestrict(FRestrict(probe(), {1}), {4, 7}),
        stepAtom({Fwd(7), Bwd(7), Fwd(7), Bwd(7), Fwd(2), Bwd(2), Fwd(5), Bwd(5)})},
@@ -45,9 +42,8 @@ TEST(Reindex, RestrictionsRenumberTheirBodies) {
       {FRestrict(FRestrict(stepAtom({Fwd(0), Fwd(1)}), {5}), {1}), stepAtom({Fwd(5), Fwd(1)})},
       {FRestrict(stepAtom({Fwd(0), Fwd(1)}), {3, 3}), stepAtom({Fwd(3), Fwd(3)})},
       {FNot(FExists(FForall(FExtendSig(FAnd({FRestrict(a, {4}), FOr({FRestrict(b, {6}), FAnd({}), FOr({})})}), 2)))),
-       FNot(FExists(FForall(FExtendSig(FAnd({FRR2(R2Step({Fwd(4)}), 0, 1),
-                                              FOr({FRR1(R1NF({Fwd(6)}), 0), FAnd({}), FOr({})})}),
-                                        2))))},
+       FNot(FExists(FForall(
+           FExtendSig(FAnd({FRR2(R2Step({Fwd(4)}), 0, 1), FOr({FRR1(R1NF({Fwd(6)}), 0), FAnd({}), FOr({})})}), 2))))},
       {FRestrict(FAnd({FTrue(), FFalse(), FRR1(R1Terms(), -4), FRR2(R2Eq(), 3, 2)}), {9}),
        FAnd({FTrue(), FFalse(), FRR1(R1Terms(), -4), FRR2(R2Eq(), 3, 2)})},
   };
@@ -63,15 +59,15 @@ TEST(Reindex, EveryRelationFormIsRenumberedAndNothingElseChanges) {
   const RR2_rel in = R2Union(
       R2GTT(AUnion(GInv(ARoot(t0)), AComp(ATrancl(GSteps(t0)), GComp(GTrancl(ARoot({})), ARoot(t0)))), PNonRoot,
             EStrictParallel),
-      R2Comp(R2Diag(R1Union(R1NF(t0), R1Inter(R1Inf(R2Join(t0)), R1Diff(R1Terms(), R1Fin(R2Meet(t0)))))),
-             R2Inter(R2Prod(R1Proj(-1, R2StepsNF(t0)), R1Terms()),
-                     R2Diff(R2Inv(R2Reflc(R2NonRootStepsEq(t0))), R2Eq()))));
+      R2Comp(
+          R2Diag(R1Union(R1NF(t0), R1Inter(R1Inf(R2Join(t0)), R1Diff(R1Terms(), R1Fin(R2Meet(t0)))))),
+          R2Inter(R2Prod(R1Proj(-1, R2StepsNF(t0)), R1Terms()), R2Diff(R2Inv(R2Reflc(R2NonRootStepsEq(t0))), R2Eq()))));
   const RR2_rel want = R2Union(
       R2GTT(AUnion(GInv(ARoot(t9)), AComp(ATrancl(GSteps(t9)), GComp(GTrancl(ARoot({})), ARoot(t9)))), PNonRoot,
             EStrictParallel),
-      R2Comp(R2Diag(R1Union(R1NF(t9), R1Inter(R1Inf(R2Join(t9)), R1Diff(R1Terms(), R1Fin(R2Meet(t9)))))),
-             R2Inter(R2Prod(R1Proj(-1, R2StepsNF(t9)), R1Terms()),
-                     R2Diff(R2Inv(R2Reflc(R2NonRootStepsEq(t9))), R2Eq()))));
+      R2Comp(
+          R2Diag(R1Union(R1NF(t9), R1Inter(R1Inf(R2Join(t9)), R1Diff(R1Terms(), R1Fin(R2Meet(t9)))))),
+          R2Inter(R2Prod(R1Proj(-1, R2StepsNF(t9)), R1Terms()), R2Diff(R2Inv(R2Reflc(R2NonRootStepsEq(t9))), R2Eq()))));
   const ReindexList l = restrictIndices(identityIndices(), {9, 8});
   EXPECT_EQ(toText(reindexRR2(l, in)), toText(want));
   EXPECT_EQ(reindexFormula(l, FExtendSig(FRR2(in, 4, 0), 3)), FExtendSig(FRR2(want, 4, 0), 3));
@@ -230,12 +226,13 @@ TEST(TrsRefs, ListsReferencesAsWritten) {
        {Bwd(4), Fwd(2), Fwd(6)}},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(trsRefs(cases[i].f), cases[i].want) << "case " << i;
-  EXPECT_EQ(trsRefsGTT(AUnion(GSteps({Bwd(1)}), ARoot({Fwd(0), Fwd(0)}))),
-            (std::vector<Trs>{Bwd(1), Fwd(0), Fwd(0)}));
+  EXPECT_EQ(trsRefsGTT(AUnion(GSteps({Bwd(1)}), ARoot({Fwd(0), Fwd(0)}))), (std::vector<Trs>{Bwd(1), Fwd(0), Fwd(0)}));
   EXPECT_EQ(trsRefsRR1(R1Union(R1NF({Fwd(3)}), R1Proj(0, R2StepsNF({Bwd(3)})))), (std::vector<Trs>{Fwd(3), Bwd(3)}));
   EXPECT_EQ(trsRefsRR2(R2Comp(R2Diag(R1NF({Fwd(1)})), R2Reflc(R2ParStep({Fwd(2)})))),
             (std::vector<Trs>{Fwd(1), Fwd(2)}));
-  EXPECT_EQ(fatalText([] { trsRefs(FRestrict(FRR2(R2Step({Fwd(2)}), 0, 1), {3, 5})); }),
+  EXPECT_EQ(fatalText([] {
+              trsRefs(FRestrict(FRR2(R2Step({Fwd(2)}), 0, 1), {3, 5}));
+            }),
             "restriction elimination: system position 2 beyond a list of 2 systems");
 }
 

@@ -76,9 +76,10 @@ template class tarn::formula::FormulaGrammar<ArchetypeReader>;
 template tarn::util::Reply<tarn::formula::Formula> tarn::formula::topFormulaGeneric(State&, ArchetypeReader&);
 template tarn::util::Reply<tarn::formula::Formula> tarn::formula::formulaGeneric(State&, ArchetypeReader&, BoundNames);
 template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomGeneric(State&, ArchetypeReader&, BoundNames);
-template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomChoiceGeneric(State&, ArchetypeReader&, BoundNames);
+template tarn::util::Reply<tarn::formula::Formula> tarn::formula::atomChoiceGeneric(State&, ArchetypeReader&,
+                                                                                    BoundNames);
 template tarn::util::Reply<tarn::formula::Formula> tarn::formula::restrictFormulaGeneric(State&, ArchetypeReader&,
-                                                                                              BoundNames, std::vector<Int>);
+                                                                                         BoundNames, std::vector<Int>);
 template tarn::util::Reply<tarn::formula::RR2_rel> tarn::formula::relationNameGeneric(State&, ArchetypeReader&);
 template tarn::util::Reply<tarn::formula::RR2_rel> tarn::formula::relationExprGeneric(State&, ArchetypeReader&);
 template tarn::util::Reply<tarn::formula::PropertyMacro> tarn::formula::property(State&, ArchetypeReader&);
@@ -463,9 +464,9 @@ TEST(GenericFormulaParser, LevelEntries) {
 
 TEST(GenericRelationParser, GivesExactlyTheResultsOfThePlainReader) {
   const std::vector<std::u32string> texts = {
-      U"->e+ x", U"->ex",  U"->bx",   U"<->*",  U"<->", U"<-",   U"!\u2190", U"<-!",  U"\u21fa",        U"=e<-",
-      U"=e<x",   U"e<x",   U"=>",     U"joinx", U"<=>", U" ->",  U"-|x",     U"",     U"~-> & (->* | =)", U"-> &",
-      U"(->",    U"~",     U"->=> ->", U"-> => ->", U"x"};
+      U"->e+ x", U"->ex", U"->bx",    U"<->*",     U"<->", U"<-",  U"!\u2190", U"<-!", U"\u21fa",          U"=e<-",
+      U"=e<x",   U"e<x",  U"=>",      U"joinx",    U"<=>", U" ->", U"-|x",     U"",    U"~-> & (->* | =)", U"-> &",
+      U"(->",    U"~",    U"->=> ->", U"-> => ->", U"x"};
   for (const std::vector<Int>& ts : {std::vector<Int>{0, 2}, std::vector<Int>{}}) {
     for (const auto& text : texts) {
       for (bool expr : {false, true}) {
@@ -563,8 +564,8 @@ TEST(GenericFormulaParser, RestrictionReplacesTheContextForItsOperandAlone) {
       // A quantifier body inside the operand is read under the replaced context.
       {"[2,5] forall x (CR(x) & x -> x)", {"read [0,1,2,3]", "enter [0,1] at 7", "read [0,1]", "leave at 32"}, true},
       {"[1,2] [1] CR & CR",
-       {"read [0,1,2,3]", "enter [0,1] at 7", "read [0,1]", "enter [0] at 11", "read [0]", "leave at 14",
-        "leave at 14", "read [0,1,2,3]"},
+       {"read [0,1,2,3]", "enter [0,1] at 7", "read [0,1]", "enter [0] at 11", "read [0]", "leave at 14", "leave at 14",
+        "read [0,1,2,3]"},
        true},
       {"{+1} [3] (x)", {"read [0,1,2,3]", "enter [0] at 10", "read [0]"}, false},
   };
@@ -602,8 +603,8 @@ TEST(GenericFormulaParser, AnAtomReadsTheContextBeforeEachGroupOfAlternatives) {
     int reads;
   };
   const std::vector<Case> cases = {
-      {"NF(x)", 1}, {"WN(x)", 1}, {"WN", 2}, {"GCE([0],[1])", 2}, {"CR", 4}, {"COM([0],[1])", 4},
-      {"+", 3},     {"x = x", 4}, {"x y", 4},     {"forall y (y -> x)", 7},
+      {"NF(x)", 1},        {"WN(x)", 1}, {"WN", 2},    {"GCE([0],[1])", 2}, {"CR", 4},
+      {"COM([0],[1])", 4}, {"+", 3},     {"x = x", 4}, {"x y", 4},          {"forall y (y -> x)", 7},
   };
   const BoundName x{U"x", nullptr};
   for (const auto& c : cases) {

@@ -83,17 +83,17 @@ TEST(DataTest, ListenAndPass) {
 }
 
 TEST(DataTest, StateGetPutTellWriter) {
-  auto m = then(put<MS, MS>([] {
-                  D d;
-                  d.nextStep = 40;
-                  return d;
-                }()),
-                then(tell<MS, MS>(Log{stepOf(1)}),
-                     then(writer<MS, MS>(0, Log{stepOf(2)}), state<MS, MS>([](const D& d) {
-                            D e = d;
-                            e.nextStep += 2;
-                            return std::pair<Int, D>(d.nextStep, std::move(e));
-                          }))));
+  auto m =
+      then(put<MS, MS>([] {
+             D d;
+             d.nextStep = 40;
+             return d;
+           }()),
+           then(tell<MS, MS>(Log{stepOf(1)}), then(writer<MS, MS>(0, Log{stepOf(2)}), state<MS, MS>([](const D& d) {
+                                                     D e = d;
+                                                     e.nextStep += 2;
+                                                     return std::pair<Int, D>(d.nextStep, std::move(e));
+                                                   }))));
   D d;
   Log w;
   EXPECT_EQ(m.run(Env{}, d, w), 40);

@@ -51,7 +51,8 @@ bool holds(const DecisionSystem& s, const std::string& text, DecisionSettings se
 std::string show(const DecisionSystem& s) {
   if (s.empty()) return "(no rules)";
   std::string out;
-  for (const auto& r : s) out += (out.empty() ? "" : ", ") + support::showTerm(r.lhs) + " -> " + support::showTerm(r.rhs);
+  for (const auto& r : s)
+    out += (out.empty() ? "" : ", ") + support::showTerm(r.lhs) + " -> " + support::showTerm(r.rhs);
   return out;
 }
 
@@ -101,14 +102,10 @@ struct Identity {
   const char* right;
 };
 const std::vector<Identity> kIdentities = {
-    {"forall x (<P> => x = x)", "forall x (x = x)"},
-    {"forall x (x = x <=> <P>)", "<P>"},
-    {"forall x (<Q> | <P>)", "forall x (<Q>) | <P>"},
-    {"exists x (<Q> & <P>)", "exists x (<Q>) & <P>"},
-    {"exists x (<Q> & ~ <B>)", "exists x (~ <B> & <Q>)"},
-    {"exists x (<P> & ~ <Q>)", "exists x (~ <Q> & <P>)"},
-    {"exists x ({+1} <Q>)", "exists x (x = x & {+1} <Q>)"},
-    {"{+1} forall x (<Q>)", "{+1} forall x (x = x & <Q>)"},
+    {"forall x (<P> => x = x)", "forall x (x = x)"},        {"forall x (x = x <=> <P>)", "<P>"},
+    {"forall x (<Q> | <P>)", "forall x (<Q>) | <P>"},       {"exists x (<Q> & <P>)", "exists x (<Q>) & <P>"},
+    {"exists x (<Q> & ~ <B>)", "exists x (~ <B> & <Q>)"},   {"exists x (<P> & ~ <Q>)", "exists x (~ <Q> & <P>)"},
+    {"exists x ({+1} <Q>)", "exists x (x = x & {+1} <Q>)"}, {"{+1} forall x (<Q>)", "{+1} forall x (x = x & <Q>)"},
 };
 
 class DecisionIdentities : public ::testing::TestWithParam<Setting> {};

@@ -28,15 +28,13 @@ TYPED_TEST_SUITE(FormulaDecision, kinds::SymbolKinds, kinds::KindNames);
 const std::vector<Trs> R = {Fwd(0)};
 const std::vector<Trs> RB = {Fwd(0), Bwd(0)};
 
-
 Formula implies(Formula a, Formula b) { return FOr({FNot(std::move(a)), std::move(b)}); }
 Formula forall3(Formula f) { return FForall(FForall(FForall(std::move(f)))); }
 
 // Written out by hand, with variables x = 2, y = 1, z = 0 (innermost) where
 // three are bound.
 Formula crByHand() {
-  return FExtendSig(forall3(implies(FAnd({FRR2(R2StepsEq(R), 0, 2), FRR2(R2StepsEq(R), 0, 1)}),
-                                    FRR2(R2Join(R), 2, 1))),
+  return FExtendSig(forall3(implies(FAnd({FRR2(R2StepsEq(R), 0, 2), FRR2(R2StepsEq(R), 0, 1)}), FRR2(R2Join(R), 2, 1))),
                     util::freshConstantCount(util::Property::CR));
 }
 Formula wcrByHand() {
@@ -76,18 +74,12 @@ TYPED_TEST(FormulaDecision, KnownAnswers) {
   const SystemS kleene = {rule(c("a"), c("b")), rule(c("b"), c("a")), rule(c("a"), c("c")), rule(c("b"), c("d"))};
   const SystemS collapse = {rule(app("f", v("x")), c("a"))};
   const std::vector<Known> cases = {
-      {"fork CR", abc, fork, "CR", false},
-      {"fork WCR", abc, fork, "WCR", false},
-      {"fork UNR", abc, fork, "UNR", false},
-      {"fork SN", abc, fork, "SN", true},
-      {"kleene WCR", abcd, kleene, "WCR", true},
-      {"kleene CR", abcd, kleene, "CR", false},
-      {"kleene WN", abcd, kleene, "WN", true},
-      {"kleene SN", abcd, kleene, "SN", false},
-      {"collapse CR", af, collapse, "CR", true},
-      {"collapse WCR", af, collapse, "WCR", true},
-      {"collapse UNC", af, collapse, "UNC", true},
-      {"collapse NFP", af, collapse, "NFP", true},
+      {"fork CR", abc, fork, "CR", false},         {"fork WCR", abc, fork, "WCR", false},
+      {"fork UNR", abc, fork, "UNR", false},       {"fork SN", abc, fork, "SN", true},
+      {"kleene WCR", abcd, kleene, "WCR", true},   {"kleene CR", abcd, kleene, "CR", false},
+      {"kleene WN", abcd, kleene, "WN", true},     {"kleene SN", abcd, kleene, "SN", false},
+      {"collapse CR", af, collapse, "CR", true},   {"collapse WCR", af, collapse, "WCR", true},
+      {"collapse UNC", af, collapse, "UNC", true}, {"collapse NFP", af, collapse, "NFP", true},
       {"collapse SN", af, collapse, "SN", true},
   };
   for (const auto& tc : cases) {
@@ -235,9 +227,11 @@ void expectBruteForceAnswers(const CompilerSettings* setting) {
     for (const auto& [name, f] : formulas) {
       const bool want = bf.holds(f);
       const bool got = setting ? decide<K>(f, abc, {sys}, *setting) : decide<K>(f, abc, {sys});
-      EXPECT_EQ(got, want) << name << (setting ? std::string(", ") + setting->name : std::string()) << " for a system of "
-                           << sys.size() << " rules, first "
-                           << (sys.empty() ? std::string("-") : sys[0].lhs.isVar() ? "x" : sys[0].lhs.symbol());
+      EXPECT_EQ(got, want) << name << (setting ? std::string(", ") + setting->name : std::string())
+                           << " for a system of " << sys.size() << " rules, first "
+                           << (sys.empty()          ? std::string("-")
+                               : sys[0].lhs.isVar() ? "x"
+                                                    : sys[0].lhs.symbol());
       holds += got;
       ++checked;
     }

@@ -120,15 +120,27 @@ TEST(FormulaLexer, Identifiers) {
     ParseError error;
   };
   const std::vector<Case> cases = {
-      {U"x1y2", "consumed ok", U"x1y2", U"",
+      {U"x1y2",
+       "consumed ok",
+       U"x1y2",
+       U"",
        {at(5), {expectMsg("letter or digit"), sysUnExpect(""), expectMsg("white space"), sysUnExpect("")}}},
-      {U"x_1", "consumed ok", U"x", U"_1",
+      {U"x_1",
+       "consumed ok",
+       U"x",
+       U"_1",
        {at(2), {expectMsg("letter or digit"), sysUnExpect("\"_\""), expectMsg("white space"), sysUnExpect("\"_\"")}}},
-      {U"x'", "consumed ok", U"x", U"'",
+      {U"x'",
+       "consumed ok",
+       U"x",
+       U"'",
        {at(2), {expectMsg("letter or digit"), sysUnExpect("\"'\""), expectMsg("white space"), sysUnExpect("\"'\"")}}},
       {U"x   =y", "consumed ok", U"x", U"=y", {at(5), {expectMsg("space"), sysUnExpect("\"=\"")}}},
       {U"\u03b1\u03b2 ", "consumed ok", U"\u03b1\u03b2", U"", {at(4), {expectMsg("space"), sysUnExpect("")}}},
-      {U"xjoin", "consumed ok", U"xjoin", U"",
+      {U"xjoin",
+       "consumed ok",
+       U"xjoin",
+       U"",
        {at(6), {expectMsg("letter or digit"), sysUnExpect(""), expectMsg("white space"), sysUnExpect("")}}},
       {U"1x", "empty error", U"", U"", {at(1), {expectMsg("letter"), sysUnExpect("\"1\"")}}},
       {U"", "empty error", U"", U"", {at(1), {expectMsg("letter"), sysUnExpect("")}}},
@@ -155,8 +167,8 @@ TEST(FormulaLexer, CommaIdentifiers) {
   EXPECT_EQ(none.error, (ParseError{at(1), {expectMsg("\",\""), sysUnExpect("\"(\"")}}));
   const auto broken = run(U", (", commaIdentifiers);
   EXPECT_EQ(broken.outcome, "consumed error");
-  EXPECT_EQ(broken.error, (ParseError{at(3), {expectMsg("space"), sysUnExpect("\"(\""), expectMsg("letter"),
-                                               sysUnExpect("\"(\"")}}));
+  EXPECT_EQ(broken.error,
+            (ParseError{at(3), {expectMsg("space"), sysUnExpect("\"(\""), expectMsg("letter"), sysUnExpect("\"(\"")}}));
 }
 
 TEST(FormulaLexer, BoundVariables) {
@@ -239,16 +251,11 @@ TEST(FormulaLexer, NumberLists) {
     std::vector<Int> value;
   };
   const std::vector<Case> cases = {
-      {U"[0,1]", "consumed ok", {0, 1}},
-      {U"[ 0 , 1 ]", "consumed ok", {0, 1}},
-      {U"[0 ,1 ]", "consumed ok", {0, 1}},
-      {U"[1,1,0]", "consumed ok", {1, 1, 0}},
-      {U"[007]", "consumed ok", {7}},
-      {U"[]", "consumed error", {}},
-      {U"[0,]", "consumed error", {}},
-      {U"[0 1]", "consumed error", {}},
-      {U"[0", "consumed error", {}},
-      {U"0]", "empty error", {}},
+      {U"[0,1]", "consumed ok", {0, 1}},   {U"[ 0 , 1 ]", "consumed ok", {0, 1}},
+      {U"[0 ,1 ]", "consumed ok", {0, 1}}, {U"[1,1,0]", "consumed ok", {1, 1, 0}},
+      {U"[007]", "consumed ok", {7}},      {U"[]", "consumed error", {}},
+      {U"[0,]", "consumed error", {}},     {U"[0 1]", "consumed error", {}},
+      {U"[0", "consumed error", {}},       {U"0]", "empty error", {}},
   };
   for (const auto& c : cases) {
     const auto r = run(c.text, numberList);
@@ -258,12 +265,14 @@ TEST(FormulaLexer, NumberLists) {
     }
   }
   const auto blank = run(U"[0 1]", numberList);
-  EXPECT_EQ(blank.error, (ParseError{at(4), {expectMsg("space"), sysUnExpect("\"1\""), expectMsg("\",\""),
-                                             sysUnExpect("\"1\""), expectMsg("\"]\""), sysUnExpect("\"1\"")}}));
+  EXPECT_EQ(blank.error, (ParseError{at(4),
+                                     {expectMsg("space"), sysUnExpect("\"1\""), expectMsg("\",\""),
+                                      sysUnExpect("\"1\""), expectMsg("\"]\""), sysUnExpect("\"1\"")}}));
   EXPECT_EQ(tarn::util::showParseError(blank.error),
             "\"<formula>\" (line 1, column 4):\nunexpected \"1\"\nexpecting space, \",\" or \"]\"");
-  EXPECT_EQ(run(U"[0,]", numberList).error, (ParseError{at(4), {expectMsg("white space"), sysUnExpect("\"]\""),
-                                                                 expectMsg("digit"), sysUnExpect("\"]\"")}}));
+  EXPECT_EQ(
+      run(U"[0,]", numberList).error,
+      (ParseError{at(4), {expectMsg("white space"), sysUnExpect("\"]\""), expectMsg("digit"), sysUnExpect("\"]\"")}}));
 }
 
 TEST(FormulaLexer, SystemArgumentsAndSignatureExtension) {
@@ -288,7 +297,7 @@ TEST(FormulaLexer, SystemArgumentsAndSignatureExtension) {
     Int count;
   };
   const std::vector<Case> cases = {
-      {U"{+2}", "consumed ok", 2}, {U"{+ 2 }", "consumed ok", 2}, {U"{ +2}", "empty error", 0},
+      {U"{+2}", "consumed ok", 2},   {U"{+ 2 }", "consumed ok", 2}, {U"{ +2}", "empty error", 0},
       {U"{+}", "consumed error", 0}, {U"{+2", "consumed error", 0},
   };
   for (const auto& c : cases) {
@@ -353,10 +362,10 @@ TEST(FormulaLexer, KeywordErrors) {
   // Every spelling's mismatch, in list order, at the start position.
   const auto partial = run(U"->x", [](State& s) { return keyword(s, relationOperatorSpellings()[0]); });
   EXPECT_EQ(partial.outcome, "empty error");
-  EXPECT_EQ(partial.error, (ParseError{at(1), {expectMsg("\"->e+\""), sysUnExpect("\"x\""),
-                                               expectMsg("\"->\\949+\""), sysUnExpect("\"x\""),
-                                               expectMsg("\"\\8594e+\""), sysUnExpect("\"-\""),
-                                               expectMsg("\"\\8594\\949+\""), sysUnExpect("\"-\"")}}));
+  EXPECT_EQ(partial.error, (ParseError{at(1),
+                                       {expectMsg("\"->e+\""), sysUnExpect("\"x\""), expectMsg("\"->\\949+\""),
+                                        sysUnExpect("\"x\""), expectMsg("\"\\8594e+\""), sysUnExpect("\"-\""),
+                                        expectMsg("\"\\8594\\949+\""), sysUnExpect("\"-\"")}}));
   const auto atEnd = run(U"-", [](State& s) { return keyword(s, commaSpellings()); });
   EXPECT_EQ(atEnd.error, (ParseError{at(1), {expectMsg("\",\""), sysUnExpect("\"-\"")}}));
   const SpellingList none;
@@ -442,7 +451,7 @@ TEST(FormulaRelationName, LongestSpellingWinsAndTheRestIsLeft) {
     std::u32string rest;
   };
   const std::vector<Case> cases = {
-      {U"->ex", R2RootStep(F), U"x"},         // no word boundary after "->e"
+      {U"->ex", R2RootStep(F), U"x"},  // no word boundary after "->e"
       {U"->bex", R2NonRootStep(F), U"x"},
       {U"->x", R2Step(F), U"x"},
       {U"-> e", R2Step(F), U"e"},
@@ -507,7 +516,8 @@ TEST(FormulaRelationName, FailureExpectsRelationWithEverySpellingsMismatch) {
     EXPECT_EQ(r.error.pos, at(1));
     EXPECT_EQ(r.error.messages[0], expectMsg("relation"));
   }
-  EXPECT_EQ(tarn::util::showParseError(x.error), "\"<formula>\" (line 1, column 1):\nunexpected \"x\"\nexpecting relation");
+  EXPECT_EQ(tarn::util::showParseError(x.error),
+            "\"<formula>\" (line 1, column 1):\nunexpected \"x\"\nexpecting relation");
 }
 
 // ---------------------------------------------------------------- folds
@@ -580,17 +590,11 @@ TEST(FormulaRelationExpr, OutcomesAndWhatIsLeft) {
     std::u32string rest;
   };
   const std::vector<Case> cases = {
-      {U"-> ->", "consumed ok", U"->"},       // two names: the second is left
-      {U"->=> ->", "consumed ok", U"> ->"},   // "->=" is one name
-      {U"-> => ->", "consumed ok", U""},
-      {U"->, x", "consumed ok", U", x"},
-      {U"", "empty error", U""},
-      {U"x", "empty error", U""},
-      {U"-> &", "consumed error", U""},
-      {U"-> & x", "consumed error", U""},
-      {U"~", "consumed error", U""},
-      {U"~x", "consumed error", U""},
-      {U"(->", "consumed error", U""},
+      {U"-> ->", "consumed ok", U"->"},      // two names: the second is left
+      {U"->=> ->", "consumed ok", U"> ->"},  // "->=" is one name
+      {U"-> => ->", "consumed ok", U""},    {U"->, x", "consumed ok", U", x"}, {U"", "empty error", U""},
+      {U"x", "empty error", U""},           {U"-> &", "consumed error", U""},  {U"-> & x", "consumed error", U""},
+      {U"~", "consumed error", U""},        {U"~x", "consumed error", U""},    {U"(->", "consumed error", U""},
       {U"()", "consumed error", U""},
   };
   for (const auto& c : cases) {
@@ -655,9 +659,13 @@ TEST(FormulaLexer, TokenParsers) {
     ParseError error;
   };
   const std::vector<Multi> multis = {
-      {impliesSymbol, U"=>", U"=x",
+      {impliesSymbol,
+       U"=>",
+       U"=x",
        {at(1), {expectMsg("\"=>\""), sysUnExpect("\"x\""), expectMsg("\"\\8658\""), sysUnExpect("\"=\"")}}},
-      {iffSymbol, U"\u21d4", U"<=",
+      {iffSymbol,
+       U"\u21d4",
+       U"<=",
        {at(1), {expectMsg("\"<=>\""), sysUnExpect(""), expectMsg("\"\\8660\""), sysUnExpect("\"<\"")}}},
       {openExtension, U"{+", U"{ +", {at(1), {expectMsg("\"{+\""), sysUnExpect("\" \"")}}},
   };

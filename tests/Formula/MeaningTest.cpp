@@ -31,8 +31,8 @@ const std::vector<RR2_rel>& rels() {
 }
 
 struct Model {
-  std::map<RR1_rel, std::vector<bool>> unary;  // element -> member
-  std::map<RR2_rel, std::vector<bool>> binary; // x * kElems + y -> related
+  std::map<RR1_rel, std::vector<bool>> unary;   // element -> member
+  std::map<RR2_rel, std::vector<bool>> binary;  // x * kElems + y -> related
 
   explicit Model(std::mt19937& rng) {
     std::bernoulli_distribution coin(0.5);
@@ -51,8 +51,7 @@ struct Model {
     auto val = [&](Int v) { return env[static_cast<std::size_t>(v)]; };
     switch (f.tag()) {
       case Formula::Tag::FRR1: return unary.at(f.a())[static_cast<std::size_t>(val(f.x()))];
-      case Formula::Tag::FRR2:
-        return binary.at(f.r())[static_cast<std::size_t>(val(f.x()) * kElems + val(f.y()))];
+      case Formula::Tag::FRR2: return binary.at(f.r())[static_cast<std::size_t>(val(f.x()) * kElems + val(f.y()))];
       case Formula::Tag::FAnd:
         for (Formula g : f.list())
           if (!eval(g, env)) return false;
@@ -90,11 +89,14 @@ struct Gen {
     const int k = depth <= 0 ? pick(4) : pick(10);
     const Int vars = binders + kFree;
     switch (k) {
-      case 0: case 1: return FRR1(sets()[static_cast<std::size_t>(pick(3))], pick(static_cast<int>(vars)));
-      case 2: return FRR2(rels()[static_cast<std::size_t>(pick(3))], pick(static_cast<int>(vars)),
-                          pick(static_cast<int>(vars)));
+      case 0:
+      case 1: return FRR1(sets()[static_cast<std::size_t>(pick(3))], pick(static_cast<int>(vars)));
+      case 2:
+        return FRR2(rels()[static_cast<std::size_t>(pick(3))], pick(static_cast<int>(vars)),
+                    pick(static_cast<int>(vars)));
       case 3: return pick(2) ? FTrue() : FFalse();
-      case 4: case 5: {
+      case 4:
+      case 5: {
         std::vector<Formula> fs;
         for (int i = pick(4); i > 0; --i) fs.push_back(formula(depth - 1, binders));
         return k == 4 ? FAnd(fs) : FOr(fs);
@@ -145,10 +147,18 @@ struct Census {
 void census(const Formula& f, Census& c) {
   using T = Formula::Tag;
   switch (f.tag()) {
-    case T::FExists: case T::FForall: ++c.quantifiers; census(f.body(), c); break;
-    case T::FExtendSig: ++c.extensions; census(f.body(), c); break;
+    case T::FExists:
+    case T::FForall:
+      ++c.quantifiers;
+      census(f.body(), c);
+      break;
+    case T::FExtendSig:
+      ++c.extensions;
+      census(f.body(), c);
+      break;
     case T::FNot: census(f.body(), c); break;
-    case T::FAnd: case T::FOr:
+    case T::FAnd:
+    case T::FOr:
       ++c.lists;
       c.listItems += static_cast<int>(f.list().size());
       for (Formula g : f.list()) census(g, c);

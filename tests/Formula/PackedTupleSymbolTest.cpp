@@ -168,8 +168,11 @@ bool plainLess(const Tr& a, const Tr& b) {
 TEST(PackedTupleSymbol, TransitionsSortAsByTheirEntries) {
   std::mt19937 rng(13);
   const std::vector<std::optional<DecisionSymbol>> pool = {
-      std::nullopt, DecisionSymbol::freshConstant(0), DecisionSymbol::programSymbol(0),
-      DecisionSymbol::programSymbol(1), DecisionSymbol{std::numeric_limits<std::int64_t>::max()},
+      std::nullopt,
+      DecisionSymbol::freshConstant(0),
+      DecisionSymbol::programSymbol(0),
+      DecisionSymbol::programSymbol(1),
+      DecisionSymbol{std::numeric_limits<std::int64_t>::max()},
       DecisionSymbol{std::numeric_limits<std::int64_t>::max() - 1}};
   auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   for (int round = 0; round < 200; ++round) {

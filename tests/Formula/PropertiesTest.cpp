@@ -19,19 +19,19 @@ TEST(PropertyFormulas, OneSystemTrees) {
                                          FRR2(R2Comp(R2StepsEq(f0), R2StepsEq(b0)), 0, 1)})));
   const std::vector<Trs> f11{Fwd(1), Fwd(1)};
   EXPECT_EQ(wcrFormula({1, 1}), FForall(FOr({FNot(FRR2(R2Comp(R2Inv(R2Step(f11)), R2Step(f11)), 0, 1)),
-                                              FRR2(R2Comp(R2StepsEq(f11), R2Inv(R2StepsEq(f11))), 0, 1)})));
+                                             FRR2(R2Comp(R2StepsEq(f11), R2Inv(R2StepsEq(f11))), 0, 1)})));
   EXPECT_EQ(scrFormula({0}), FForall(FOr({FNot(FRR2(R2Comp(R2Inv(R2Step(f0)), R2Step(f0)), 0, 1)),
                                           FRR2(R2Comp(R2Reflc(R2Step(f0)), R2Inv(R2StepsEq(f0))), 0, 1)})));
-  EXPECT_EQ(unrFormula({0}), FForall(FOr({FNot(FRR2(R2Comp(R2Inv(R2StepsNF(f0)), R2StepsNF(f0)), 0, 1)),
-                                          FRR2(R2Eq(), 0, 1)})));
+  EXPECT_EQ(unrFormula({0}),
+            FForall(FOr({FNot(FRR2(R2Comp(R2Inv(R2StepsNF(f0)), R2StepsNF(f0)), 0, 1)), FRR2(R2Eq(), 0, 1)})));
   const std::vector<Trs> f01{Fwd(0), Fwd(1)};
   const std::vector<Trs> fb01{Fwd(0), Fwd(1), Bwd(0), Bwd(1)};
   EXPECT_EQ(uncFormula({0, 1}),
             FForall(FOr({FNot(FAnd({FRR2(R2Prod(R1NF(f01), R1NF(f01)), 0, 1), FNot(FRR2(R2Eq(), 0, 1))})),
                          FNot(FRR2(R2StepsEq(fb01), 0, 1))})));
   // The only tree with the indices 1 0.
-  EXPECT_EQ(nfpFormula({0}), FForall(FOr({FNot(FRR2(R2Comp(R2Step(b0), R2StepsNF(f0)), 1, 0)),
-                                          FRR2(R2StepsEq(f0), 1, 0)})));
+  EXPECT_EQ(nfpFormula({0}),
+            FForall(FOr({FNot(FRR2(R2Comp(R2Step(b0), R2StepsNF(f0)), 1, 0)), FRR2(R2StepsEq(f0), 1, 0)})));
   // Empty lists still give the trees.
   EXPECT_EQ(crFormula({}), FForall(FOr({FNot(FRR2(R2Comp(R2Step({}), R2StepsEq({})), 0, 1)),
                                         FRR2(R2Comp(R2StepsEq({}), R2StepsEq({})), 0, 1)})));
@@ -129,7 +129,7 @@ TEST(PropertyKeywords, PropertyParser) {
     bool consumed;
   };
   const std::vector<Bad> bad = {
-      {U"cr", false}, {U"Cr", false}, {U"NF", false}, {U"U", false}, {U"", false},
+      {U"cr", false},           {U"Cr", false},         {U"NF", false}, {U"U", false},      {U"", false},
       {U"COMX([0],[1])", true}, {U"COM([0],[1]", true}, {U"COM", true}, {U"CE([0])", true},
   };
   for (const auto& b : bad) {
@@ -138,8 +138,11 @@ TEST(PropertyKeywords, PropertyParser) {
     EXPECT_EQ(r.consumed, b.consumed) << tarn::util::encodeUtf8(b.text);
   }
   // Inside a replaced context the one-system keywords see its systems.
-  const auto inner = reader.withContext([](const ParseContext& c) { return ParseContext{{7}, c.propertyConstants}; },
-                                        [&] { return run(U"CR", property01).first; });
+  const auto inner = reader.withContext(
+      [](const ParseContext& c) {
+        return ParseContext{{7}, c.propertyConstants};
+      },
+      [&] { return run(U"CR", property01).first; });
   EXPECT_EQ(*inner.value, (PropertyMacro{Property::CR, FForall(crFormula({7}))}));
 }
 #if defined(__GNUC__) && !defined(__clang__)

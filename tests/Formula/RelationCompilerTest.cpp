@@ -16,13 +16,13 @@
 namespace tarn::formula {
 namespace {
 
+using rrn::testing::show;
+using rrn::testing::STerm;
 using testing::C;
 using testing::Oracle;
 using testing::R;
 using testing::System;
 using testing::V;
-using rrn::testing::STerm;
-using rrn::testing::show;
 
 using kinds::Kit;
 using Str = std::string;
@@ -139,15 +139,25 @@ TYPED_TEST(SelectTrsTest, IndexOutOfBounds) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {two, {Fwd(2)}, "TRS index 2 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+      {two,
+       {Fwd(2)},
+       "TRS index 2 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
-      {two, {Bwd(-1)}, "TRS index -1 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+      {two,
+       {Bwd(-1)},
+       "TRS index -1 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
-      {two, {Fwd(5), Fwd(7)}, "TRS index 5 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+      {two,
+       {Fwd(5), Fwd(7)},
+       "TRS index 5 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
-      {two, {Fwd(0), Fwd(9)}, "TRS index 9 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+      {two,
+       {Fwd(0), Fwd(9)},
+       "TRS index 9 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
-      {{}, {Fwd(0)}, "TRS index 0 out of bounds (0..<0)\nCallStack (from HasCallStack):\n"
+      {{},
+       {Fwd(0)},
+       "TRS index 0 out of bounds (0..<0)\nCallStack (from HasCallStack):\n"
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
   };
   for (const auto& c : cases) EXPECT_EQ(fatalText([&] { selectTrs(c.systems, c.refs); }), c.text);
@@ -174,7 +184,10 @@ TYPED_TEST(MinimizeRRnTest, ReducesWithoutRenumbering) {
   };
   const std::vector<Case> cases = {
       // 2 and 4 lie on an epsilon cycle and become one state; 4 accepts b.
-      {"cycle", {{2}, {{a, {}, 2}, {b, {}, 4}, {f, {2}, 2}}, {{2, 4}, {4, 2}}}, {1}, {{a, {}, 1}, {b, {}, 1}, {f, {1}, 1}}},
+      {"cycle",
+       {{2}, {{a, {}, 2}, {b, {}, 4}, {f, {2}, 2}}, {{2, 4}, {4, 2}}},
+       {1},
+       {{a, {}, 1}, {b, {}, 1}, {f, {1}, 1}}},
       // 3 is unproductive, 5 unreachable from a final state; 7 keeps its number.
       {"trim", {{7}, {{f, {3}, 7}, {a, {}, 7}, {b, {}, 5}}, {}}, {7}, {{a, {}, 7}}},
       // Epsilon 1 -> 6 without a cycle: the transition into 1 is copied to 6.
@@ -411,12 +424,16 @@ TYPED_TEST(RelationFrameTest, FailureLeavesNoEntry) {
   const auto systems = X::systems({{R(C("a"), C("b"))}, {}});
   const RC rc(sig, systems);
   D d;
-  EXPECT_EQ(fatalText([&] { rc.compileRR2(d, R2Steps({Fwd(1), Bwd(2)})); }), "TRS index 2 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
-       "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
+  EXPECT_EQ(fatalText([&] {
+              rc.compileRR2(d, R2Steps({Fwd(1), Bwd(2)}));
+            }),
+            "TRS index 2 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+            "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
   EXPECT_FALSE(d.rr2Cache.contains(sig, R2Steps({Fwd(1), Bwd(2)})));
   EXPECT_FALSE(d.gttCache.contains(sig, ARoot({Fwd(1), Bwd(2)})));
-  EXPECT_EQ(fatalText([&] { rc.compileRR1(d, R1NF({Fwd(3)})); }), "TRS index 3 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
-       "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
+  EXPECT_EQ(fatalText([&] { rc.compileRR1(d, R1NF({Fwd(3)})); }),
+            "TRS index 3 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+            "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
   // Only the terms, which the lifted step compiles before its transducer.
   EXPECT_EQ(d.rr1Cache.size(), 1u);
   EXPECT_TRUE(d.rr1Cache.contains(sig, R1Terms()));
@@ -578,8 +595,7 @@ TYPED_TEST(UnaryCompilerTest, SetsAgainstDirectReading) {
       {R1NF({Fwd(0), Fwd(1)}), [&](const STerm& t) { return o0.normalForm(t) && o1.normalForm(t); }, "NF 0 1"},
       {R1NF({}), [](const STerm&) { return true; }, "NF none"},
       {R1Proj(0, R2Step({Fwd(1)})), [&](const STerm& t) { return !o1.normalForm(t); }, "reducible"},
-      {R1Proj(1, R2Step({Fwd(1)})), [](const STerm& t) { return leaf(t) == "b"; },
-       "reducts of a -> b"},
+      {R1Proj(1, R2Step({Fwd(1)})), [](const STerm& t) { return leaf(t) == "b"; }, "reducts of a -> b"},
       // a -> f(x) relates a, and every term containing a, to infinitely many.
       {R1Inf(R2Step({Bwd(0)})), hasA, "inf"},
       {R1Fin(R2Step({Bwd(0)})), [&](const STerm& t) { return !hasA(t); }, "fin"},
@@ -624,7 +640,8 @@ TYPED_TEST(UnaryCompilerTest, SecondOperandFromCache) {
   D d;
   const auto u = rc.compileRR1(d, R1Union(R1NF({Fwd(0)}), R1NF({Fwd(0)})));
   EXPECT_EQ(d.rr1Cache.size(), 2u);
-  expectTerms(*u, universe(2), [](const STerm& t) { return leaf(t) != "a"; }, "union self");
+  expectTerms(
+      *u, universe(2), [](const STerm& t) { return leaf(t) != "a"; }, "union self");
 }
 
 // ---------------------------------------------------------------- binary, by direct rewriting
@@ -700,8 +717,7 @@ TYPED_TEST(BinaryCompilerTest, StepRelationsAgainstDirectRewriting) {
         {R2RootSteps(ts), rootPlus},
         {R2RootStepsEq(ts), o.pairs([&](const STerm& s, const STerm& t) { return s == t || in(rootPlus, s, t); })},
         {R2NonRootStep(ts), o.pairs([&](const STerm& s, const STerm& t) { return o.nonRootStep(s, t); })},
-        {R2NonRootStepEq(ts),
-         o.pairs([&](const STerm& s, const STerm& t) { return s == t || o.nonRootStep(s, t); })},
+        {R2NonRootStepEq(ts), o.pairs([&](const STerm& s, const STerm& t) { return s == t || o.nonRootStep(s, t); })},
         {R2NonRootSteps(ts), lifted(plus, true)},
         {R2NonRootStepsEq(ts), nonRootEq},
         {R2Join(ts), o.pairs([&](const STerm& s, const STerm& t) {
@@ -750,8 +766,7 @@ TYPED_TEST(BinaryCompilerTest, StepRelationsAgainstDirectRewriting) {
          o.pairs([&](const STerm& s, const STerm& t) { return o.step(s, t) || o.step(t, s) || s == t; })},
         {R2Union(R2Union(R2Step(ts), R2Eq()), R2Union(R2Eq(), R2Union(R2Step(ts), R2Inv(R2Step(ts))))),
          o.pairs([&](const STerm& s, const STerm& t) { return o.step(s, t) || o.step(t, s) || s == t; })},
-        {R2Inter(R2Union(R2Step(ts), R2Inv(R2Step(ts))), R2Union(R2Eq(), R2Union(R2Eq(), R2Step(ts)))),
-         o.pairs(step)},
+        {R2Inter(R2Union(R2Step(ts), R2Inv(R2Step(ts))), R2Union(R2Eq(), R2Union(R2Eq(), R2Step(ts)))), o.pairs(step)},
         {R2Union(R2Diff(R2Steps(ts), R2Step(ts)), R2Union(R2Step(ts), R2Step(ts))), plus},
         {R2Union(R2Step(ts), R2Inv(R2Step(ts))),
          o.pairs([&](const STerm& s, const STerm& t) { return o.step(s, t) || o.step(t, s); })},
@@ -962,12 +977,14 @@ TYPED_TEST(TransducerCompilerTest, RootPairsOfTransducerForms) {
   const std::vector<Case> cases = {
       {a, o.pairs(root)},
       {GInv(a), o.pairs([&](const STerm& s, const STerm& t) { return o.rootStep(t, s); })},
-      {AUnion(a, GInv(a)), o.pairs([&](const STerm& s, const STerm& t) { return o.rootStep(s, t) || o.rootStep(t, s); })},
+      {AUnion(a, GInv(a)),
+       o.pairs([&](const STerm& s, const STerm& t) { return o.rootStep(s, t) || o.rootStep(t, s); })},
       {ATrancl(a), rootPlus},
   };
   for (std::size_t i = 0; i < cases.size(); ++i) {
     D d;
-    expectPairs(*rc.compileRR2(d, R2GTT(cases[i].g, PRoot, ESingle)), u, cases[i].want, "root pairs " + std::to_string(i));
+    expectPairs(*rc.compileRR2(d, R2GTT(cases[i].g, PRoot, ESingle)), u, cases[i].want,
+                "root pairs " + std::to_string(i));
   }
   // The anchored composition holds the composed root pairs. Its construction
   // (the operands' union with copies for the composition pairs) keeps the

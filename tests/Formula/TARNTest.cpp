@@ -204,8 +204,8 @@ TEST(FormulaGrammar, ANullFreshConstantFunctionIsRefused) {
 TEST(FormulaGrammar, RestrictionKeepsTheFreshConstantFunction) {
   const auto r = parseFormula(seven, {4}, "[1] CR & WCR");
   ASSERT_EQ(r.index(), 1u) << describe(r);
-  EXPECT_EQ(std::get<1>(r), FAnd({FRestrict(FExtendSig(FForall(crFormula({0})), 7), {1}),
-                                  FExtendSig(FForall(wcrFormula({4})), 3)}));
+  EXPECT_EQ(std::get<1>(r),
+            FAnd({FRestrict(FExtendSig(FForall(crFormula({0})), 7), {1}), FExtendSig(FForall(wcrFormula({4})), 3)}));
 }
 
 TEST(FormulaGrammar, TermPredicates) {
@@ -227,15 +227,14 @@ TEST(FormulaGrammar, TermPredicates) {
        FForall(FForall(FForall(FForall(FOr({FNot(FAnd({FRR2(one, 3, 0), FRR2(one, 3, 1)})), FRR2(joinable, 0, 1)})))))},
       {"forall x, y (NF(x))", FForall(FForall(FRR1(R1NF(f02), 1)))},
       {"forall x, y (SN(x))",
-       FForall(FForall(FAnd({FForall(FOr({FNot(FRR2(many, 2, 0)), FNot(FRR2(R2Steps(f02), 0, 0))})),
-                             FRR1(R1Fin(many), 1)})))},
+       FForall(FForall(
+           FAnd({FForall(FOr({FNot(FRR2(many, 2, 0)), FNot(FRR2(R2Steps(f02), 0, 0))})), FRR1(R1Fin(many), 1)})))},
       {"forall x, y (WN(y))", FForall(FForall(FExists(FRR2(nf, 1, 0))))},
       {"forall x (NFP(x))",
-       FForall(FForall(FOr({FNot(FRR2(R2Inter(R2StepsEq(fb02), R2Prod(R1Terms(), R1NF(f02))), 1, 0)),
-                            FRR2(many, 1, 0)})))},
-      {"forall x (SCR(x))",
-       FForall(FForall(FForall(FOr({FNot(FAnd({FRR2(one, 2, 0), FRR2(one, 2, 1)})),
-                                    FRR2(R2Comp(R2Reflc(one), R2Inv(many)), 0, 1)}))))},
+       FForall(
+           FForall(FOr({FNot(FRR2(R2Inter(R2StepsEq(fb02), R2Prod(R1Terms(), R1NF(f02))), 1, 0)), FRR2(many, 1, 0)})))},
+      {"forall x (SCR(x))", FForall(FForall(FForall(FOr({FNot(FAnd({FRR2(one, 2, 0), FRR2(one, 2, 1)})),
+                                                         FRR2(R2Comp(R2Reflc(one), R2Inv(many)), 0, 1)}))))},
       {"forall x (UNR(x))",
        FForall(FForall(FForall(FOr({FNot(FAnd({FRR2(nf, 2, 0), FRR2(nf, 2, 1)})), FRR2(R2Eq(), 0, 1)}))))},
       {"forall x (UN(x))",
@@ -408,8 +407,8 @@ TEST(FormulaGrammar, NestingBeyondTheStackIsRejectedAsTooDeep) {
     std::string open, inner, close;
   };
   const std::vector<Shape> shapes = {
-      {"(", "CR", ")"}, {"forall x (", "x = x", ")"}, {"{+1} ", "CR", ""},
-      {"[0] ", "CR", ""}, {"CR & (", "CR", ")"},      {"~(", "CR", ")"},
+      {"(", "CR", ")"},   {"forall x (", "x = x", ")"}, {"{+1} ", "CR", ""},
+      {"[0] ", "CR", ""}, {"CR & (", "CR", ")"},        {"~(", "CR", ")"},
   };
   const ParseError tooDeep{at(1), {tarn::util::plainMsg("formula nested too deeply")}};
   // The column of the nesting error, which must begin an atom.
@@ -486,17 +485,24 @@ TEST(FormulaGrammar, RejectedTextsAndTheirErrors) {
       {"forall forall (forall = forall)",
        {at(23), {expectMsg("space"), sysUnExpect("\"=\""), expectMsg("letter"), sysUnExpect("\"=\"")}}},
       {"forall x y (x -> y)",
-       {at(10), {expectMsg("space"), sysUnExpect("\"y\""), expectMsg("\",\""), sysUnExpect("\"y\""),
-                 expectMsg("\"(\""), sysUnExpect("\"y\"")}}},
-      {"forall x, (x -> x)", {at(11), {expectMsg("space"), sysUnExpect("\"(\""), expectMsg("letter"), sysUnExpect("\"(\"")}}},
+       {at(10),
+        {expectMsg("space"), sysUnExpect("\"y\""), expectMsg("\",\""), sysUnExpect("\"y\""), expectMsg("\"(\""),
+         sysUnExpect("\"y\"")}}},
+      {"forall x, (x -> x)",
+       {at(11), {expectMsg("space"), sysUnExpect("\"(\""), expectMsg("letter"), sysUnExpect("\"(\"")}}},
       // A property keyword commits too: CE is followed by x, not "(".
-      {"forall CEx (CEx = CEx)", {at(15), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"(\""), sysUnExpect("\"x\"")}}},
-      {"forall GCEx (GCEx = GCEx)", {at(17), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"(\""), sysUnExpect("\"x\"")}}},
-      {"forall COM (COM = COM)", {at(17), {expectMsg("space"), sysUnExpect("\"=\""), expectMsg("\"(\""), sysUnExpect("\"=\"")}}},
+      {"forall CEx (CEx = CEx)",
+       {at(15), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"(\""), sysUnExpect("\"x\"")}}},
+      {"forall GCEx (GCEx = GCEx)",
+       {at(17), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"(\""), sysUnExpect("\"x\"")}}},
+      {"forall COM (COM = COM)",
+       {at(17), {expectMsg("space"), sysUnExpect("\"=\""), expectMsg("\"(\""), sysUnExpect("\"=\"")}}},
       {"COM([0],[1]", {at(12), {expectMsg("white space"), sysUnExpect(""), expectMsg("\")\""), sysUnExpect("")}}},
       // The operand of a prefix is an atom: "~" is not among the expected items.
-      {"[0] ~CR", {at(5), {expectMsg("space"), sysUnExpect("\"~\""), expectMsg("\"(\""), sysUnExpect("\"~\""),
-                           expectMsg("\"CR\""), sysUnExpect("\"~\"")}}},
+      {"[0] ~CR",
+       {at(5),
+        {expectMsg("space"), sysUnExpect("\"~\""), expectMsg("\"(\""), sysUnExpect("\"~\""), expectMsg("\"CR\""),
+         sysUnExpect("\"~\"")}}},
   };
   for (const auto& c : cases) {
     const auto r = parse(c.text);
@@ -531,12 +537,12 @@ TEST(FormulaGrammar, RejectedTextsAndWhereTheyFail) {
       {"(CR", 4},
       {"forall x (CR(x)", 16},
       {"forall x (x = x) CR", 18},
-      {"forall x, y (UNx -> y)", 16},      // "UN" is read, then x -> y cannot follow
-      {"forall SNx (SNx -> SNx)", 15},     // "SN" is read, x is left over
+      {"forall x, y (UNx -> y)", 16},   // "UN" is read, then x -> y cannot follow
+      {"forall SNx (SNx -> SNx)", 15},  // "SN" is read, x is left over
       {"forall x (GCR(x))", 14},
       {"forall x (GSCR(x))", 15},
       {"GUN R", 5},
-      {"forall x (WN(x | x = x)", 13},     // WN is the system keyword, (x ... is left
+      {"forall x (WN(x | x = x)", 13},  // WN is the system keyword, (x ... is left
       {"forall x (CRx(x))", 13},
       {"forall x (UNC(x))", 14},
       {"forall x (CR(y))", 13},
@@ -581,9 +587,10 @@ TEST(FormulaGrammar, AtomFailureListsEveryAlternativeInOrder) {
             "\"[\", \"{+\" or letter");
   // Text left after a formula: the character, and "end of input" among the
   // connectives that could have continued it.
-  EXPECT_EQ(describe(parse("CR )")),
-            "error \"<formula>\" (line 1, column 4):\nunexpected ')'\n"
-            "expecting space, \"&\", \"\\8743\", \"|\", \"\\8744\", \"=>\", \"\\8658\", \"<=>\", \"\\8660\" or end of input");
+  EXPECT_EQ(
+      describe(parse("CR )")),
+      "error \"<formula>\" (line 1, column 4):\nunexpected ')'\n"
+      "expecting space, \"&\", \"\\8743\", \"|\", \"\\8744\", \"=>\", \"\\8658\", \"<=>\", \"\\8660\" or end of input");
   const auto tail = parse("CR )");
   EXPECT_EQ(std::get<0>(tail).messages.back(), unExpect("')'"));
 }
@@ -648,9 +655,8 @@ TEST(FormulaGrammar, RunsOverAnyContextReader) {
   ASSERT_EQ(plain.index(), 1u);
   EXPECT_EQ(*r.value, std::get<1>(plain));
   const Formula cr = FExtendSig(FForall(crFormula({0})), 2);
-  EXPECT_EQ(*r.value,
-            FAnd({FRestrict(FAnd({FRestrict(cr, {1}), FExtendSig(FForall(crFormula({0, 1})), 2)}), {3, 4}),
-                  FExtendSig(FForall(crFormula({7})), 2)}));
+  EXPECT_EQ(*r.value, FAnd({FRestrict(FAnd({FRestrict(cr, {1}), FExtendSig(FForall(crFormula({0, 1})), 2)}), {3, 4}),
+                            FExtendSig(FForall(crFormula({7})), 2)}));
 }
 
 }  // namespace

@@ -66,8 +66,11 @@ std::strong_ordering naive(const GTT_rel& a, const GTT_rel& b) {
   using T = GTT_rel::Tag;
   if (a.tag() != b.tag()) return a.tag() <=> b.tag();
   switch (a.tag()) {
-    case T::ARoot: case T::GSteps: return naiveTrs(a.trs(), b.trs());
-    case T::GInv: case T::ATrancl: case T::GTrancl: return naive(a.g(), b.g());
+    case T::ARoot:
+    case T::GSteps: return naiveTrs(a.trs(), b.trs());
+    case T::GInv:
+    case T::ATrancl:
+    case T::GTrancl: return naive(a.g(), b.g());
     default:
       if (auto c = naive(a.g(), b.g()); c != 0) return c;
       return naive(a.h(), b.h());
@@ -79,7 +82,8 @@ std::strong_ordering naive(const RR1_rel& a, const RR1_rel& b) {
   switch (a.tag()) {
     case T::R1Terms: return EQ;
     case T::R1NF: return naiveTrs(a.trs(), b.trs());
-    case T::R1Inf: case T::R1Fin: return naive(a.r(), b.r());
+    case T::R1Inf:
+    case T::R1Fin: return naive(a.r(), b.r());
     case T::R1Proj:
       if (auto c = a.index() <=> b.index(); c != 0) return c;
       return naive(a.r(), b.r());
@@ -101,7 +105,8 @@ std::strong_ordering naive(const RR2_rel& a, const RR2_rel& b) {
     case T::R2Prod:
       if (auto c = naive(a.a(), b.a()); c != 0) return c;
       return naive(a.b(), b.b());
-    case T::R2Inv: case T::R2Reflc: return naive(a.r(), b.r());
+    case T::R2Inv:
+    case T::R2Reflc: return naive(a.r(), b.r());
     case T::R2Eq: return EQ;
     default:
       if (auto c = naive(a.r(), b.r()); c != 0) return c;
@@ -119,9 +124,13 @@ std::strong_ordering naive(const Formula& a, const Formula& b) {
       if (auto c = naive(a.r(), b.r()); c != 0) return c;
       if (auto c = a.x() <=> b.x(); c != 0) return c;
       return a.y() <=> b.y();
-    case T::FAnd: case T::FOr: return naiveList(a.list().toVector(), b.list().toVector());
-    case T::FNot: case T::FExists: case T::FForall: return naive(a.body(), b.body());
-    case T::FTrue: case T::FFalse: return EQ;
+    case T::FAnd:
+    case T::FOr: return naiveList(a.list().toVector(), b.list().toVector());
+    case T::FNot:
+    case T::FExists:
+    case T::FForall: return naive(a.body(), b.body());
+    case T::FTrue:
+    case T::FFalse: return EQ;
     case T::FExtendSig:
       if (auto c = naive(a.body(), b.body()); c != 0) return c;
       return a.count() <=> b.count();
@@ -189,7 +198,8 @@ struct Gen {
     switch (k) {
       case 0: return FRR1(rr1(depth - 1), pick(3) - 1);
       case 1: return FRR2(rr2(depth - 1), pick(2), pick(2));
-      case 2: case 3: {
+      case 2:
+      case 3: {
         std::vector<Formula> fs;
         for (int i = pick(3); i > 0; --i) fs.push_back(formula(depth - 1));
         return k == 2 ? FAnd(fs) : FOr(fs);
@@ -422,8 +432,7 @@ TEST(FormulaType, DerivedConnectivesBuildTheFixedShapes) {
 
 TEST(FormulaType, EqualValuesBuiltApartAreOneNodeWithOneHash) {
   auto build = [] {
-    return FForall(FExists(FAnd({FRR2(R2Join({Fwd(0), Bwd(1)}), 0, 1),
-                                 FNot(FRR1(R1Inf(R2Inv(R2Eq())), 1))})));
+    return FForall(FExists(FAnd({FRR2(R2Join({Fwd(0), Bwd(1)}), 0, 1), FNot(FRR1(R1Inf(R2Inv(R2Eq())), 1))})));
   };
   const Formula a = build(), b = build();
   EXPECT_EQ(a.node(), b.node());

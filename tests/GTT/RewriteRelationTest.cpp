@@ -39,9 +39,8 @@ Transducers build(const Sig& sig, const Rules& rules) {
   t.steps = finish(tranclGTT(t.root));
   t.join = finish(renumberGTT(compGTT(t.steps, inverseGTT(t.steps)), ta::TaggedStateLess<>{}));
   t.meet = finish(renumberGTT(compGTT(inverseGTT(t.steps), t.steps), ta::TaggedStateLess<>{}));
-  t.rootSteps = finish(renumberGTT(
-      anchoredTranclGTT(splitInterfaceStates(t.root), std::less<>{}, SplitStateLess<>{}),
-      SplitStateLess<>{}));
+  t.rootSteps = finish(renumberGTT(anchoredTranclGTT(splitInterfaceStates(t.root), std::less<>{}, SplitStateLess<>{}),
+                                   SplitStateLess<>{}));
   return t;
 }
 

@@ -99,8 +99,7 @@ TEST(GTTRootStep, TwoVariableSidesGiveOneInterfaceStatePerSort) {
 TEST(GTTRootStep, VariablesAreAnonymous) {
   // k(x, x) -> a relates k(u, v) to a also for u != v.
   const Sig sig{{"a", {}, "S"}, {"b", {}, "S"}, {"k", {"S", "S"}, "S"}};
-  const auto g = renumberGTT(rootStepGTT()(sig, Rules{{fn("k", {v("x"), v("x")}), c("a")}}),
-                             rootStepStateLess());
+  const auto g = renumberGTT(rootStepGTT()(sig, Rules{{fn("k", {v("x"), v("x")}), c("a")}}), rootStepStateLess());
   EXPECT_TRUE(isRootPair(g, fn("k", {c("a"), c("b")}), c("a")));
   EXPECT_TRUE(isRootPair(g, fn("k", {c("b"), fn("k", {c("a"), c("a")})}), c("a")));
   EXPECT_FALSE(isRootPair(g, fn("k", {c("a"), c("b")}), c("b")));
@@ -110,8 +109,7 @@ TEST(GTTRootStep, VariablesAreAnonymous) {
 TEST(GTTRootStep, LastDeclarationGivesTheSort) {
   const Sig sig{{"c", {}, "A"}, {"c", {}, "B"}, {"d", {}, "B"}};
   const auto g = rootStepGTT()(sig, Rules{{c("c"), v("y")}});
-  EXPECT_EQ(sideText(g.rightTA, showRS),
-            "finals=[(0,B)] trans=[c->R:A, c->R:B, d->R:B] eps=[R:B->(0,B)]");
+  EXPECT_EQ(sideText(g.rightTA, showRS), "finals=[(0,B)] trans=[c->R:A, c->R:B, d->R:B] eps=[R:B->(0,B)]");
 }
 
 TEST(GTTRootStep, UndeclaredSymbolStops) {
@@ -128,8 +126,7 @@ TEST(GTTRootStep, UndeclaredSymbolStops) {
     EXPECT_STREQ(e.what(), "rootStepGTT: symbol not declared in the signature");
   }
   // Below the root the term automaton looks the symbol up itself.
-  EXPECT_THROW(rootStepGTT()(sigABC, Rules{{fn("f", {fn("z", {c("a")})}), c("a")}}),
-               util::FatalError);
+  EXPECT_THROW(rootStepGTT()(sigABC, Rules{{fn("f", {fn("z", {c("a")})}), c("a")}}), util::FatalError);
 }
 
 TEST(GTTLinkedRootStep, Links) {
@@ -143,7 +140,8 @@ TEST(GTTLinkedRootStep, Links) {
       {"f(x) -> x", {{fn("f", {v("x")}), v("x")}}, "L:f(A)->R:B"},
       {"x -> y, every sort in ascending order", {{v("x"), v("y")}}, "L:A->R:A, L:B->R:B, L:C->R:C"},
       {"a rule twice: its link twice", {{c("b"), c("a")}, {c("b"), c("a")}}, "L:b->R:a, L:b->R:a"},
-      {"one rhs pattern, two lhs", {{c("b"), fn("g", {v("x")})}, {fn("f", {c("a")}), fn("g", {v("y")})}},
+      {"one rhs pattern, two lhs",
+       {{c("b"), fn("g", {v("x")})}, {fn("f", {c("a")}), fn("g", {v("y")})}},
        "L:b->R:g(B), L:f(a)->R:g(B)"},
       {"x -> g(b)", {{v("x"), fn("g", {c("b")})}}, "L:C->R:g(b)"},
   };

@@ -21,12 +21,11 @@ TEST(GTTTrancl, ClosurePairs) {
   const std::vector<Case> cases = {
       {"no common nullary symbol", G{Side{{}, {tr("a", 1)}, {}}, Side{{}, {tr("b", 1)}, {}}}, ""},
       {"through a term with arguments",
-       G{Side{{}, {tr("b", 5), tr("f", {5}, 1)}, {}}, Side{{}, {tr("b", 6), tr("f", {6}, 2)}, {}}},
-       "(2,1) (6,5)"},
-      {"epsilon step on the right side",
-       G{Side{{}, {tr("b", 2)}, {}}, Side{{}, {tr("b", 4)}, {Ep{4, 1}}}}, "(1,2) (4,2)"},
-      {"chaining without a common term", G{Side{{}, {tr("a", 2), tr("b", 3)}, {}}, Side{{}, {tr("a", 1), tr("b", 2)}, {}}},
-       "(1,2) (1,3) (2,3)"},
+       G{Side{{}, {tr("b", 5), tr("f", {5}, 1)}, {}}, Side{{}, {tr("b", 6), tr("f", {6}, 2)}, {}}}, "(2,1) (6,5)"},
+      {"epsilon step on the right side", G{Side{{}, {tr("b", 2)}, {}}, Side{{}, {tr("b", 4)}, {Ep{4, 1}}}},
+       "(1,2) (4,2)"},
+      {"chaining without a common term",
+       G{Side{{}, {tr("a", 2), tr("b", 3)}, {}}, Side{{}, {tr("a", 1), tr("b", 2)}, {}}}, "(1,2) (1,3) (2,3)"},
       {"chained pairs feed transition steps",
        G{Side{{}, {tr("a", 0), tr("b", 5), tr("g", {5}, 1), tr("d", 2)}, {}},
          Side{{}, {tr("b", 0), tr("c", 1), tr("a", 6), tr("g", {6}, 2)}, {}}},
@@ -62,16 +61,14 @@ TEST(GTTTrancl, AnchoredAndGeneralClosure) {
        "finals=[] trans=[a->1, b->1] eps=[]", "finals=[] trans=[a->1, b->1] eps=[]",
        "finals=[] trans=[a->1, b->1] eps=[]", "finals=[] trans=[a->1, b->1] eps=[]"},
       {"a pair with a state of one side only: dropped when anchored",
-       G{Side{{}, {tr("a", 3), tr("c", 1)}, {}}, Side{{}, {tr("a", 1)}, {}}},
-       "finals=[] trans=[a->3, c->1] eps=[]", "finals=[] trans=[a->1] eps=[]",
-       "finals=[] trans=[a->3, c->1, c->3] eps=[]", "finals=[] trans=[a->1] eps=[]"},
+       G{Side{{}, {tr("a", 3), tr("c", 1)}, {}}, Side{{}, {tr("a", 1)}, {}}}, "finals=[] trans=[a->3, c->1] eps=[]",
+       "finals=[] trans=[a->1] eps=[]", "finals=[] trans=[a->3, c->1, c->3] eps=[]", "finals=[] trans=[a->1] eps=[]"},
       // Root pairs (a, b), (g(b), c) and (d, g(a)): d reaches c only by
       // rewriting g(a) to g(b) below the root, so the root closure adds nothing.
       {"chained pairs below the root",
        G{Side{{}, {tr("a", 0), tr("b", 5), tr("g", {5}, 1), tr("d", 2)}, {}},
          Side{{}, {tr("b", 0), tr("c", 1), tr("a", 6), tr("g", {6}, 2)}, {}}},
-       "finals=[] trans=[a->0, b->5, d->2, g(5)->1] eps=[]",
-       "finals=[] trans=[a->6, b->0, c->1, g(6)->2] eps=[]",
+       "finals=[] trans=[a->0, b->5, d->2, g(5)->1] eps=[]", "finals=[] trans=[a->6, b->0, c->1, g(6)->2] eps=[]",
        "finals=[] trans=[a->0, a->5, b->5, d->1, d->2, g(5)->1] eps=[]",
        "finals=[] trans=[a->6, b->0, b->6, c->1, c->2, g(6)->2] eps=[]"},
       {"pairs between one-sided states add nothing",
@@ -81,8 +78,7 @@ TEST(GTTTrancl, AnchoredAndGeneralClosure) {
       // Left b reaches 1 only through the epsilon transition 4 -> 1; the
       // pair (1, 2) must pass b on to 2 (and so f(b) to 5, next to c).
       {"epsilon transitions into a paired state are copied",
-       G{Side{{}, {tr("b", 4), tr("a", 2), tr("f", {2}, 5)}, {Ep{4, 1}}},
-         Side{{}, {tr("a", 1), tr("c", 5)}, {}}},
+       G{Side{{}, {tr("b", 4), tr("a", 2), tr("f", {2}, 5)}, {Ep{4, 1}}}, Side{{}, {tr("a", 1), tr("c", 5)}, {}}},
        "finals=[] trans=[a->2, b->4, f(2)->5] eps=[4->1]", "finals=[] trans=[a->1, c->5] eps=[]",
        "finals=[] trans=[a->2, b->4, f(2)->5] eps=[4->1, 4->2]", "finals=[] trans=[a->1, c->5] eps=[]"},
   };
@@ -112,8 +108,7 @@ TEST(GTTTrancl, AnchoredClosureChainsRootPairsOnly) {
 TEST(GTTTrancl, EpsilonIntoPairedStatesOnBothSidesOfAnAnchoredClosure) {
   // Root pairs (b, a) at 1 and (a, c) at 2, both reached through epsilon
   // transitions only; their chain (b, c) needs the copied epsilons.
-  const G g{Side{{}, {tr("b", 4), tr("a", 2)}, {Ep{4, 1}}},
-            Side{{}, {tr("a", 1), tr("c", 5)}, {Ep{5, 2}}}};
+  const G g{Side{{}, {tr("b", 4), tr("a", 2)}, {Ep{4, 1}}}, Side{{}, {tr("a", 1), tr("c", 5)}, {Ep{5, 2}}}};
   const auto closed = anchoredTranclGTT(splitInterfaceStates(g), std::less<>{}, SplitStateLess<>{});
   EXPECT_TRUE(isRootPair(closed, c("b"), c("a")));
   EXPECT_TRUE(isRootPair(closed, c("a"), c("c")));

@@ -16,8 +16,7 @@ std::vector<Id> asVector(const Set& s) {
 }
 
 TEST(GTTType, AppendWithEmptyOperandKeepsTheOtherUnchanged) {
-  const G g{Side{{2, 1}, {tr("f", {1}, 2), tr("a", 1)}, {Ep{1, 2}}},
-            Side{{3}, {tr("b", 3)}, {Ep{3, 3}, Ep{1, 3}}}};
+  const G g{Side{{2, 1}, {tr("f", {1}, 2), tr("a", 1)}, {Ep{1, 2}}}, Side{{3}, {tr("b", 3)}, {Ep{3, 3}, Ep{1, 3}}}};
   const G empty{};
   for (const G& r : {appendGTT(g, empty), appendGTT(empty, g)}) {
     EXPECT_EQ(sideText(r.leftTA), "finals=[2,1] trans=[f(1)->2, a->1] eps=[1->2]");
@@ -43,14 +42,12 @@ TEST(GTTType, InterfaceStatesCountEveryKindOfMention) {
   };
   const std::vector<Case> cases = {
       {"no common state", G{Side{{1}, {tr("a", 1)}, {}}, Side{{2}, {tr("a", 2)}, {}}}, {}},
-      {"final on the left, epsilon source on the right",
-       G{Side{{4}, {}, {}}, Side{{}, {}, {Ep{4, 5}}}}, {4}},
+      {"final on the left, epsilon source on the right", G{Side{{4}, {}, {}}, Side{{}, {}, {Ep{4, 5}}}}, {4}},
       {"argument only on the left, target only on the right",
-       G{Side{{}, {tr("f", {6}, 7)}, {}}, Side{{}, {tr("b", 6)}, {}}}, {6}},
-      {"epsilon target on the left, final on the right",
-       G{Side{{}, {}, {Ep{1, 3}}}, Side{{3, 9}, {}, {}}}, {3}},
-      {"several", G{Side{{1, 2}, {tr("g", {3, 4}, 2)}, {}}, Side{{4}, {tr("a", 2)}, {Ep{1, 8}}}},
-       {1, 2, 4}},
+       G{Side{{}, {tr("f", {6}, 7)}, {}}, Side{{}, {tr("b", 6)}, {}}},
+       {6}},
+      {"epsilon target on the left, final on the right", G{Side{{}, {}, {Ep{1, 3}}}, Side{{3, 9}, {}, {}}}, {3}},
+      {"several", G{Side{{1, 2}, {tr("g", {3, 4}, 2)}, {}}, Side{{4}, {tr("a", 2)}, {Ep{1, 8}}}}, {1, 2, 4}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -82,8 +79,9 @@ TEST(GTTType, TextForm) {
   EXPECT_EQ(showGTT(f, showId, 10, g, " rest"), body + " rest");
   EXPECT_EQ(showGTT(f, showId, 11, g, " rest"), "(" + body + ") rest");
   EXPECT_EQ(showGTTList(f, showId, std::vector<G>{}), "[]");
-  const std::string empty = "GTT {leftTA = TA {finals = [], trans/eps =\n}, rightTA = TA {finals = [], "
-                            "trans/eps =\n}}";
+  const std::string empty =
+      "GTT {leftTA = TA {finals = [], trans/eps =\n}, rightTA = TA {finals = [], "
+      "trans/eps =\n}}";
   EXPECT_EQ(showGTTList(f, showId, std::vector<G>{g, G{}}), "[" + body + "," + empty + "]");
 }
 

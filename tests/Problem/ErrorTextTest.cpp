@@ -94,8 +94,7 @@ const ErrorCase kErrorCases[] = {
      P + "(line 1, column 7):\nunexpected \",\"\nexpecting \")\""},
     {"VAR block not closed", Piece::Var, "(VAR x", true,
      P + "(line 1, column 7):\nunexpected end of input\nexpecting \")\""},
-    {"VAR block holding an arrow", Piece::Var, "(VAR x -> y)", true,
-     P + "(line 1, column 10):\nunexpected \" \""},
+    {"VAR block holding an arrow", Piece::Var, "(VAR x -> y)", true, P + "(line 1, column 10):\nunexpected \" \""},
 
     // Sorted SIG blocks.
     {"arrow missing after a sort", Piece::Sig, "(SIG (f a))", true,
@@ -159,8 +158,8 @@ const ErrorCase kErrorCases[] = {
      P + "(line 1, column 9):\nunexpected \"C\"\nexpecting white space or \"RULES\""},
     {"malformed VAR block", Piece::File, "(VAR x (RULES f(x) -> x)", true,
      P + "(line 1, column 2):\nunexpected \"V\"\nexpecting white space or \"RULES\""},
-    {"two COMMENT blocks after a sorted layout", Piece::File, "(SIG (a -> s))(RULES a -> a)(COMMENT)(COMMENT)",
-     true, P + "(line 1, column 38):\nunexpected '('\nexpecting white space or end of input"},
+    {"two COMMENT blocks after a sorted layout", Piece::File, "(SIG (a -> s))(RULES a -> a)(COMMENT)(COMMENT)", true,
+     P + "(line 1, column 38):\nunexpected '('\nexpecting white space or end of input"},
     {"variable applied to arguments", Piece::File, "(VAR x y)(RULES x(y) -> y)", true,
      P + "(line 1, column 18):\nunexpected \"(\"\nexpecting white space or \"->\""},
     {"two names in a row", Piece::File, "(RULES a b)", true,
@@ -198,13 +197,13 @@ TEST(ParseErrorText, DecodingErrorOnlyWhenTheGrammarReachesIt) {
 
   // Cases in which the grammar needs the character at the bad byte.
   const std::string reached[] = {
-      "(VAR x)(RULES f(x) -> x)\xff",  // end-of-input test
-      "(VAR x)(RULES f(x) -> x) \xff",  // white space skip
-      "(RULES f(\xc0\xaf",              // overlong form
+      "(VAR x)(RULES f(x) -> x)\xff",          // end-of-input test
+      "(VAR x)(RULES f(x) -> x) \xff",         // white space skip
+      "(RULES f(\xc0\xaf",                     // overlong form
       "(RULES a -> b)(COMMENT \xed\xa0\x80)",  // surrogate inside a comment
-      "(PROB\xff",                      // inside a keyword
-      "(RULES abc\xf4\x90\x80\x80)",    // above U+10FFFF inside a name
-      "(RULES a -> b)\xe2\x82",         // truncated sequence at the end
+      "(PROB\xff",                             // inside a keyword
+      "(RULES abc\xf4\x90\x80\x80)",           // above U+10FFFF inside a name
+      "(RULES a -> b)\xe2\x82",                // truncated sequence at the end
   };
   for (const auto& text : reached) {
     try {

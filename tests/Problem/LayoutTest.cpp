@@ -56,7 +56,11 @@ TEST_P(OneRecordFile, YieldsItsRecord) {
 }
 
 const pr::SDecl f1 = D("f", {"0"}, "0");
-const char* const kOneName = "d\xc2\x85" "e\xe2\x80\x8b" "f\xe2\x80\xa8" "g";
+const char* const kOneName =
+    "d\xc2\x85"
+    "e\xe2\x80\x8b"
+    "f\xe2\x80\xa8"
+    "g";
 
 const FileCase kFileCases[] = {
     // Unsorted layout.
@@ -64,26 +68,34 @@ const FileCase kFileCases[] = {
     {"no VAR block: every name a symbol",
      "(RULES f(x) -> x)",
      {{"0"}, {"f", "x"}, {}, {f1, D("x", {}, "0")}, {{F("f", {F("x")}), F("x")}}}},
-    {"empty VAR block", "(VAR)(RULES f(x) -> x)",
+    {"empty VAR block",
+     "(VAR)(RULES f(x) -> x)",
      {{"0"}, {"f", "x"}, {}, {f1, D("x", {}, "0")}, {{F("f", {F("x")}), F("x")}}}},
     {"declared names kept as written", "(VAR x y x) (RULES)", {{"0"}, {}, {"x", "y", "x"}, {}, {}}},
-    {"case matters", "(VAR X) (RULES f(x) -> x)",
+    {"case matters",
+     "(VAR X) (RULES f(x) -> x)",
      {{"0"}, {"f", "x"}, {"X"}, {f1, D("x", {}, "0")}, {{F("f", {F("x")}), F("x")}}}},
-    {"empty arity SIG block gives an empty signature", "(VAR x) (SIG) (RULES f(x) -> x)",
+    {"empty arity SIG block gives an empty signature",
+     "(VAR x) (SIG) (RULES f(x) -> x)",
      {{"0"}, {"f"}, {"x"}, {}, {fxx}}},
-    {"arity SIG block, repeated entries dropped", "(VAR x)(SIG (f 1) (f 1) (f 2))(RULES f(x) -> x)",
+    {"arity SIG block, repeated entries dropped",
+     "(VAR x)(SIG (f 1) (f 1) (f 2))(RULES f(x) -> x)",
      {{"0"}, {"f"}, {"x"}, {f1, D("f", {"0", "0"}, "0")}, {fxx}}},
-    {"SIG-only symbol and undeclared rule symbol", "(VAR x)(SIG (g 0))(RULES f(x) -> x)",
+    {"SIG-only symbol and undeclared rule symbol",
+     "(VAR x)(SIG (g 0))(RULES f(x) -> x)",
      {{"0"}, {"f"}, {"x"}, {D("g", {}, "0")}, {fxx}}},
-    {"a declared name that the SIG block lists stays a variable", "(VAR x)(SIG (x 0))(RULES f(x) -> x)",
+    {"a declared name that the SIG block lists stays a variable",
+     "(VAR x)(SIG (x 0))(RULES f(x) -> x)",
      {{"0"}, {"f"}, {"x"}, {D("x", {}, "0")}, {fxx}}},
-    {"symbols in order of first occurrence", "(RULES g(f(a)) -> f(b) f(a) -> a)",
+    {"symbols in order of first occurrence",
+     "(RULES g(f(a)) -> f(b) f(a) -> a)",
      {{"0"},
       {"g", "f", "a", "b"},
       {},
       {D("g", {"0"}, "0"), f1, D("a", {}, "0"), D("b", {}, "0")},
       {{F("g", {F("f", {F("a")})}), F("f", {F("b")})}, {F("f", {F("a")}), F("a")}}}},
-    {"signature from the rules keeps both arities", "(RULES f(a) -> f(a, a))",
+    {"signature from the rules keeps both arities",
+     "(RULES f(a) -> f(a, a))",
      {{"0"},
       {"f", "a"},
       {},
@@ -93,9 +105,11 @@ const FileCase kFileCases[] = {
     {"comment after the rules; blank lines first",
      "\n\n  (VAR x)\n(RULES\n  f(x) -> x\n)\n(COMMENT any (nested) text, -> RULES VAR SIG)\n",
      {{"0"}, {"f"}, {"x"}, {f1}, {fxx}}},
-    {"keywords need no separator", "(VARx)(SIG(f 1)(g 2))(RULESf(x) -> x)",
+    {"keywords need no separator",
+     "(VARx)(SIG(f 1)(g 2))(RULESf(x) -> x)",
      {{"0"}, {"f"}, {"x"}, {f1, D("g", {"0", "0"}, "0")}, {fxx}}},
-    {"names of any characters", "(VAR ->x a->b)(RULES -->(->x, f') -> a->b)",
+    {"names of any characters",
+     "(VAR ->x a->b)(RULES -->(->x, f') -> a->b)",
      {{"0"},
       {"-->", "f'"},
       {"->x", "a->b"},
@@ -103,7 +117,11 @@ const FileCase kFileCases[] = {
       {{F("-->", {V("->x"), F("f'")}), V("a->b")}}}},
     {"which characters split names",
      // U+00A0 and U+3000 are white space; U+0085, U+200B and U+2028 are not.
-     "(RULES a\xc2\xa0->\xe3\x80\x80" "b c -> d\xc2\x85" "e\xe2\x80\x8b" "f\xe2\x80\xa8" "g)",
+     "(RULES a\xc2\xa0->\xe3\x80\x80"
+     "b c -> d\xc2\x85"
+     "e\xe2\x80\x8b"
+     "f\xe2\x80\xa8"
+     "g)",
      {{"0"},
       {"a", "b", "c", kOneName},
       {},
@@ -118,18 +136,22 @@ const FileCase kFileCases[] = {
       {},
       {D("f", {"nat", "list"}, "list"), D("z", {}, "nat"), D("f", {"nat"}, "nat")},
       {}}},
-    {"sorted: undeclared names are variables", "(SIG (f s s -> s) (g s -> s))\n(RULES f(x, y) -> y g(z) -> x)",
+    {"sorted: undeclared names are variables",
+     "(SIG (f s s -> s) (g s -> s))\n(RULES f(x, y) -> y g(z) -> x)",
      {{"s"},
       {"f", "g"},
       {"x", "y", "z"},
       {D("f", {"s", "s"}, "s"), D("g", {"s"}, "s")},
       {{F("f", {V("x"), V("y")}), V("y")}, {F("g", {V("z")}), V("x")}}}},
     {"sorted: empty SIG block", "(SIG)(RULES x -> y)", {{}, {}, {"x", "y"}, {}, {{V("x"), V("y")}}}},
-    {"sorted: a sort name is a variable in rules", "(SIG (a -> s))(RULES a -> s)",
+    {"sorted: a sort name is a variable in rules",
+     "(SIG (a -> s))(RULES a -> s)",
      {{"s"}, {"a"}, {"s"}, {D("a", {}, "s")}, {{F("a"), V("s")}}}},
-    {"sorted: symbol declared twice", "(SIG (f s -> s) (f t -> t))(RULES)(COMMENT)",
+    {"sorted: symbol declared twice",
+     "(SIG (f s -> s) (f t -> t))(RULES)(COMMENT)",
      {{"s", "t"}, {"f"}, {}, {D("f", {"s"}, "s"), D("f", {"t"}, "t")}, {}}},
-    {"sorted: arities not checked", "(SIG (c -> s))(RULES c(c) -> c)",
+    {"sorted: arities not checked",
+     "(SIG (c -> s))(RULES c(c) -> c)",
      {{"s"}, {"c"}, {}, {D("c", {}, "s")}, {{F("c", {F("c")}), F("c")}}}},
 };
 
@@ -208,8 +230,7 @@ TEST(SortedLayout, CommentBlockAfterTheRulesIsNotTriedWithBacktracking) {
   // RULES block fails at its "(".
   auto g = run(pr::sortedProblem, "(SIG (f s -> s))(RULES f(x) -> x g(z) -> x)");
   EXPECT_FALSE(g.ok);
-  EXPECT_EQ(g.error,
-            "\"f.trs\" (line 1, column 35):\nunexpected \"(\"\nexpecting white space or \"->\"");
+  EXPECT_EQ(g.error, "\"f.trs\" (line 1, column 35):\nunexpected \"(\"\nexpecting white space or \"->\"");
 }
 
 TEST(UnsortedLayout, OptionalBlocksConsumeNothingWhenAbsentOrMalformed) {

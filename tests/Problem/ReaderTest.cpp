@@ -141,7 +141,9 @@ TEST(StrictUtf8Decoder, PiecesDecodeAsTheWholeText) {
       {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBFz", U"\U00010000\U0010FFFFz"},
       // Overlong forms, surrogates, beyond U+10FFFF, stray bytes: the text
       // ends with the marker, and nothing after it is decoded.
-      {"a\xC0\x80" "b", {U'a', bad}},
+      {"a\xC0\x80"
+       "b",
+       {U'a', bad}},
       {"\xC1\xBF", {bad}},
       {"ab\xE0\x9F\xBF", {U'a', U'b', bad}},
       {"\xED\xA0\x80", {bad}},
@@ -240,11 +242,13 @@ TEST(WorkingSignature, OneAritySymbolByTheOptionAndTheFiles) {
   };
   EXPECT_EQ(stop({{"f", 1}, {"a", 0}}, {{"one.trs", fa1}, {"again.trs", fa1}}), "");
   EXPECT_EQ(stop({}, {}), "");
-  EXPECT_EQ(stop({{"f", 2}}, {{"one.trs", fa1}}), "one.trs: symbol f has arity 1, but the signature option gives it arity 2");
+  EXPECT_EQ(stop({{"f", 2}}, {{"one.trs", fa1}}),
+            "one.trs: symbol f has arity 1, but the signature option gives it arity 2");
   EXPECT_EQ(stop({{"a", 0}}, {{"one.trs", fa1}, {"two.trs", fa2}}),
             "two.trs: symbol f has arity 2, but one.trs gives it arity 1");
   EXPECT_EQ(stop({{"f", 1}, {"f", 2}}, {}), "the signature option gives symbol f two arities, 1 and 2");
-  EXPECT_EQ(stop({{"a", 1}}, {{"one.trs", fa1}}), "one.trs: symbol a has arity 0, but the signature option gives it arity 1");
+  EXPECT_EQ(stop({{"a", 1}}, {{"one.trs", fa1}}),
+            "one.trs: symbol a has arity 0, but the signature option gives it arity 1");
 }
 
 TEST(TermText, WritesTermsAndRulesFlat) {

@@ -244,7 +244,8 @@ tarn::util::Reply<STerm> referenceTerm(State& s, FP& fp, VP& vp) {
 // Random texts near the term syntax: the reader and the reference agree on
 // outcome, value, rendered error and where they stop.
 TEST(Terms, AgreeWithTheGrammarOnRandomTexts) {
-  const std::vector<std::string> pieces = {"f", "g", "x", "y", "(", "(", ")", ")", ",", ",", " ", "\t", "\n", "->", "a"};
+  const std::vector<std::string> pieces = {"f", "g", "x", "y",  "(",  "(",  ")", ")",
+                                           ",", ",", " ", "\t", "\n", "->", "a"};
   std::mt19937 rng(11);
   auto isXY = [](const std::string& n) { return n == "x" || n == "y"; };
   auto vp = [&](State& v) { return pr::variableToken(v, isXY); };
@@ -394,9 +395,9 @@ TEST(AritySigBlock, ReadsPairsAndTheirEntries) {
 }
 
 TEST(AritySigBlock, MalformedBlocksFailWithoutConsuming) {
-  for (const char* text : {"(SIG (f -1))", "(SIG (f +1))", "(SIG (f 1.5))", "(SIG (f1))", "(SIG (f 1 2))",
-                           "(SIG (f))", "(SIG (-> 1))", "(SIG ((f 1)))", "(SIG (f 1), (g 2))", "(SIGN (f 1))",
-                           "(sig (f 1))", "(SIG (f nat -> nat))", "(SIG (f 1)", "(SIG (f \xd9\xa3))"}) {
+  for (const char* text : {"(SIG (f -1))", "(SIG (f +1))", "(SIG (f 1.5))", "(SIG (f1))", "(SIG (f 1 2))", "(SIG (f))",
+                           "(SIG (-> 1))", "(SIG ((f 1)))", "(SIG (f 1), (g 2))", "(SIGN (f 1))", "(sig (f 1))",
+                           "(SIG (f nat -> nat))", "(SIG (f 1)", "(SIG (f \xd9\xa3))"}) {
     auto r = run(pr::aritySigBlock, text);
     EXPECT_FALSE(r.ok) << text;
     EXPECT_FALSE(r.consumed) << text;
@@ -416,12 +417,11 @@ TEST(AritySigBlock, AHugeArityStopsTheRun) {
 
 TEST(SignatureFromRules, OneEntryPerOccurrence) {
   const std::vector<SRule> rules{{F("f", {V("x"), F("g", {F("a")})}), F("g", {V("x")})}, {F("h"), F("a")}};
-  EXPECT_EQ(pr::signatureFromRules(rules),
-            (pr::SSignature{D("f", {"0", "0"}, "0"), D("g", {"0"}, "0"), D("a", {}, "0"), D("g", {"0"}, "0"),
-                            D("h", {}, "0"), D("a", {}, "0")}));
-  EXPECT_EQ(pr::signatureFromRules({{F("f", {F("a")}), F("f", {F("a"), F("a")})}}),
-            (pr::SSignature{D("f", {"0"}, "0"), D("a", {}, "0"), D("f", {"0", "0"}, "0"), D("a", {}, "0"),
-                            D("a", {}, "0")}));
+  EXPECT_EQ(pr::signatureFromRules(rules), (pr::SSignature{D("f", {"0", "0"}, "0"), D("g", {"0"}, "0"), D("a", {}, "0"),
+                                                           D("g", {"0"}, "0"), D("h", {}, "0"), D("a", {}, "0")}));
+  EXPECT_EQ(
+      pr::signatureFromRules({{F("f", {F("a")}), F("f", {F("a"), F("a")})}}),
+      (pr::SSignature{D("f", {"0"}, "0"), D("a", {}, "0"), D("f", {"0", "0"}, "0"), D("a", {}, "0"), D("a", {}, "0")}));
   EXPECT_EQ(pr::signatureFromRules({{V("x"), V("y")}}), pr::SSignature{});
   // The distinct entries: a symbol used with two arities has two.
   EXPECT_EQ(pr::distinctRuleSignature(rules),

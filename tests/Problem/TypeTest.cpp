@@ -34,8 +34,7 @@ TEST(MapProblem, RenamesEveryFieldKeepingShapeAndLength) {
   EXPECT_EQ(m.signature, (std::vector<Decl>{{1, {"s", "s"}, "s"}, {11, {}, "s"}}));
   using T = tarn::util::Term<int, std::string>;
   using R = tarn::util::Rule<int, std::string>;
-  EXPECT_EQ(m.rules, (std::vector<R>{{T::Fun(1, {T::Var("x'"), T::Fun(11)}), T::Var("y'")},
-                                     {T::Fun(11), T::Fun(11)}}));
+  EXPECT_EQ(m.rules, (std::vector<R>{{T::Fun(1, {T::Var("x'"), T::Fun(11)}), T::Var("y'")}, {T::Fun(11), T::Fun(11)}}));
 }
 
 TEST(MapProblem, IdentityAndEmptyRecords) {

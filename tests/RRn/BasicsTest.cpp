@@ -167,8 +167,8 @@ TEST(RRnBasics, CleanUpsKeepArityAndSignatureAndTheRelation) {
 
 TEST(RRnBasics, TupleSymbolsOrderAbsentFirstAndPrefixFirst) {
   using TS = TupleSymbol<std::string>;
-  const std::vector<TS> ascending = {{}, {std::nullopt}, {std::nullopt, "a"}, {"a"}, {"a", std::nullopt}, {"a", "a"},
-                                     {"b"}};
+  const std::vector<TS> ascending = {{},         {std::nullopt}, {std::nullopt, "a"}, {"a"}, {"a", std::nullopt},
+                                     {"a", "a"}, {"b"}};
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
     EXPECT_TRUE(TupleLess<>{}(ascending[i], ascending[i + 1])) << i;
     EXPECT_FALSE(TupleLess<>{}(ascending[i + 1], ascending[i])) << i;

@@ -17,7 +17,9 @@ inline const Arities& abfg() {
 }
 
 // Every term.
-inline STA allTermsTA() { return STA{{"t"}, {{"a", {}, "t"}, {"b", {}, "t"}, {"f", {"t"}, "t"}, {"g", {"t", "t"}, "t"}}, {}}; }
+inline STA allTermsTA() {
+  return STA{{"t"}, {{"a", {}, "t"}, {"b", {}, "t"}, {"f", {"t"}, "t"}, {"g", {"t", "t"}, "t"}}, {}};
+}
 
 // The terms in which a occurs.
 inline STA hasATA() {

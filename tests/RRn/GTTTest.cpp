@@ -48,10 +48,11 @@ TEST(GttToRR2, HoldsExactlyTheRootPairs) {
   // g-headed terms over a with f(b) and g(g(b, b), b) through the epsilon
   // transition.
   const Arities sig = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
-  SGTT g{STA{{}, {{"a", {}, "q"}, {"f", {"q"}, "p"}, {"f", {"p"}, "p"}, {"g", {"q", "q"}, "p"}, {"b", {}, "u"}},
-             {{"p", "w"}}},
-         STA{{}, {{"b", {}, "x"}, {"g", {"x", "x"}, "q"}, {"g", {"q", "x"}, "w"}, {"f", {"x"}, "w"}, {"a", {}, "u"}},
-             {}}};
+  SGTT g{
+      STA{{},
+          {{"a", {}, "q"}, {"f", {"q"}, "p"}, {"f", {"p"}, "p"}, {"g", {"q", "q"}, "p"}, {"b", {}, "u"}},
+          {{"p", "w"}}},
+      STA{{}, {{"b", {}, "x"}, {"g", {"x", "x"}, "q"}, {"g", {"q", "x"}, "w"}, {"f", {"x"}, "w"}, {"a", {}, "u"}}, {}}};
   auto r = gttToRR2(sortedSig(sig), g);
   Runner<std::string> left(g.leftTA), right(g.rightTA);
   TupleRunner<std::string, PaddedPairState<std::string, std::string>> run(r);

@@ -27,11 +27,11 @@
 
 namespace tarn::rrn::testing {
 
-using util::STerm;
 using ::tarn::support::Arities;
 using ::tarn::support::height;
 using ::tarn::support::termsUpTo;
 using ::tarn::support::tuplesOf;
+using util::STerm;
 
 // Runs of a plain tree automaton on terms.
 template <class Q>

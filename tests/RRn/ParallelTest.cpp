@@ -32,9 +32,7 @@ const Pos_step kPos[] = {Pos_step::PRoot, Pos_step::PNonRoot, Pos_step::PAny};
 const Ext_step kExt[] = {Ext_step::ESingle, Ext_step::EParallel, Ext_step::EStrictParallel};
 
 // The relation {(a, b)} over the signature a, b, g/2.
-SRel aToB(const Arities& sig) {
-  return SRel{2, sortedSig(sig), RTA{{"q"}, {{{"a", "b"}, {}, "q"}}, {}}};
-}
+SRel aToB(const Arities& sig) { return SRel{2, sortedSig(sig), RTA{{"q"}, {{{"a", "b"}, {}, "q"}}, {}}}; }
 
 }  // namespace
 
@@ -129,8 +127,11 @@ TEST(Parallel, ContextTargetsMayLeaveTheStateList) {
 
 TEST(Parallel, LiftedStatesPutFlagsBeforeInnerStates) {
   using L = LiftedState<int>;
-  const std::vector<L> ascending = {L::flags({false, false, false}), L::flags({false, false, true}),
-                                    L::flags({false, true, false}), L::flags({true, false, true}), L::inner(-3),
+  const std::vector<L> ascending = {L::flags({false, false, false}),
+                                    L::flags({false, false, true}),
+                                    L::flags({false, true, false}),
+                                    L::flags({true, false, true}),
+                                    L::inner(-3),
                                     L::inner(2)};
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
     EXPECT_LT(ascending[i], ascending[i + 1]) << i;
@@ -146,8 +147,8 @@ namespace {
 // Hole counts (0, 1, or 2 for two or more) with which (s, t) splits as
 // C[s1..sk], C[t1..tk] with every (si, ti) in R; the root may be a hole only
 // when rootHole is set.
-std::set<int> holeCounts(const std::function<bool(const STerm&, const STerm&)>& inR, const STerm& s,
-                         const STerm& t, bool rootHole) {
+std::set<int> holeCounts(const std::function<bool(const STerm&, const STerm&)>& inR, const STerm& s, const STerm& t,
+                         bool rootHole) {
   std::set<int> out;
   if (rootHole && inR(s, t)) out.insert(1);
   if (s.symbol() == t.symbol() && s.args().size() == t.args().size()) {
@@ -163,8 +164,8 @@ std::set<int> holeCounts(const std::function<bool(const STerm&, const STerm&)>& 
   return out;
 }
 
-bool closureHolds(Pos_step p, Ext_step e, const std::function<bool(const STerm&, const STerm&)>& inR,
-                  const STerm& s, const STerm& t) {
+bool closureHolds(Pos_step p, Ext_step e, const std::function<bool(const STerm&, const STerm&)>& inR, const STerm& s,
+                  const STerm& t) {
   if (p == Pos_step::PRoot) return inR(s, t);
   for (int k : holeCounts(inR, s, t, p == Pos_step::PAny)) {
     if (e == Ext_step::ESingle && k == 1) return true;
@@ -182,8 +183,8 @@ TEST(Parallel, AToBAmongSmallTermsPerModePair) {
   const STerm a = T("a"), b = T("b");
   auto g = [](const STerm& x, const STerm& y) { return T("g", {x, y}); };
   using Pair = std::pair<STerm, STerm>;
-  const std::vector<Pair> single = {{a, b}, {g(a, a), g(b, a)}, {g(a, a), g(a, b)}, {g(a, b), g(b, b)},
-                                    {g(b, a), g(b, b)}};
+  const std::vector<Pair> single = {
+      {a, b}, {g(a, a), g(b, a)}, {g(a, a), g(a, b)}, {g(a, b), g(b, b)}, {g(b, a), g(b, b)}};
   std::vector<Pair> identity;
   for (const auto& t : terms) identity.push_back({t, t});
   auto join = [](std::vector<Pair> x, const std::vector<Pair>& y) {
@@ -249,7 +250,8 @@ TEST(Parallel, AgreesWithTheDefinitionOnTransducerRelations) {
   // b -> g(a, a), with a shared epsilon on the right.
   const Arities sig = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
   SGTT gtt{STA{{}, {{"a", {}, "1"}, {"a", {}, "x"}, {"b", {}, "x"}, {"f", {"x"}, "2"}, {"b", {}, "3"}}, {}},
-           STA{{}, {{"b", {}, "y"}, {"f", {"y"}, "1"}, {"b", {}, "2"}, {"a", {}, "z"}, {"g", {"z", "z"}, "4"}},
+           STA{{},
+               {{"b", {}, "y"}, {"f", {"y"}, "1"}, {"b", {}, "2"}, {"a", {}, "z"}, {"g", {"z", "z"}, "4"}},
                {{"4", "3"}}}};
   auto rel = gttToRR2(sortedSig(sig), gtt);
   TupleRunner<std::string, PaddedPairState<std::string, std::string>> runR(rel);

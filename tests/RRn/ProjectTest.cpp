@@ -27,8 +27,7 @@ const std::nullopt_t N = std::nullopt;
 
 // A binary relation whose transitions show every symbol shape.
 SRel shapes() {
-  return SRel{2,
-              sortedSig({{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}),
+  return SRel{2, sortedSig({{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}}),
               RTA{{"q"},
                   {{TS{"a", "a"}, {}, "q"},
                    {TS{"a", "b"}, {}, "q"},
@@ -92,7 +91,8 @@ TEST(Subst, RewritesSymbolsAndDropsInconsistentTransitions) {
   EXPECT_EQ(transText(subst({}, zero).ta), (Strings{"[][]->u"}));
   EXPECT_EQ(subst({}, zero).arity, 0);
   // Merging tracks 0 and 2 of a ternary relation.
-  const SRel ter{3, {}, RTA{{}, {{TS{"a", "b", "a"}, {}, "q"}, {TS{"a", "b", "b"}, {}, "q"}, {TS{N, "b", N}, {}, "q"}}, {}}};
+  const SRel ter{
+      3, {}, RTA{{}, {{TS{"a", "b", "a"}, {}, "q"}, {TS{"a", "b", "b"}, {}, "q"}, {TS{N, "b", N}, {}, "q"}}, {}}};
   EXPECT_EQ(transText(subst({0, 1, 0}, ter).ta), (Strings{"[a,b][]->q", "[-,b][]->q"}));
 }
 
@@ -101,9 +101,9 @@ TEST(Subst, HoldsTheTuplesReadBackThroughTheIndexList) {
   const auto u1 = unary(hasATA()), u2 = unary(rootFTA());
   // One state type for both, so that the cases can pick either.
   const auto ter = rrnRenumber(prod(prod(u1, u2), unary(finiteTA())));
-  const auto bin = rrnRenumber(gttToRR2(sortedSig(abfg()),
-                                        SGTT{STA{{}, {{"a", {}, "1"}, {"f", {"1"}, "1"}, {"b", {}, "2"}}, {}},
-                                             STA{{}, {{"a", {}, "2"}, {"b", {}, "1"}, {"f", {"2"}, "1"}}, {}}}));
+  const auto bin =
+      rrnRenumber(gttToRR2(sortedSig(abfg()), SGTT{STA{{}, {{"a", {}, "1"}, {"f", {"1"}, "1"}, {"b", {}, "2"}}, {}},
+                                                   STA{{}, {{"a", {}, "2"}, {"b", {}, "1"}, {"f", {"2"}, "1"}}, {}}}));
   TupleRunner inTer(ter);
   TupleRunner inBin(bin);
   struct Case {
@@ -173,7 +173,8 @@ TEST(Project, CutsSymbolsAndArgumentListsToTheKeptTracks) {
 }
 
 TEST(Project, ArityTableTakesTheLastDeclarationAndOnlyKeptEntriesAreLookedUp) {
-  SRel r{2, {{"h", {"s"}, "s"}, {"h", {"s", "s"}, "s"}, {"c", {}, "s"}},
+  SRel r{2,
+         {{"h", {"s"}, "s"}, {"h", {"s", "s"}, "s"}, {"c", {}, "s"}},
          RTA{{}, {{TS{"h", "x"}, {"p", "q", "o"}, "q"}, {TS{"c", "x"}, {"p"}, "q"}}, {}}};
   EXPECT_EQ(transText(project({0}, r).ta), (Strings{"[h][p,q]->q", "[c][]->q"}));
   EXPECT_EQ(fatalText([&] { project({1}, r); }), "RRn.project: symbol not in signature");
@@ -196,8 +197,8 @@ TEST(Project, HoldsTheProjectedTuplesOfProductiveRelations) {
     Idx idx;
     bool ternary;
   };
-  const std::vector<Case> cases = {{{0}, false},   {{1}, false},  {{1, 0}, false}, {{0, 0}, false},
-                                   {{2, 0}, true}, {{1}, true},   {{0, 2, 0}, true}};
+  const std::vector<Case> cases = {{{0}, false},   {{1}, false}, {{1, 0}, false},  {{0, 0}, false},
+                                   {{2, 0}, true}, {{1}, true},  {{0, 2, 0}, true}};
   for (const auto& c : cases) {
     const std::size_t n = c.ternary ? 3 : 2;
     const auto& inInput = c.ternary ? inTer : inBin;
@@ -269,7 +270,8 @@ TEST(RrnInfinite, EmptyWithoutAPumpableRightOnlyRegion) {
   // The identity has no right-only transitions.
   EXPECT_TRUE(rrnInfinite(rrnDiag(unary(allTermsTA()))).ta.finals.empty());
   // A right-only cycle through epsilon transitions alone pumps nothing.
-  const SRel epsCycle{2, sig, RTA{{"q"}, {{TS{"a", "f"}, {"r"}, "q"}, {TS{N, "a"}, {}, "r"}}, {{"r", "s"}, {"s", "r"}}}};
+  const SRel epsCycle{2, sig,
+                      RTA{{"q"}, {{TS{"a", "f"}, {"r"}, "q"}, {TS{N, "a"}, {}, "r"}}, {{"r", "s"}, {"s", "r"}}}};
   EXPECT_TRUE(rrnInfinite(epsCycle).ta.finals.empty());
   // Pumpable p and u reached only through the epsilon from v: never marked.
   const SRel viaEps{2, sig,

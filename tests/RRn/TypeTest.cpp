@@ -26,13 +26,14 @@ auto showState = [](const std::string& s) { return s; };
 }  // namespace
 
 TEST(RRnType, MapRenamesSortsSymbolsAndStatesKeepingDuplicates) {
-  const SRel r{2, {{"a", {}, "s"}, {"b", {"s"}, "t"}},
-               RTA{{"q", "q"}, {{TS{"a", N}, {}, "q"}, {TS{"b", "a"}, {"q"}, "p"}, {TS{N, "b"}, {"p"}, "q"}}, {{"p", "q"}}}};
+  const SRel r{
+      2,
+      {{"a", {}, "s"}, {"b", {"s"}, "t"}},
+      RTA{{"q", "q"}, {{TS{"a", N}, {}, "q"}, {TS{"b", "a"}, {"q"}, "p"}, {TS{N, "b"}, {"p"}, "q"}}, {{"p", "q"}}}};
   auto m = mapRRn([](const std::string& s) { return s + "'"; }, [](const std::string&) { return std::string("c"); },
                   [](const std::string& q) { return static_cast<int>(q[0]); }, r);
   EXPECT_EQ(m.arity, 2);
-  EXPECT_EQ(m.signature,
-            (tarn::util::SortedSignature<std::string, std::string>{{"c", {}, "s'"}, {"c", {"s'"}, "t'"}}));
+  EXPECT_EQ(m.signature, (tarn::util::SortedSignature<std::string, std::string>{{"c", {}, "s'"}, {"c", {"s'"}, "t'"}}));
   EXPECT_EQ(transText(m.ta), (Strings{"[c,-][]->113", "[c,c][113]->112", "[-,c][112]->113"}));
   EXPECT_EQ(finalsText(m.ta), (Strings{"113", "113"}));
   EXPECT_EQ(epsText(m.ta), (Strings{"112->113"}));
@@ -52,14 +53,22 @@ TEST(RRnType, TextFormOfARelation) {
             "  q -> p\n"
             "}}");
   EXPECT_EQ(showRRnList(showSym, showSort, showState, std::vector<SRel>{}), "[]");
-  EXPECT_EQ(showRRnList(showSym, showSort, showState, std::vector<SRel>{zero, zero}), std::string("[").append(body).append(",").append(body).append("]"));
+  EXPECT_EQ(showRRnList(showSym, showSort, showState, std::vector<SRel>{zero, zero}),
+            std::string("[").append(body).append(",").append(body).append("]"));
 }
 
 TEST(RRnType, OverlaysPadTheShorterTerms) {
   // The root [a, g] with children [absent, b] and [absent, c], and the mirror.
-  const SRel r{2, {}, RTA{{"q"}, {{TS{N, "b"}, {}, "x"}, {TS{N, "c"}, {}, "y"}, {TS{"a", "g"}, {"x", "y"}, "q"},
-                                 {TS{"b", N}, {}, "x"}, {TS{"c", N}, {}, "y"}, {TS{"g", "a"}, {"x", "y"}, "q"}},
-                          {}}};
+  const SRel r{2,
+               {},
+               RTA{{"q"},
+                   {{TS{N, "b"}, {}, "x"},
+                    {TS{N, "c"}, {}, "y"},
+                    {TS{"a", "g"}, {"x", "y"}, "q"},
+                    {TS{"b", N}, {}, "x"},
+                    {TS{"c", N}, {}, "y"},
+                    {TS{"g", "a"}, {"x", "y"}, "q"}},
+                   {}}};
   const STerm gbc = T("g", {T("b"), T("c")});
   EXPECT_TRUE(holds(r, {T("a"), gbc}));
   EXPECT_TRUE(holds(r, {gbc, T("a")}));

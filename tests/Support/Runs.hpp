@@ -11,8 +11,8 @@
 //   epsilonClosure(qs, eps)  qs and every state epsilon transitions lead to
 #pragma once
 
-#include <cstddef>
 #include <concepts>
+#include <cstddef>
 #include <map>
 #include <set>
 #include <string>
@@ -78,18 +78,12 @@ class Runs {
     return false;
   }
 
-  std::set<Q> run(const util::STerm& t) const
-    requires std::same_as<Sym, std::string>
-  {
+  std::set<Q> run(const util::STerm& t) const requires std::same_as<Sym, std::string> {
     std::vector<std::set<Q>> kids;
     for (const auto& a : t.args()) kids.push_back(run(a));
     return step(t.symbol(), kids);
   }
-  bool accepts(const util::STerm& t) const
-    requires std::same_as<Sym, std::string>
-  {
-    return anyFinal(run(t));
-  }
+  bool accepts(const util::STerm& t) const requires std::same_as<Sym, std::string> { return anyFinal(run(t)); }
 
  private:
   ta::TA<Sym, Q> a_;  // a copy: runs outlive temporaries

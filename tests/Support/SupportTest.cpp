@@ -39,7 +39,8 @@ TEST(GroundTerms, EnumeratesEachTermOnceLowerHeightsFirst) {
     for (std::size_t i = 1; i < ts.size(); ++i) EXPECT_LE(support::height(ts[i - 1]), support::height(ts[i]));
     for (const auto& t : ts) EXPECT_LE(support::height(t), k.height);
   }
-  EXPECT_EQ(support::termsUpTo({{"a", 0}, {"f", 1}}, 2), (std::vector<STerm>{c("a"), fn("f", {c("a")}), fn("f", {fn("f", {c("a")})})}));
+  EXPECT_EQ(support::termsUpTo({{"a", 0}, {"f", 1}}, 2),
+            (std::vector<STerm>{c("a"), fn("f", {c("a")}), fn("f", {fn("f", {c("a")})})}));
 }
 
 TEST(GroundTerms, TuplesVaryTheLastComponentFastest) {

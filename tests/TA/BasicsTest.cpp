@@ -84,8 +84,7 @@ TEST(RestrictStates, FiltersEachListInOrder) {
   const A a{{2, 2, 0}, {{"f", {0, 1}, 2}, {"a", {}, 0}, {"g", {1}, 2}}, {{0, 2}, {1, 0}}};
   expectLists(restrictStates(a, stateSet(a)), a);
   expectLists(restrictStates(a, tarn::util::OrderedSet<StateId>{}), A{});
-  expectLists(restrictStates(a, tarn::util::OrderedSet<StateId>{0, 2}),
-              A{{2, 2, 0}, {{"a", {}, 0}}, {{0, 2}}});
+  expectLists(restrictStates(a, tarn::util::OrderedSet<StateId>{0, 2}), A{{2, 2, 0}, {{"a", {}, 0}}, {{0, 2}}});
 }
 
 TEST(TrimTA, KeepsProductiveThenReachable) {
@@ -116,12 +115,10 @@ TEST(RemoveEpsilons, CopiesTransitionsToEpsilonSuccessorsOfTheirTargets) {
     A a, result;
   };
   const Case cases[] = {
-      {"no eps: sorted and deduplicated",
-       A{{1, 1, 0}, {{"f", {0}, 1}, {"a", {}, 0}, {"f", {0}, 1}}, {}},
+      {"no eps: sorted and deduplicated", A{{1, 1, 0}, {{"f", {0}, 1}, {"a", {}, 0}, {"f", {0}, 1}}, {}},
        A{{1, 1, 0}, {{"a", {}, 0}, {"f", {0}, 1}}, {}}},
       {"constant", A{{1}, {{"a", {}, 0}}, {{0, 1}}}, A{{1}, {{"a", {}, 0}, {"a", {}, 1}}, {}}},
-      {"chain", A{{}, {{"f", {3}, 0}}, {{0, 1}, {1, 2}}},
-       A{{}, {{"f", {3}, 0}, {"f", {3}, 1}, {"f", {3}, 2}}, {}}},
+      {"chain", A{{}, {{"f", {3}, 0}}, {{0, 1}, {1, 2}}}, A{{}, {{"f", {3}, 0}, {"f", {3}, 1}, {"f", {3}, 2}}, {}}},
       {"eps into the target only", A{{}, {{"a", {}, 0}}, {{1, 0}}}, A{{}, {{"a", {}, 0}}, {}}},
       {"cycle", A{{}, {{"a", {}, 0}}, {{0, 1}, {1, 0}}}, A{{}, {{"a", {}, 0}, {"a", {}, 1}}, {}}},
       {"arguments untouched", A{{}, {{"f", {0}, 2}}, {{0, 1}}}, A{{}, {{"f", {0}, 2}}, {}}},

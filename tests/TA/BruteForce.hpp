@@ -87,8 +87,8 @@ inline std::vector<bool> acceptedMask(const ta::TA<std::string, ta::StateId>& a,
 
 // nTrans transitions with random symbols and states, nEps epsilon transitions
 // and up to two finals, all over states 0 .. nStates-1.
-inline ta::TA<std::string, ta::StateId> randomTA(std::mt19937& rng, const Alphabet& alphabet,
-                                                 int nStates, int nTrans, int nEps) {
+inline ta::TA<std::string, ta::StateId> randomTA(std::mt19937& rng, const Alphabet& alphabet, int nStates, int nTrans,
+                                                 int nEps) {
   std::uniform_int_distribution<int> state(0, nStates - 1);
   std::uniform_int_distribution<std::size_t> sym(0, alphabet.size() - 1);
   std::uniform_int_distribution<int> count(0, 2);

@@ -12,7 +12,7 @@
 namespace tarn::counting {
 
 struct OrderCounts {
-  long compares = 0;  // three-way calls
+  long compares = 0;   // three-way calls
   long lessCalls = 0;  // less-than calls
 };
 

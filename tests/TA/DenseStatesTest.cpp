@@ -56,9 +56,12 @@ TEST(DenseStates, AnalysesAndTrimmingAgreeWithTheGeneralPaths) {
   struct Layout {
     StateId base, stride;
   };
-  const std::vector<Layout> layouts = {
-      {0, 1}, {-4, 1}, {1000, 3}, {0, 1000000}, {std::numeric_limits<StateId>::min() + 1, 1},
-      {std::numeric_limits<StateId>::min(), std::numeric_limits<StateId>::max() / 8}};
+  const std::vector<Layout> layouts = {{0, 1},
+                                       {-4, 1},
+                                       {1000, 3},
+                                       {0, 1000000},
+                                       {std::numeric_limits<StateId>::min() + 1, 1},
+                                       {std::numeric_limits<StateId>::min(), std::numeric_limits<StateId>::max() / 8}};
   std::mt19937 rng(5);
   for (const auto& l : layouts) {
     for (int i = 0; i < 400; ++i) {

@@ -28,10 +28,10 @@ TEST(ProductTA, TransitionsMatchSymbolAndArity) {
   const A a{{}, {{"f", {0}, 1}, {"a", {}, 0}, {"g", {0}, 1}, {"f", {1}, 2}}, {}};
   const A b{{}, {{"f", {5}, 6}, {"f", {}, 5}, {"f", {5, 5}, 6}, {"a", {}, 9}, {"f", {7}, 8}}, {}};
   EXPECT_EQ(productTA(a, b).trans, (std::vector<Tr>{{"f", {{0, 7}}, {1, 8}},
-                                                     {"f", {{0, 5}}, {1, 6}},
-                                                     {"a", {}, {0, 9}},
-                                                     {"f", {{1, 7}}, {2, 8}},
-                                                     {"f", {{1, 5}}, {2, 6}}}));
+                                                    {"f", {{0, 5}}, {1, 6}},
+                                                    {"a", {}, {0, 9}},
+                                                    {"f", {{1, 7}}, {2, 8}},
+                                                    {"f", {{1, 5}}, {2, 6}}}));
   EXPECT_TRUE(productTA(a, A{{0}, {}, {{0, 1}}}).trans.empty());
 }
 
@@ -40,12 +40,12 @@ TEST(ProductTA, EpsilonStepsMoveOneSide) {
   const A a{{}, {{"a", {}, 1}}, {{1, 0}}};
   const A b{{}, {{"f", {3}, 4}}, {{6, 4}}};
   EXPECT_EQ(productTA(a, b).eps, (std::vector<Ep>{// a's epsilon with every state of b, ascending
-                                                   {{1, 3}, {0, 3}},
-                                                   {{1, 4}, {0, 4}},
-                                                   {{1, 6}, {0, 6}},
-                                                   // every state of a, ascending, with b's epsilon
-                                                   {{0, 6}, {0, 4}},
-                                                   {{1, 6}, {1, 4}}}));
+                                                  {{1, 3}, {0, 3}},
+                                                  {{1, 4}, {0, 4}},
+                                                  {{1, 6}, {0, 6}},
+                                                  // every state of a, ascending, with b's epsilon
+                                                  {{0, 6}, {0, 4}},
+                                                  {{1, 6}, {1, 4}}}));
   EXPECT_TRUE(productTA(A{{0}, {{"a", {}, 0}}, {}}, A{{0}, {{"a", {}, 0}}, {}}).eps.empty());
 }
 

@@ -46,16 +46,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1}, {tr("a", {}, 0), tr("b", {}, 0), tr("f", {0}, 1)}, {}}},
         // a and b lead to the same targets one level up, f(a) and f(b) to the
         // same one more level up: the rounds refine until nothing splits.
-        QuotientCase{"UpwardChain",
-                     {{4}, {tr("a", {}, 0), tr("b", {}, 1), tr("f", {0}, 2), tr("f", {1}, 3), tr("f", {2}, 4),
-                            tr("f", {3}, 4)}, {}},
-                     {{2}, {tr("a", {}, 0), tr("b", {}, 0), tr("f", {0}, 1), tr("f", {1}, 2)}, {}}},
+        QuotientCase{
+            "UpwardChain",
+            {{4},
+             {tr("a", {}, 0), tr("b", {}, 1), tr("f", {0}, 2), tr("f", {1}, 3), tr("f", {2}, 4), tr("f", {3}, 4)},
+             {}},
+            {{2}, {tr("a", {}, 0), tr("b", {}, 0), tr("f", {0}, 1), tr("f", {1}, 2)}, {}}},
         // 0 and 1 share their contexts only once 2 and 3, which accept the
         // same terms, are one state: a downward merge opens an upward one.
-        QuotientCase{"UpwardAfterDownward",
-                     {{4}, {tr("a", {}, 0), tr("b", {}, 1), tr("c", {}, 2), tr("c", {}, 3), tr("g", {0, 2}, 4),
-                            tr("g", {1, 3}, 4)}, {}},
-                     {{2}, {tr("a", {}, 0), tr("b", {}, 0), tr("c", {}, 1), tr("g", {0, 1}, 2)}, {}}},
+        QuotientCase{
+            "UpwardAfterDownward",
+            {{4},
+             {tr("a", {}, 0), tr("b", {}, 1), tr("c", {}, 2), tr("c", {}, 3), tr("g", {0, 2}, 4), tr("g", {1, 3}, 4)},
+             {}},
+            {{2}, {tr("a", {}, 0), tr("b", {}, 0), tr("c", {}, 1), tr("g", {0, 1}, 2)}, {}}},
         // g(a, b) and g(b, a) only: merging 0 and 1 would accept g(a, a).
         QuotientCase{"ContextsKeepTheOtherArgument",
                      {{2}, {tr("a", {}, 0), tr("b", {}, 1), tr("g", {0, 1}, 2), tr("g", {1, 0}, 2)}, {}},

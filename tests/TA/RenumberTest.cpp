@@ -32,8 +32,7 @@ TEST(RenumberStates, RenamesEveryOccurrenceAndKeepsRepetitions) {
   const A a{{50, 30}, {{"f", {30, 20}, 30}, {"f", {30, 20}, 30}, {"a", {}, 20}}, {{40, 20}}};
   const A r = renumberStates(a);
   EXPECT_EQ(r.finals, (std::vector<StateId>{3, 1}));
-  EXPECT_EQ(r.trans, (std::vector<Transition<std::string, StateId>>{
-                         {"f", {1, 0}, 1}, {"f", {1, 0}, 1}, {"a", {}, 0}}));
+  EXPECT_EQ(r.trans, (std::vector<Transition<std::string, StateId>>{{"f", {1, 0}, 1}, {"f", {1, 0}, 1}, {"a", {}, 0}}));
   EXPECT_EQ(r.eps, (std::vector<EpsilonTransition<StateId>>{{2, 0}}));
 }
 

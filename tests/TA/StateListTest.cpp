@@ -38,8 +38,7 @@ TEST(StateList, BehavesAsAVectorAcrossTheInlineLimit) {
             v.push_back(v[0]);
           }
           break;
-        case 3:
-        {
+        case 3: {
           l.insert(l.begin(), l.begin(), l.end());
           const V copy = v;
           v.insert(v.begin(), copy.begin(), copy.end());

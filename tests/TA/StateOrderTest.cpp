@@ -63,8 +63,9 @@ std::string name(std::weak_ordering c) { return counting::orderingName(c); }
 // of every argument, as a lexicographic less-than over arguments does, costs
 // 2^depth here and never ends for the deeper cases.
 TEST(PatternOrder, EqualDeepPatternsCostOneLeafComparisonPerNode) {
-  const std::vector<P> patterns = {chain(1, pv("s")), chain(40, pf("a")), chain(2000, pv("s")), comb(40),
-                                   comb(500), pf("h", {comb(30), chain(30, pv("t")), comb(30)})};
+  const std::vector<P> patterns = {
+      chain(1, pv("s")), chain(40, pf("a")), chain(2000, pv("s")),
+      comb(40),          comb(500),          pf("h", {comb(30), chain(30, pv("t")), comb(30)})};
   for (const P& p : patterns) {
     const P q = p;
     const long n = static_cast<long>(nodes(p));
@@ -103,8 +104,7 @@ TEST(PatternOrder, VariablesFirstThenSymbolsThenArgumentsUnderTheGivenOrders) {
       {pf("f"), pf("f", {pv("s")}), W::less, W::less},
       {pf("f", {pv("s"), pf("b")}), pf("f", {pf("a"), pf("a")}), W::less, W::less},
       {pf("f", {pf("g", {pf("a")}), pf("b")}), pf("f", {pf("g", {pf("a")}), pf("c")}), W::less, W::greater},
-      {pf("f", {pf("g", {pf("a"), pf("a")}), pf("a")}), pf("f", {pf("g", {pf("a")}), pf("z")}), W::greater,
-       W::greater},
+      {pf("f", {pf("g", {pf("a"), pf("a")}), pf("a")}), pf("f", {pf("g", {pf("a")}), pf("z")}), W::greater, W::greater},
       {chain(300, pv("s")), chain(300, pv("t")), W::less, W::greater},
       {chain(300, pf("a")), chain(301, pf("a")), W::less, W::greater},
       {comb(100), comb(100), W::equivalent, W::equivalent},

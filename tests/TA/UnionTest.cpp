@@ -23,8 +23,8 @@ const A kB{{1}, {{"a", {}, 0}}, {{0, 1}}};
 TEST(UnionTA, TagsTheOperandsApartAndKeepsTheirOrder) {
   const auto u = unionTA(kA, kB);
   EXPECT_EQ(u.finals, (std::vector<S>{L(0), L(0), R(1)}));
-  EXPECT_EQ(u.trans, (std::vector<Transition<std::string, S>>{
-                         {"f", {L(0), L(1)}, L(0)}, {"a", {}, L(1)}, {"a", {}, R(0)}}));
+  EXPECT_EQ(u.trans,
+            (std::vector<Transition<std::string, S>>{{"f", {L(0), L(1)}, L(0)}, {"a", {}, L(1)}, {"a", {}, R(0)}}));
   EXPECT_EQ(u.eps, (std::vector<EpsilonTransition<S>>{{L(1), L(0)}, {R(0), R(1)}}));
 
   const auto left = unionTA(kA, A{});
@@ -56,9 +56,7 @@ TEST(ConcatTA, JoinsFieldByFieldInListOrder) {
   expectLists(concatTA(std::vector<A>{}), A{});
   expectLists(concatTA(std::vector<A>{kA}), kA);
   expectLists(concatTA(std::vector<A>{kA, kB, c}),
-              A{{0, 0, 1, 5},
-                {{"f", {0, 1}, 0}, {"a", {}, 1}, {"a", {}, 0}, {"c", {}, 5}},
-                {{1, 0}, {0, 1}, {5, 5}}});
+              A{{0, 0, 1, 5}, {{"f", {0, 1}, 0}, {"a", {}, 1}, {"a", {}, 0}, {"c", {}, 5}}, {{1, 0}, {0, 1}, {5, 5}}});
   const A doubled = appendTA(kB, kB);
   expectLists(doubled, A{{1, 1}, {{"a", {}, 0}, {"a", {}, 0}}, {{0, 1}, {0, 1}}});
 }

@@ -110,12 +110,8 @@ struct Ref {
         case Model::Cat:
           for (auto k = m.kids.rbegin(); k != m.kids.rend(); ++k) items.push_back({it.indent, it.flat, &*k});
           break;
-        case Model::Nest:
-          items.push_back({it.indent + m.n, it.flat, &m.kids[0]});
-          break;
-        case Model::Align:
-          items.push_back({col, it.flat, &m.kids[0]});
-          break;
+        case Model::Nest: items.push_back({it.indent + m.n, it.flat, &m.kids[0]}); break;
+        case Model::Align: items.push_back({col, it.flat, &m.kids[0]}); break;
         case Model::Group: {
           bool flat = it.flat;
           if (!flat && !hasHard(m.kids[0], true)) {
@@ -126,9 +122,7 @@ struct Ref {
           items.push_back({it.indent, flat, &m.kids[0]});
           break;
         }
-        case Model::Alt:
-          items.push_back({it.indent, it.flat, &m.kids[it.flat ? 1 : 0]});
-          break;
+        case Model::Alt: items.push_back({it.indent, it.flat, &m.kids[it.flat ? 1 : 0]}); break;
       }
     }
     return col <= width;
@@ -157,10 +151,16 @@ Model gen(std::mt19937& rng, int depth) {
   Model m;
   const int pick = depth <= 0 ? static_cast<int>(rng() % 4) : static_cast<int>(rng() % 9);
   switch (pick) {
-    case 0: m.kind = Model::Text; m.s = texts[rng() % texts.size()]; break;
+    case 0:
+      m.kind = Model::Text;
+      m.s = texts[rng() % texts.size()];
+      break;
     case 1: m.kind = rng() % 5 == 0 ? Model::Hard : Model::Soft; break;
     case 2: m.kind = Model::Line; break;
-    case 3: m.kind = Model::Text; m.s = texts[rng() % 6]; break;
+    case 3:
+      m.kind = Model::Text;
+      m.s = texts[rng() % 6];
+      break;
     case 4:
     case 5: {
       m.kind = Model::Cat;
@@ -168,7 +168,10 @@ Model gen(std::mt19937& rng, int depth) {
       for (int i = 0; i < n; ++i) m.kids.push_back(gen(rng, depth - 1));
       break;
     }
-    case 6: m.kind = Model::Group; m.kids.push_back(gen(rng, depth - 1)); break;
+    case 6:
+      m.kind = Model::Group;
+      m.kids.push_back(gen(rng, depth - 1));
+      break;
     case 7:
       m.kind = rng() % 2 ? Model::Nest : Model::Align;
       m.n = static_cast<int>(rng() % 4);

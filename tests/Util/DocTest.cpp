@@ -77,8 +77,8 @@ TEST(DocTest, PlainStringsSplitAtLineFeeds) {
 
 TEST(DocTest, GroupFitsAtExactlyTheWidth) {
   auto doc = [](int n) { return group(text(rep("a", n)) + line() + text("b")); };
-  EXPECT_EQ(render(doc(78)), rep("a", 78) + " b");    // 80 columns
-  EXPECT_EQ(render(doc(79)), rep("a", 79) + "\nb");   // 81 columns
+  EXPECT_EQ(render(doc(78)), rep("a", 78) + " b");   // 80 columns
+  EXPECT_EQ(render(doc(79)), rep("a", 79) + "\nb");  // 81 columns
   EXPECT_EQ(render(doc(8), 10), "aaaaaaaa b");
   EXPECT_EQ(render(doc(9), 10), "aaaaaaaaa\nb");
 }
@@ -157,11 +157,12 @@ TEST(DocTest, StandardList) {
 
 TEST(DocTest, BrokenTermsFollowTheirDepth) {
   const STerm nil = F("nil");
-  const STerm t = F("append", {F("reverse", {F("cons", {F("firstelement"),
-                                                        F("cons", {F("secondelement"),
-                                                                   F("cons", {F("thirdelement"),
-                                                                              F("cons", {F("fourthelement"), nil})})})})}),
-                               F("list1")});
+  const STerm t =
+      F("append",
+        {F("reverse", {F("cons", {F("firstelement"),
+                                  F("cons", {F("secondelement"),
+                                             F("cons", {F("thirdelement"), F("cons", {F("fourthelement"), nil})})})})}),
+         F("list1")});
   EXPECT_EQ(render(termDoc(t)),
             "append(reverse(cons(firstelement,\n"
             "   cons(secondelement,cons(thirdelement,cons(fourthelement,nil))))),\n"

@@ -72,12 +72,9 @@ TEST(Odometer, AsksForPositionsOnlyAsFarAsTheCarryGoes) {
     Idx after;
   };
   const std::vector<Case> cases = {
-      {false, {0, 0, 0}, {1}, {0, 0, 1}},
-      {false, {0, 2, 2}, {3, 3, 1}, {1, 0, 0}},
-      {false, {2, 2}, {3, 3}, {2, 2}},
-      {true, {0, 1}, {2}, {0, 2}},
-      {true, {0, 2}, {3, 2}, {1, 2}},
-      {true, {0, 1, 2}, {3, 3, 3}, {0, 1, 2}},
+      {false, {0, 0, 0}, {1}, {0, 0, 1}}, {false, {0, 2, 2}, {3, 3, 1}, {1, 0, 0}},
+      {false, {2, 2}, {3, 3}, {2, 2}},    {true, {0, 1}, {2}, {0, 2}},
+      {true, {0, 2}, {3, 2}, {1, 2}},     {true, {0, 1, 2}, {3, 3, 3}, {0, 1, 2}},
   };
   for (const auto& c : cases) {
     Idx idx = c.start;

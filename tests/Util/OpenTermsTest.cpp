@@ -57,9 +57,7 @@ TEST(OpenTerms, BoundFollowsTheSyntacticConditions) {
        {{F("f", {V("x"), V("y")}), F("a")}},
        {{P::UNC, 2}, {P::CR, 1}, {P::COM, 1}, {P::NE, 1}, {P::CE, 1}}},
       {"f(x,x) -> a", {{F("f", {V("x"), V("x")}), F("a")}}, {{P::UNC, 2}, {P::CR, 2}, {P::NE, 2}, {P::CE, 1}}},
-      {"f(x) -> g(y)",
-       {{F("f", {V("x")}), F("g", {V("y")})}},
-       {{P::NE, 1}, {P::CE, 1}, {P::UNC, 2}, {P::CR, 2}}},
+      {"f(x) -> g(y)", {{F("f", {V("x")}), F("g", {V("y")})}}, {{P::NE, 1}, {P::CE, 1}, {P::UNC, 2}, {P::CR, 2}}},
       {"f(x) -> g(x)", {{F("f", {V("x")}), F("g", {V("x")})}}, {{P::NE, 2}, {P::CR, 2}, {P::CE, 1}}},
       {"x -> a", {{V("x"), F("a")}}, {{P::UNC, 0}, {P::SCR, 0}, {P::NE, 1}}},
       {"one ground and one open rule",
@@ -82,8 +80,8 @@ TEST(OpenTerms, SeparationAndMonadicity) {
   EXPECT_TRUE(isVariableSeparated(std::less<>{}, none));
   EXPECT_TRUE(isMonadic(none));
   EXPECT_TRUE(isVariableSeparated(std::less<>{}, std::vector<SRule>{{F("f", {V("x")}), V("y")}}));
-  EXPECT_FALSE(isVariableSeparated(std::less<>{},
-                                   std::vector<SRule>{{F("a"), F("b")}, {F("f", {V("x"), V("y")}), V("y")}}));
+  EXPECT_FALSE(
+      isVariableSeparated(std::less<>{}, std::vector<SRule>{{F("a"), F("b")}, {F("f", {V("x"), V("y")}), V("y")}}));
   EXPECT_TRUE(isMonadic(std::vector<SRule>{{F("f", {F("g", {V("x")})}), V("x")}}));
   EXPECT_FALSE(isMonadic(std::vector<SRule>{{F("a"), F("g", {F("a"), F("a")})}}));
 }

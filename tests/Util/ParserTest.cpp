@@ -95,7 +95,8 @@ TEST(ParserLayer, ShowParseError) {
       {ParseError{at(1, 1), {sysUnExpect(""), sysUnExpect("\"x\"")}},
        "\"f.trs\" (line 1, column 1):\nunexpected end of input"},
       // A line equal to an earlier one is left out.
-      {ParseError{at(1, 1), {sysUnExpect("a"), plainMsg("unexpected a")}}, "\"f.trs\" (line 1, column 1):\nunexpected a"},
+      {ParseError{at(1, 1), {sysUnExpect("a"), plainMsg("unexpected a")}},
+       "\"f.trs\" (line 1, column 1):\nunexpected a"},
       {ParseError{at(1, 1), {expectMsg("")}}, "\"f.trs\" (line 1, column 1):"},
   };
   for (const auto& c : cases) EXPECT_EQ(showParseError(c.e), c.shown);
@@ -111,8 +112,12 @@ TEST(ParserLayer, QuotedForms) {
       {U"\u00e91", "\"\\233\\&1\""},
       {U"\u00e9a", "\"\\233a\""},
       {U"\x0eH", "\"\\SO\\&H\""},
-      {U"\x0e" U"a", "\"\\SOa\""},
-      {U"\x01" U"1", "\"\\SOH1\""},
+      {U"\x0e"
+       U"a",
+       "\"\\SOa\""},
+      {U"\x01"
+       U"1",
+       "\"\\SOH1\""},
       {U"a\"b'\\", "\"a\\\"b'\\\\\""},
       {U"\x7f\a\b\t\n\v\f\r\x1f", "\"\\DEL\\a\\b\\t\\n\\v\\f\\r\\US\""},
       {U"\U0001D400", "\"\\119808\""},
@@ -124,8 +129,8 @@ TEST(ParserLayer, QuotedForms) {
     std::string shown;
   };
   const std::vector<CharCase> chars = {
-      {U' ', "' '"}, {U'\n', "'\\n'"}, {U'\'', "'\\''"}, {U'"', "'\"'"}, {U'\\', "'\\\\'"}, {0x3B5, "'\\949'"},
-      {0, "'\\NUL'"}, {0x7F, "'\\DEL'"},
+      {U' ', "' '"},     {U'\n', "'\\n'"},   {U'\'', "'\\''"}, {U'"', "'\"'"},
+      {U'\\', "'\\\\'"}, {0x3B5, "'\\949'"}, {0, "'\\NUL'"},   {0x7F, "'\\DEL'"},
   };
   for (const auto& c : chars) EXPECT_EQ(charForm(c.c), c.shown);
 }
@@ -137,7 +142,7 @@ TEST(ParserLayer, AdvancePosition) {
     std::int64_t line2, col2;
   };
   const std::vector<Case> cases = {
-      {1, U'\t', 1, 9}, {3, U'\t', 1, 9}, {8, U'\t', 1, 9}, {9, U'\t', 1, 17}, {5, U'\n', 2, 1},
+      {1, U'\t', 1, 9}, {3, U'\t', 1, 9}, {8, U'\t', 1, 9}, {9, U'\t', 1, 17},  {5, U'\n', 2, 1},
       {5, U'\r', 1, 6}, {5, U'\v', 1, 6}, {5, U'\f', 1, 6}, {5, 0x1F600, 1, 6},
   };
   for (const auto& c : cases) {
@@ -159,7 +164,7 @@ TEST(ParserLayer, MergeRules) {
   EXPECT_EQ(merge(none5, none9), none9);
   EXPECT_EQ(merge(a3, c7), c7);
   EXPECT_EQ(merge(c7, a3), c7);
-  EXPECT_EQ(merge(c7, d2_1), d2_1);  // line before column
+  EXPECT_EQ(merge(c7, d2_1), d2_1);                  // line before column
   EXPECT_EQ(merge(d2_1, otherSource), otherSource);  // source name first
   EXPECT_EQ(merge(a3, b3), (ParseError{at(1, 3), {expectMsg("a"), expectMsg("b")}}));
   EXPECT_EQ(merge(b3, a3), (ParseError{at(1, 3), {expectMsg("b"), expectMsg("a")}}));
@@ -216,8 +221,9 @@ TEST(ParserLayer, ChoiceAttemptAndLabel) {
   {
     const Outcome r = run(U"c", [&](State& s) { return choice(s, str(U"a"), str(U"b")); });
     EXPECT_EQ(r.outcome, "empty error");
-    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect("\"c\""), expectMsg("\"b\""),
-                                            sysUnExpect("\"c\"")}}));
+    EXPECT_EQ(
+        r.error,
+        (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect("\"c\""), expectMsg("\"b\""), sysUnExpect("\"c\"")}}));
   }
   // A consumed failure ends the choice.
   {
@@ -228,7 +234,8 @@ TEST(ParserLayer, ChoiceAttemptAndLabel) {
   // Under attempt the next alternative starts again at the beginning.
   {
     const Outcome r = run(U"ac", [&](State& s) {
-      return choice(s, [&](State& st) { return attempt(st, str(U"ab")); }, str(U"ac"));
+      return choice(
+          s, [&](State& st) { return attempt(st, str(U"ab")); }, str(U"ac"));
     });
     EXPECT_EQ(r.outcome, "consumed ok");
     EXPECT_EQ(r.rest, U"");
@@ -250,17 +257,20 @@ TEST(ParserLayer, ChoiceAttemptAndLabel) {
   // An empty success of a later alternative carries the earlier errors.
   {
     const Outcome r = run(U"c", [&](State& s) {
-      return choice(s, [&](State& st) { return withValue(str(U"a")(st), Unit{}); }, [](State& st) { return eof(st); });
+      return choice(
+          s, [&](State& st) { return withValue(str(U"a")(st), Unit{}); }, [](State& st) { return eof(st); });
     });
     EXPECT_EQ(r.outcome, "empty error");
-    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect("\"c\""), expectMsg("end of input"),
-                                            unExpect("'c'")}}));
+    EXPECT_EQ(
+        r.error,
+        (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect("\"c\""), expectMsg("end of input"), unExpect("'c'")}}));
     const Outcome r2 = run(U"", [&](State& s) {
-      return choice(s, [&](State& st) { return withValue(str(U"a")(st), Unit{}); }, [](State& st) { return eof(st); });
+      return choice(
+          s, [&](State& st) { return withValue(str(U"a")(st), Unit{}); }, [](State& st) { return eof(st); });
     });
     EXPECT_EQ(r2.outcome, "empty ok");
-    EXPECT_EQ(r2.error, (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect(""), expectMsg("end of input"),
-                                             sysUnExpect("")}}));
+    EXPECT_EQ(r2.error,
+              (ParseError{tp(1), {expectMsg("\"a\""), sysUnExpect(""), expectMsg("end of input"), sysUnExpect("")}}));
   }
 }
 
@@ -281,14 +291,16 @@ TEST(ParserLayer, SequenceMergesEmptyStepsBehindConsumedOnes) {
   {
     const Outcome r = run(U"ax", seq(U"a", U"b"));
     EXPECT_EQ(r.outcome, "consumed error");
-    EXPECT_EQ(r.error, (ParseError{tp(2), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"b\""),
-                                            sysUnExpect("\"x\"")}}));
+    EXPECT_EQ(r.error,
+              (ParseError{tp(2),
+                          {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"b\""), sysUnExpect("\"x\"")}}));
   }
   {
     const Outcome r = run(U"x", seq(U"a", U"b"));
     EXPECT_EQ(r.outcome, "empty error");
-    EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"a\""),
-                                            sysUnExpect("\"x\"")}}));
+    EXPECT_EQ(r.error,
+              (ParseError{tp(1),
+                          {expectMsg("white space"), sysUnExpect("\"x\""), expectMsg("\"a\""), sysUnExpect("\"x\"")}}));
   }
   {
     const Outcome r = run(U"a bc", seq(U"a", U"b"));
@@ -358,8 +370,8 @@ TEST(ParserLayer, EndOfInput) {
     EXPECT_EQ(r.outcome, "empty ok");
     EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("end of input"), sysUnExpect("")}}));
   }
-  for (auto [text, shown] : std::vector<std::pair<std::u32string, std::string>>{
-           {U" ", "' '"}, {U"\n", "'\\n'"}, {U"x", "'x'"}}) {
+  for (auto [text, shown] :
+       std::vector<std::pair<std::u32string, std::string>>{{U" ", "' '"}, {U"\n", "'\\n'"}, {U"x", "'x'"}}) {
     const Outcome r = run(text, [](State& s) { return eof(s); });
     EXPECT_EQ(r.outcome, "empty error");
     EXPECT_EQ(r.error, (ParseError{tp(1), {expectMsg("end of input"), unExpect(shown)}}));
@@ -375,7 +387,10 @@ TEST(ParserLayer, FailUnexpectedCountsAsConsumed) {
     EXPECT_EQ(r.error, (ParseError{tp(7), {sysUnExpect("msg")}}));
   }
   {
-    const Outcome r = run(U"a", [&](State& s) { return choice(s, [&](State& st) { return attempt(st, failing); }, other); });
+    const Outcome r = run(U"a", [&](State& s) {
+      return choice(
+          s, [&](State& st) { return attempt(st, failing); }, other);
+    });
     EXPECT_EQ(r.outcome, "consumed ok");
   }
   {
@@ -438,7 +453,9 @@ TEST(ParserLayer, NestedFailsBeforeTheStackEnds) {
 
 TEST(ParserLayer, DecodingCountsCodePoints) {
   EXPECT_EQ(decodeUtf8("a\xCE\xB5\xE2\x86\x92\xF0\x9D\x90\x80"), (std::u32string{U'a', 0x3B5, 0x2192, 0x1D400}));
-  EXPECT_EQ(decodeUtf8("\xFF" "a\xC3"), (std::u32string{0xFFFD, U'a', 0xFFFD}));
+  EXPECT_EQ(decodeUtf8("\xFF"
+                       "a\xC3"),
+            (std::u32string{0xFFFD, U'a', 0xFFFD}));
   EXPECT_EQ(decodeUtf8("\xC0\xAF"), (std::u32string{0xFFFD, 0xFFFD}));  // overlong
   EXPECT_EQ(encodeUtf8(U"a\u03b5\u2192\U0001D400"), "a\xCE\xB5\xE2\x86\x92\xF0\x9D\x90\x80");
   Input in(std::string_view("\xCE\xB1\xCE\xB2x"), "t");
@@ -535,7 +552,7 @@ TEST(ParserLayer, AFedTextIsReadOnlyAsFarAsTheParsersLook) {
   struct Case {
     std::u32string text;
     std::optional<char32_t> filler;  // none: the text ends
-    std::size_t looked;  // characters handed out when the parse ends
+    std::size_t looked;              // characters handed out when the parse ends
   };
   const std::vector<Case> cases = {
       {U"(PROBLEM COMMUTATION)", std::nullopt, 21},

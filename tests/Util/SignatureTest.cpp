@@ -23,8 +23,8 @@ TEST(Signature, EmptySignature) {
 
 TEST(Signature, ListingsFollowTheSignatureOrder) {
   const Sig sig{{"f", {"s", "t"}, "u"}, {"a", {}, "s"}};
-  EXPECT_EQ(signatureEntries(sig), (std::vector<std::pair<std::string, Entry>>{{"f", {{"s", "t"}, "u"}},
-                                                                               {"a", {{}, "s"}}}));
+  EXPECT_EQ(signatureEntries(sig),
+            (std::vector<std::pair<std::string, Entry>>{{"f", {{"s", "t"}, "u"}}, {"a", {{}, "s"}}}));
   EXPECT_EQ(allSorts(sig), (Strings{"u", "s", "t", "s"}));
   EXPECT_EQ(signatureSorts(sig), (Strings{"s", "t", "u"}));
   EXPECT_EQ(signatureSorts(sig, std::greater<>{}), (Strings{"u", "t", "s"}));

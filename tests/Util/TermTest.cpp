@@ -49,8 +49,8 @@ TEST(Term, VariablesAndSymbolsKeepEveryOccurrenceInOrder) {
 
 TEST(Term, MapRenamesSymbolsAndVariables) {
   SRule r{F("f", {V("x")}), V("x")};
-  auto m = tarn::util::mapRule(r, [](const std::string& s) { return s.size(); },
-                               [](const std::string& v) { return v + "'"; });
+  auto m = tarn::util::mapRule(
+      r, [](const std::string& s) { return s.size(); }, [](const std::string& v) { return v + "'"; });
   EXPECT_EQ(m.lhs.symbol(), 1u);
   EXPECT_EQ(m.lhs.args()[0].var(), "x'");
   EXPECT_EQ(m.rhs.var(), "x'");

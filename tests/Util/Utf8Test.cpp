@@ -80,9 +80,15 @@ TEST(Utf8Text, LenientDecodingReplacesByteByByte) {
   };
   const Case cases[] = {
       {"", U""},
-      {"a\xE2\x86\x92" "b", U"a\u2192b"},
-      {"\xED\xA0\x80" "a", U"\uFFFD\uFFFD\uFFFDa"},
-      {"\xE2\x86" "a", U"\uFFFD\uFFFDa"},
+      {"a\xE2\x86\x92"
+       "b",
+       U"a\u2192b"},
+      {"\xED\xA0\x80"
+       "a",
+       U"\uFFFD\uFFFD\uFFFDa"},
+      {"\xE2\x86"
+       "a",
+       U"\uFFFD\uFFFDa"},
       {"a\xF0\x9D\x90", U"a\uFFFD\uFFFD\uFFFD"},
       {"\x80\xCE\xB5", U"\uFFFD\u03B5"},
   };
@@ -100,7 +106,9 @@ TEST(Utf8Text, EncodingInvertsDecoding) {
 TEST(Utf8Text, WidthCountsCodePointsNotBytes) {
   EXPECT_EQ(codePointWidth(""), 0);
   EXPECT_EQ(codePointWidth("abc"), 3);
-  EXPECT_EQ(codePointWidth("\xE2\x88\x80\xF0\x9D\x92\xAF" "+\xCC\x82"), 4);
+  EXPECT_EQ(codePointWidth("\xE2\x88\x80\xF0\x9D\x92\xAF"
+                           "+\xCC\x82"),
+            4);
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <cstddef>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -132,7 +132,7 @@ TEST(ParallelAnswers, TakesCandidatesAtMostTheWindowAhead) {
     std::size_t taken;
   };
   const std::vector<Case> cases = {
-      {1, 300, 5, 6},     {1, 300, std::nullopt, 300}, {4, 300, 0, 129},  {4, 300, 5, 134},
+      {1, 300, 5, 6},     {1, 300, std::nullopt, 300}, {4, 300, 0, 129},   {4, 300, 5, 134},
       {4, 300, 250, 300}, {4, 300, std::nullopt, 300}, {200, 300, 0, 129}, {2, 100, 0, 100},
   };
   for (const auto& c : cases) {

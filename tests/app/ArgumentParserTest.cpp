@@ -19,13 +19,12 @@ std::vector<std::pair<OptionKind, std::string>> actionsOf(const CommandLine& c) 
 TEST(Usage, TextIsExact) { EXPECT_EQ(usageText(), tarn::app::testing::kUsage); }
 
 TEST(CommandLineParser, EverySpellingOfAValue) {
-  const std::vector<std::vector<std::string>> spellings = {
-      {"-n3"}, {"-n", "3"}, {"--num=3"}, {"--num", "3"}, {"--nu", "3"}, {"--n=3"}};
+  const std::vector<std::vector<std::string>> spellings = {{"-n3"},        {"-n", "3"},   {"--num=3"},
+                                                           {"--num", "3"}, {"--nu", "3"}, {"--n=3"}};
   for (const auto& s : spellings) {
     auto c = parse(s);
     ASSERT_TRUE(c.errors.empty()) << s[0];
-    EXPECT_EQ(actionsOf(c), (std::vector<std::pair<OptionKind, std::string>>{{OptionKind::Num, "3"}}))
-        << s[0];
+    EXPECT_EQ(actionsOf(c), (std::vector<std::pair<OptionKind, std::string>>{{OptionKind::Num, "3"}})) << s[0];
   }
 }
 

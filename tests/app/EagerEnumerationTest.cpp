@@ -70,7 +70,8 @@ std::vector<Depth> streamedDepths(const RankedSignature& sig, std::int64_t vars,
     CandidateTuples tuples(static_cast<std::size_t>(n), oldSystems.size());
     while (tuples.next(exists)) {
       CandidateRef c;
-      for (auto i : tuples.positions()) c.push_back(i < oldSystems.size() ? oldSystems[i] : fresh[i - oldSystems.size()]);
+      for (auto i : tuples.positions())
+        c.push_back(i < oldSystems.size() ? oldSystems[i] : fresh[i - oldSystems.size()]);
       x.candidates.push_back(toCandidate(c));
     }
     while (exists(oldSystems.size() + fresh.size())) {
@@ -187,8 +188,19 @@ TEST(GeneratedVariables, NamesCarryTheirNumberBothWays) {
     std::int64_t index;
   };
   const std::vector<Case> cases = {
-      {"x0", 0},   {"x42", 42}, {"x", -1},   {"x01", -1}, {"x00", -1}, {"y1", -1},  {"X1", -1},
-      {"x1a", -1}, {"x-1", -1}, {"", -1},    {"xx1", -1}, {"x 1", -1}, {"x922337203685477579", 922337203685477579},
+      {"x0", 0},
+      {"x42", 42},
+      {"x", -1},
+      {"x01", -1},
+      {"x00", -1},
+      {"y1", -1},
+      {"X1", -1},
+      {"x1a", -1},
+      {"x-1", -1},
+      {"", -1},
+      {"xx1", -1},
+      {"x 1", -1},
+      {"x922337203685477579", 922337203685477579},
       // Too large for the number: no name of a generated variable.
       {"x99999999999999999999", -1},
   };

@@ -98,13 +98,12 @@ TEST(TermEnumeration, CountsAndOrder) {
   const RankedSignature sig = {{"a", 0}, {"f", 1}, {"g", 2}};
   auto depths = termDepths(sig, 2, 3);
   EXPECT_EQ(shown(depths[0]), (std::vector<std::string>{"a", "x0", "x1"}));
-  EXPECT_EQ(shown(depths[1]),
-            (std::vector<std::string>{"f(a)", "f(x0)", "g(a,a)", "g(a,x0)", "g(x0,a)", "g(x0,x1)"}));
+  EXPECT_EQ(shown(depths[1]), (std::vector<std::string>{"f(a)", "f(x0)", "g(a,a)", "g(a,x0)", "g(x0,a)", "g(x0,x1)"}));
   ASSERT_EQ(depths[2].size(), 45u);
-  const std::vector<std::string> prefix = {"f(f(a))", "f(f(x0))", "f(g(a,a))", "f(g(a,x0))", "f(g(x0,a))",
-                                           "f(g(x0,x1))", "g(a,f(a))", "g(a,f(x0))", "g(a,g(a,a))", "g(a,g(a,x0))",
-                                           "g(a,g(x0,a))", "g(a,g(x0,x1))", "g(x0,f(a))", "g(x0,g(a,a))",
-                                           "g(f(a),a)", "g(f(a),x0)", "g(f(a),f(a))"};
+  const std::vector<std::string> prefix = {
+      "f(f(a))",    "f(f(x0))",     "f(g(a,a))",   "f(g(a,x0))",   "f(g(x0,a))",   "f(g(x0,x1))",
+      "g(a,f(a))",  "g(a,f(x0))",   "g(a,g(a,a))", "g(a,g(a,x0))", "g(a,g(x0,a))", "g(a,g(x0,x1))",
+      "g(x0,f(a))", "g(x0,g(a,a))", "g(f(a),a)",   "g(f(a),x0)",   "g(f(a),f(a))"};
   const auto second = shown(depths[2]);
   EXPECT_EQ(std::vector<std::string>(second.begin(), second.begin() + 17), prefix);
   EXPECT_EQ(depths[3].size(), 1240u);
@@ -146,18 +145,17 @@ TEST(RuleEnumeration, BothModesOnAConstantAndAUnarySymbol) {
   }
   EXPECT_EQ(offCounts, (std::vector<std::size_t>{1, 5, 9, 13}));
   EXPECT_EQ(onCounts, (std::vector<std::size_t>{3, 9, 15, 21}));
-  EXPECT_EQ(off[1], (std::vector<std::string>{"f(a) -> f(a)", "f(a) -> a", "f(x0) -> f(a)", "f(x0) -> a",
-                                              "a -> f(a)"}));
+  EXPECT_EQ(off[1],
+            (std::vector<std::string>{"f(a) -> f(a)", "f(a) -> a", "f(x0) -> f(a)", "f(x0) -> a", "a -> f(a)"}));
   EXPECT_EQ(off[2], (std::vector<std::string>{"f(f(a)) -> f(f(a))", "f(f(a)) -> a", "f(f(a)) -> f(a)",
                                               "f(f(x0)) -> f(f(a))", "f(f(x0)) -> a", "f(f(x0)) -> f(a)",
                                               "a -> f(f(a))", "f(a) -> f(f(a))", "f(x0) -> f(f(a))"}));
   EXPECT_EQ(on[0], (std::vector<std::string>{"a -> a", "a -> x0", "x0 -> a"}));
   EXPECT_EQ(on[1], (std::vector<std::string>{"f(a) -> f(a)", "f(a) -> f(x0)", "f(a) -> a", "f(a) -> x0",
-                                             "f(x0) -> f(a)", "f(x0) -> a", "a -> f(a)", "a -> f(x0)",
-                                             "x0 -> f(a)"}));
+                                             "f(x0) -> f(a)", "f(x0) -> a", "a -> f(a)", "a -> f(x0)", "x0 -> f(a)"}));
   auto two = termDepths(sig, 2, 0)[0];
-  EXPECT_EQ(shown(newRules(true, two, {})), (std::vector<std::string>{"a -> a", "a -> x0", "a -> x1", "x0 -> a",
-                                                                       "x0 -> x1", "x1 -> a", "x1 -> x0"}));
+  EXPECT_EQ(shown(newRules(true, two, {})),
+            (std::vector<std::string>{"a -> a", "a -> x0", "a -> x1", "x0 -> a", "x0 -> x1", "x1 -> a", "x1 -> x0"}));
   EXPECT_EQ(shown(newRules(false, two, {})), (std::vector<std::string>{"a -> a"}));
   EXPECT_TRUE(newRules(true, {}, two).empty());
   // A repeated variable is never a side.

@@ -33,8 +33,8 @@ TEST(OptionValues, NumbersWrapOnlyWithinRange) {
     std::string digits;
     std::int64_t value;
   };
-  const std::vector<Case> cases = {{"42", 42}, {"007", 7}, {"3\t\n", 3}, {"9223372036854775807", INT64_MAX},
-                                   {"00009223372036854775807", INT64_MAX}};
+  const std::vector<Case> cases = {
+      {"42", 42}, {"007", 7}, {"3\t\n", 3}, {"9223372036854775807", INT64_MAX}, {"00009223372036854775807", INT64_MAX}};
   for (const auto& c : cases) EXPECT_EQ(apply({{OptionKind::Num, c.digits}}).num, c.value) << c.digits;
 }
 
@@ -71,7 +71,8 @@ TEST(OptionValues, RejectedValuesGiveThePositionedText) {
        "\"maxNumRules (-R)\" (line 1, column 3):\nunexpected '4'\nexpecting space or end of input"},
       {OptionKind::Vars, "3\tx", "\"vars (-v)\" (line 1, column 9):\nunexpected 'x'\nexpecting space or end of input"},
       {OptionKind::Arity, "2,1", "\"arity (-a)\" (line 1, column 2):\nunexpected ','\nexpecting digit or end of input"},
-      {OptionKind::Arity, "2 -1", "\"arity (-a)\" (line 1, column 3):\nunexpected '-'\nexpecting digit or end of input"},
+      {OptionKind::Arity, "2 -1",
+       "\"arity (-a)\" (line 1, column 3):\nunexpected '-'\nexpecting digit or end of input"},
       {OptionKind::Arity, " ", "\"arity (-a)\" (line 1, column 1):\nunexpected ' '\nexpecting digit or end of input"},
       {OptionKind::Signature, "(f 2)", "\"signature\" (line 1, column 1):\nunexpected '('\nexpecting end of input"},
       {OptionKind::Signature, "f 2,g 1", "\"signature\" (line 1, column 4):\nunexpected ','\nexpecting end of input"},
@@ -79,18 +80,19 @@ TEST(OptionValues, RejectedValuesGiveThePositionedText) {
        "\"signature\" (line 1, column 2):\nunexpected end of input\nexpecting white space or digit"},
       {OptionKind::Signature, "f2",
        "\"signature\" (line 1, column 3):\nunexpected end of input\nexpecting white space or digit"},
-      {OptionKind::Signature, "f(2", "\"signature\" (line 1, column 2):\nunexpected \"(\"\nexpecting white space or digit"},
+      {OptionKind::Signature, "f(2",
+       "\"signature\" (line 1, column 2):\nunexpected \"(\"\nexpecting white space or digit"},
       {OptionKind::Signature, "f x", "\"signature\" (line 1, column 3):\nunexpected \"x\"\nexpecting space or digit"},
       {OptionKind::Signature, "f 2 3",
        "\"signature\" (line 1, column 6):\nunexpected end of input\nexpecting white space or digit"},
       {OptionKind::Signature, "f\t2",
        "\"signature\" (line 1, column 10):\nunexpected end of input\nexpecting white space or digit"},
-      {OptionKind::Signature, "f\n\nx", "\"signature\" (line 3, column 1):\nunexpected \"x\"\nexpecting space or digit"},
+      {OptionKind::Signature, "f\n\nx",
+       "\"signature\" (line 3, column 1):\nunexpected \"x\"\nexpecting space or digit"},
       {OptionKind::Signature, "\t",
        "\"signature\" (line 1, column 9):\nunexpected end of input\nexpecting white space or digit"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(failureOf(c.kind, c.value), "user error (" + c.text + ")") << c.value;
+  for (const auto& c : cases) EXPECT_EQ(failureOf(c.kind, c.value), "user error (" + c.text + ")") << c.value;
 }
 
 TEST(OptionValues, AcceptedListsAndSignatures) {
@@ -126,7 +128,8 @@ TEST(OptionActions, RulesBoundsAndRepeats) {
   o = apply({{OptionKind::MinNumRules, "2"}});
   EXPECT_EQ(o.minNumRules, 2);
   EXPECT_EQ(o.maxNumRules, 3);
-  o = apply({{OptionKind::Arity, "2"}, {OptionKind::Signature, "f 1"}, {OptionKind::History, ""}, {OptionKind::Lv, ""}});
+  o = apply(
+      {{OptionKind::Arity, "2"}, {OptionKind::Signature, "f 1"}, {OptionKind::History, ""}, {OptionKind::Lv, ""}});
   EXPECT_EQ(o.signature, (tarn::util::RankedSignature{{"f", 1}}));
   EXPECT_TRUE(o.history);
   EXPECT_TRUE(o.lv);

@@ -73,7 +73,8 @@ std::string rep(std::size_t n, char c) { return std::string(n, c); }
 
 tarn::formula::Formula parsed(const std::string& text) {
   auto r = tarn::formula::parseFormula(tarn::util::freshConstantCount, {0}, text);
-  if (!std::holds_alternative<tarn::formula::Formula>(r)) throw std::invalid_argument("formula does not parse: " + text);
+  if (!std::holds_alternative<tarn::formula::Formula>(r))
+    throw std::invalid_argument("formula does not parse: " + text);
   return std::get<tarn::formula::Formula>(r);
 }
 
@@ -198,14 +199,16 @@ TEST(OutputResults, Table) {
   const std::int64_t arities[] = {0, 0, 1, 1, 2, 2, 3, 3, 0, 0, 1, 1};
   for (int i = 0; i < 12; ++i) twelve.push_back({"s" + std::to_string(i), arities[i]});
   const std::vector<Case> cases = {
-      {{S({"f(s0) -> s0"})}, kS0F,
+      {{S({"f(s0) -> s0"})},
+       kS0F,
        "\n"
        "Successfully found TRSs:\n"
        "    f(s0) -> s0\n"
        "\n"
        "Used Signature: (s0, 0) (f, 1)"},
       // The second system has no rules: its line holds exactly 8 blanks.
-      {{S({"f(x0) -> x0", "s0 -> f(s0)"}), {}}, kS0F,
+      {{S({"f(x0) -> x0", "s0 -> f(s0)"}), {}},
+       kS0F,
        "\n"
        "Successfully found TRSs:\n"
        "    TRS 0:\n"
@@ -216,14 +219,16 @@ TEST(OutputResults, Table) {
        "\n"
        "Used Signature: (s0, 0) (f, 1)"},
       // One system without rules: a line of exactly 4 blanks.
-      {{{}}, kS0F,
+      {{{}},
+       kS0F,
        "\n"
        "Successfully found TRSs:\n"
        "    \n"
        "\n"
        "Used Signature: (s0, 0) (f, 1)"},
       // An empty signature leaves one blank after the title.
-      {{S({"s0 -> s0"})}, {},
+      {{S({"s0 -> s0"})},
+       {},
        "\n"
        "Successfully found TRSs:\n"
        "    s0 -> s0\n"
@@ -231,7 +236,8 @@ TEST(OutputResults, Table) {
        "Used Signature: "},
       // The blank before s9 stays on the line because the first line of the
       // broken entry ends exactly at column 80.
-      {{S({"s1 -> s0"})}, twelve,
+      {{S({"s1 -> s0"})},
+       twelve,
        "\n"
        "Successfully found TRSs:\n"
        "    s1 -> s0\n"
@@ -277,9 +283,7 @@ TEST(OutputResults, BrokenRuleKeepsTheIndentation) {
             "Used Signature: ");
 }
 
-TEST(OutputResults, NoTrsFoundMessage) {
-  EXPECT_EQ(noTrsFoundMessage(), "\nNo TRS found within maximum depth.\n");
-}
+TEST(OutputResults, NoTrsFoundMessage) { EXPECT_EQ(noTrsFoundMessage(), "\nNo TRS found within maximum depth.\n"); }
 
 // ---------------------------------------------------------------- history
 
@@ -418,7 +422,8 @@ TEST(OutputHistory, WrittenAsTheCandidatesComeLikeTheWholeList) {
 TEST(OutputHistory, SignatureLine) {
   EXPECT_EQ(historySignatureLine(kS0F), "\nUsed Signature: [(\"s0\",0),(\"f\",1)]");
   EXPECT_EQ(historySignatureLine({}), "\nUsed Signature: []");
-  EXPECT_EQ(historySignatureLine({{"a\"b", 2}, {"\u00e91", 0}}), "\nUsed Signature: [(\"a\\\"b\",2),(\"\\233\\&1\",0)]");
+  EXPECT_EQ(historySignatureLine({{"a\"b", 2}, {"\u00e91", 0}}),
+            "\nUsed Signature: [(\"a\\\"b\",2),(\"\\233\\&1\",0)]");
 }
 
 TEST(OutputHistory, SignatureNameEscapes) {
@@ -432,23 +437,34 @@ TEST(OutputHistory, SignatureNameEscapes) {
       {"a\"b", R"("a\"b")"},
       {"a\\b", R"("a\\b")"},
       {"\x7f", R"("\DEL")"},
-      {"\x7f" "1", R"("\DEL1")"},
+      {"\x7f"
+       "1",
+       R"("\DEL1")"},
       {"\u00e9", R"("\233")"},
-      {"\u00e9" "1", R"("\233\&1")"},
-      {"\u00e9" "a", R"("\233a")"},
-      {"\U0001D4AF" "9", R"("\119983\&9")"},
+      {"\u00e9"
+       "1",
+       R"("\233\&1")"},
+      {"\u00e9"
+       "a",
+       R"("\233a")"},
+      {"\U0001D4AF"
+       "9",
+       R"("\119983\&9")"},
       {"\a\b\t\n\v\f\r", R"("\a\b\t\n\v\f\r")"},
       {"\x0e", R"("\SO")"},
       {"\x0eH", R"("\SO\&H")"},
       {"\x0eh", R"("\SOh")"},
-      {"\x0e" "1", R"("\SO1")"},
+      {"\x0e"
+       "1",
+       R"("\SO1")"},
       {"\0\x01\x06"s, R"("\NUL\SOH\ACK")"},
       {"\x0f\x10\x1b\x1f", R"("\SI\DLE\ESC\US")"},
-      {"\x01" "2", R"("\SOH2")"},
+      {"\x01"
+       "2",
+       R"("\SOH2")"},
       {"", R"("")"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(signatureListText({{c.name, 1}}), "[(" + c.quoted + ",1)]") << c.quoted;
+  for (const auto& c : cases) EXPECT_EQ(signatureListText({{c.name, 1}}), "[(" + c.quoted + ",1)]") << c.quoted;
   EXPECT_EQ(signatureListText({}), "[]");
   EXPECT_EQ(signatureListText({{"s0", 0}, {"g", 12}, {"h", -1}}), R"([("s0",0),("g",12),("h",-1)])");
 }
@@ -518,10 +534,9 @@ TEST(OutputFormulaInfo, InternalSectionAtEightyColumns) {
                 "\n"
                 "Internal representation: ∀(∀((1 = 0 ∨ 0 = 1 ∨ 1 = 1 ∨ 0 = 0 ∨ 1 = 0 ∨ ¬ 0 = 1)))");
   const std::string over = "forall x, y (x = y | y = x | x = x | y = y | x = y | ~y -> x)";
-  EXPECT_EQ(renderFormulaInfo(over, parsed(over)),
-            "Property: " + over +
-                "\n"
-                "\n"
-                "Internal representation:\n"
-                "    ∀(∀((1 = 0 ∨ 0 = 1 ∨ 1 = 1 ∨ 0 = 0 ∨ 1 = 0 ∨ ¬ 0 -> 1)))");
+  EXPECT_EQ(renderFormulaInfo(over, parsed(over)), "Property: " + over +
+                                                       "\n"
+                                                       "\n"
+                                                       "Internal representation:\n"
+                                                       "    ∀(∀((1 = 0 ∨ 0 = 1 ∨ 1 = 1 ∨ 0 = 0 ∨ 1 = 0 ∨ ¬ 0 -> 1)))");
 }

@@ -16,12 +16,12 @@
 #include "app/RunProgram.hpp"
 
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -97,8 +97,11 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
        "expecting digit, white space or end of input)\n",
        1},
       {{"-S", "f 2,g 1", "CR"},
-       "tarngen: user error (\"signature\" (line 1, column 4):\nunexpected ','\nexpecting end of input)\n", 1},
-      {{"-v", "x", "-h"}, "tarngen: user error (\"vars (-v)\" (line 1, column 1):\nunexpected \"x\"\nexpecting digit)\n", 1},
+       "tarngen: user error (\"signature\" (line 1, column 4):\nunexpected ','\nexpecting end of input)\n",
+       1},
+      {{"-v", "x", "-h"},
+       "tarngen: user error (\"vars (-v)\" (line 1, column 1):\nunexpected \"x\"\nexpecting digit)\n",
+       1},
       {{"-h", "-v", "x"}, kUsage + "\n", 0},
       {{"-j", "0", "CR"}, "tarngen: user error (the number of jobs (0) must be positive)\n", 1},
       {{"-j", "-2", "CR"}, "tarngen: user error (the number of jobs (-2) must be positive)\n", 1},
@@ -109,7 +112,8 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
       // No system to synthesise is no search.
       {{"-n", "0", "CR"}, "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
       {{"-n", "000", "-S", "a 0", "CR", "fixed.trs"},
-       "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
+       "tarngen: user error (num (-n): the number of systems (0) must be positive)\n",
+       1},
       {{"-n", "0", "-h"}, "tarngen: user error (num (-n): the number of systems (0) must be positive)\n", 1},
       {{"-h", "-n", "0"}, kUsage + "\n", 0},
       // Numbers beyond the signed 64-bit range are refused, not wrapped.
@@ -127,11 +131,14 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
        1},
       // Arities beyond those of problem files' SIG blocks.
       {{"-S", "a 0 f 65536", "CR"},
-       "tarngen: user error (signature: arity 65536 of symbol f exceeds the supported maximum of 65535)\n", 1},
+       "tarngen: user error (signature: arity 65536 of symbol f exceeds the supported maximum of 65535)\n",
+       1},
       {{"-S", "a 0 f 1000", "-S", "f 1000000", "CR"},
-       "tarngen: user error (signature: arity 1000000 of symbol f exceeds the supported maximum of 65535)\n", 1},
+       "tarngen: user error (signature: arity 1000000 of symbol f exceeds the supported maximum of 65535)\n",
+       1},
       {{"-a", "0 " + std::string("1000000"), "CR"},
-       "tarngen: user error (arity (-a): arity 1000000 of symbol c1 exceeds the supported maximum of 65535)\n", 1},
+       "tarngen: user error (arity (-a): arity 1000000 of symbol c1 exceeds the supported maximum of 65535)\n",
+       1},
       {{"-a", "0 9223372036854775807 3", "-h"},
        "tarngen: user error (arity (-a): arity 9223372036854775807 of symbol c1 exceeds the supported maximum of "
        "65535)\n",
@@ -158,10 +165,11 @@ TEST(ProgramPropertyBlock, FlatAndBroken) {
   // -r 1 -R 0 leaves no candidate, so each run ends after one sweep.
   std::vector<std::pair<std::string, std::string>> cases;
   for (const auto& [text, block] : tarn::app::testing::propertyBlockExamples()) cases.emplace_back(text, block + "\n");
-  cases.insert(cases.end(), {
-      // A trailing line feed: one blank at the end of the flat Property line.
-      {"forall x (x = x)\n", "Property: forall x (x = x) \n\nInternal representation: ∀(0 = 0)\n"},
-  });
+  cases.insert(cases.end(),
+               {
+                   // A trailing line feed: one blank at the end of the flat Property line.
+                   {"forall x (x = x)\n", "Property: forall x (x = x) \n\nInternal representation: ∀(0 = 0)\n"},
+               });
   for (const auto& [formula, block] : cases)
     expectRun({"-r", "1", "-R", "0", "-S", "a 0", "-D", "0", formula}, block + kNoResult, "", 0);
 }
@@ -174,8 +182,8 @@ const std::string kNotCrBlock =
     "Property: ~CR\n\nInternal representation: ¬ Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))\n";
 
 TEST(ProgramSearch, EmptySystemAndExhaustedSearch) {
-  expectRun({"-S", "a 0", "-D", "0", "CR"},
-            kCrBlock + "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n", "", 0);
+  expectRun({"-S", "a 0", "-D", "0", "CR"}, kCrBlock + "\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n",
+            "", 0);
   // No rule count in range: no system at all, and the run ends at once.
   expectRun({"-r", "2", "-R", "1", "-S", "a 0", "-D", "0", "CR"}, kCrBlock + kNoResult, "", 0);
 }
@@ -207,8 +215,8 @@ TEST(ProgramSearch, ZeroSigStepStopsWhenTheSignatureGrows) {
   // needs the arity of s1.
   expectRun({"-s", "0", "-D", "0", "~CR"}, kNotCrBlock, "tarngen: divide by zero\n", 1);
   expectRun({"--verbose", "-s", "0", "-D", "0", "~CR"},
-            kNotCrBlock + "trss: [[[]], [[s0 -> s0]]]\n\nUsed Signature: [(\"s0\",0)]\n",
-            "tarngen: divide by zero\n", 1);
+            kNotCrBlock + "trss: [[[]], [[s0 -> s0]]]\n\nUsed Signature: [(\"s0\",0)]\n", "tarngen: divide by zero\n",
+            1);
   // With a signature option the signature never grows.
   expectRun({"-s", "0", "-S", "a 0", "-D", "0", "~CR"}, kNotCrBlock + kNoResult, "", 0);
 }
@@ -216,8 +224,7 @@ TEST(ProgramSearch, ZeroSigStepStopsWhenTheSignatureGrows) {
 TEST(ProgramSearch, MinimumRaisesTheMaximumButNotTheOtherWayRound) {
   // -R 0 -r 1 leaves one or two rules allowed; -r 1 -R 0 leaves none.
   expectRun({"--verbose", "-S", "a 0", "-D", "0", "-R", "0", "-r", "1", "CR"},
-            kCrBlock + "trs: [[[a -> a]]]\n\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0)\n", "",
-            0);
+            kCrBlock + "trs: [[[a -> a]]]\n\nSuccessfully found TRSs:\n    a -> a\n\nUsed Signature: (a, 0)\n", "", 0);
   expectRun({"--verbose", "-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR"},
             kCrBlock + "trss: []\n\nUsed Signature: [(\"a\",0)]\n" + kNoResult, "", 0);
 }
@@ -226,12 +233,14 @@ TEST(ProgramSearch, SignatureSources) {
   // Without a signature option the signature grows by s1, s2, ...; with
   // step 1 and arity bound 0 every generated symbol is a constant.
   expectRun({"-s", "1", "-A", "0", "-D", "0", "~CR"},
-            kNotCrBlock + "\nSuccessfully found TRSs:\n    s0 -> s1\n    s0 -> s2\n\n"
-                          "Used Signature: (s0, 0) (s1, 0) (s2, 0)\n",
+            kNotCrBlock +
+                "\nSuccessfully found TRSs:\n    s0 -> s1\n    s0 -> s2\n\n"
+                "Used Signature: (s0, 0) (s1, 0) (s2, 0)\n",
             "", 0);
   expectRun({"-a", "0 0 0", "-D", "0", "~CR"},
-            kNotCrBlock + "\nSuccessfully found TRSs:\n    c0 -> c1\n    c0 -> c2\n\n"
-                          "Used Signature: (c0, 0) (c1, 0) (c2, 0)\n",
+            kNotCrBlock +
+                "\nSuccessfully found TRSs:\n    c0 -> c1\n    c0 -> c2\n\n"
+                "Used Signature: (c0, 0) (c1, 0) (c2, 0)\n",
             "", 0);
   // A problem file without symbols: the first sweep has no ground term at
   // all, and the next one adds s1 (not s0).
@@ -311,7 +320,8 @@ TEST(ProgramSearch, StandardOutputIsFlushedBeforeAFatalStop) {
 // Ground rewriting over constants, checked by brute force.
 class ConstantSystem {
  public:
-  ConstantSystem(const std::vector<std::string>& constants, const std::vector<std::pair<std::string, std::string>>& rules)
+  ConstantSystem(const std::vector<std::string>& constants,
+                 const std::vector<std::pair<std::string, std::string>>& rules)
       : n_(constants.size()), step_(n_, std::vector<bool>(n_)), reach_(n_, std::vector<bool>(n_)) {
     std::map<std::string, std::size_t> index;
     for (std::size_t i = 0; i < n_; ++i) index[constants[i]] = i;
@@ -678,9 +688,8 @@ TEST(ProgramHostileInputs, AnEndlessFileFailsAtItsFirstCharacter) {
   const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "/dev/zero"}, std::chrono::seconds(10));
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.out, kCrOverTwoSystems);
-  EXPECT_EQ(r.err,
-            "tarngen: \"/dev/zero\" (line 1, column 1):\nunexpected \"\\NUL\"\nexpecting white space or \"(\"" +
-                kParseStop);
+  EXPECT_EQ(r.err, "tarngen: \"/dev/zero\" (line 1, column 1):\nunexpected \"\\NUL\"\nexpecting white space or \"(\"" +
+                       kParseStop);
   EXPECT_EQ(r.status, 1);
 }
 
@@ -688,14 +697,13 @@ TEST(ProgramHostileInputs, APipeFailsAtItsFirstBadCharacterWhileTheWriterHoldsIt
   const ScratchDir dir("fifo");
   ASSERT_EQ(::mkfifo((dir.path / "bad.fifo").c_str(), 0600), 0);
   problem_test::PipeWriter writer((dir.path / "bad.fifo").string(), {"x"});
-  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "CR", "bad.fifo"}, std::chrono::seconds(10),
-                               Streams::Separate, dir.path);
+  const Outcome r =
+      runTarngen({"-S", "a 0", "-D", "0", "CR", "bad.fifo"}, std::chrono::seconds(10), Streams::Separate, dir.path);
   writer.release();
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.out, kCrOverTwoSystems);
   EXPECT_EQ(r.err,
-            "tarngen: \"bad.fifo\" (line 1, column 1):\nunexpected \"x\"\nexpecting white space or \"(\"" +
-                kParseStop);
+            "tarngen: \"bad.fifo\" (line 1, column 1):\nunexpected \"x\"\nexpecting white space or \"(\"" + kParseStop);
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(writer.heldOpenThroughout());
 }
@@ -714,15 +722,19 @@ TEST(ProgramHostileInputs, ControlCharactersInNamesAreShownEscaped) {
     std::string err;
   };
   const std::vector<Case> cases = {
-      {{"-S", "a 0", "-D", "0", "CR", "nul-sep.trs"}, kCrOverTwoSystems,
+      {{"-S", "a 0", "-D", "0", "CR", "nul-sep.trs"},
+       kCrOverTwoSystems,
        "tarngen: nul-sep.trs: rule f(x) -> g\\x00h(x) is not variable-separated: variable x occurs on both sides\n"},
-      {{"-S", "a 0", "-D", "0", "CR", "controls.trs"}, kCrOverTwoSystems,
+      {{"-S", "a 0", "-D", "0", "CR", "controls.trs"},
+       kCrOverTwoSystems,
        "tarngen: controls.trs: rule f(x\\x01,x\\x01) -> \\x1b[1m\\x7f is not linear: variable x\\x01 occurs twice in "
        "its left-hand side\n"},
-      {{"-S", "a 0", "-D", "0", "CR", "c1.trs"}, kCrOverTwoSystems,
+      {{"-S", "a 0", "-D", "0", "CR", "c1.trs"},
+       kCrOverTwoSystems,
        "tarngen: c1.trs: symbol f\\u0085 has two arities, 1 and 2\n"},
       // A tab is part of a name in the signature option.
-      {{"-S", "a\tb 0 a\tb 1", "-D", "0", "CR"}, kCrBlock,
+      {{"-S", "a\tb 0 a\tb 1", "-D", "0", "CR"},
+       kCrBlock,
        "tarngen: the signature option gives symbol a\\x09b two arities, 0 and 1\n"},
   };
   for (const auto& c : cases) {
@@ -764,7 +776,8 @@ TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
                                  Streams::Separate, dir.path, ChildSetup{.stackBytes = oneMebibyte});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.out, kCrOverTwoSystems);
-    EXPECT_EQ(r.err, "tarngen: \"too-deep.trs\" (line 2, column 2009): terms nested more than 1000 deep are not supported\n");
+    EXPECT_EQ(r.err,
+              "tarngen: \"too-deep.trs\" (line 2, column 2009): terms nested more than 1000 deep are not supported\n");
     EXPECT_EQ(r.status, 1);
   }
 }
@@ -1010,9 +1023,9 @@ TEST(ProgramLargeInputs, AProblemFileOfOneLargeRuleTakesASmallMultipleOfItsSize)
   if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
   const ScratchDir dir("large-rule");
   dir.write("rule.trs", oneLargeRule(std::size_t{4} << 20));
-  const Outcome r = runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "rule.trs"},
-                               std::chrono::seconds(60), Streams::Separate, dir.path,
-                               ChildSetup{ChildSetup::Stdout::Pipe, rlim_t{96} << 20});
+  const Outcome r =
+      runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "rule.trs"}, std::chrono::seconds(60),
+                 Streams::Separate, dir.path, ChildSetup{ChildSetup::Stdout::Pipe, rlim_t{96} << 20});
   ASSERT_FALSE(r.timedOut);
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, kCrOverTwoSystems + kNoResult);
@@ -1257,7 +1270,8 @@ TEST(ProgramMeaning, ClosedPartsExtensionsAndInverseNormalForms) {
       {{"-S", "a 0", "-R", "0", "[1] (exists x ({+1} NF(x)))", "loop.trs"},
        "Property: [1] (exists x ({+1} NF(x)))\n\nInternal representation: [1](∃(Σ+[1](0 ∈ NF[0])))\n" + kNoResult},
       {{"-S", "a 0", "-R", "0", "[1] (exists x (x = x & {+1} NF(x)))", "loop.trs"},
-       "Property: [1] (exists x (x = x & {+1} NF(x)))\n\nInternal representation: [1](∃((0 = 0 ∧ Σ+[1](0 ∈ NF[0]))))\n" +
+       "Property: [1] (exists x (x = x & {+1} NF(x)))\n\nInternal representation: [1](∃((0 = 0 ∧ Σ+[1](0 ∈ "
+       "NF[0]))))\n" +
            kNoResult},
       // No system separates x !<- y from y ->! x.
       {{"-S", "a 0 b 0", "-R", "1", "-D", "0", "~forall x, y (x !<- y <=> y ->! x)"},
@@ -1373,32 +1387,26 @@ TEST(ProgramKeywordConstants, FilesWithVariableRulesTakeTheCountsOfLv) {
   };
   const std::vector<Case> cases = {
       // a -> x1 and a -> x2 end in two normal forms: not confluent.
-      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "open-right.trs"},
-       block("CR", cr2) + kNoResult},
-      {{"-l", "-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "open-right.trs"},
-       block("CR", cr2) + kNoResult},
+      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "open-right.trs"}, block("CR", cr2) + kNoResult},
+      {{"-l", "-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "open-right.trs"}, block("CR", cr2) + kNoResult},
       // CR implies UNC for every system.
       {{"-S", "a 0", "-R", "0", "-D", "0", "CR => UNC", "a-to-x.trs"},
        block("CR => UNC", crImpliesUnc) + found("(a, 0)")},
       {{"-l", "-S", "a 0", "-R", "0", "-D", "0", "CR => UNC", "a-to-x.trs"},
        block("CR => UNC", crImpliesUnc) + found("(a, 0)")},
       // A variable left side counts too.
-      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "x-to-fa.trs"},
-       block("CR", cr2) + found("(a, 0) (f, 1)")},
+      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "x-to-fa.trs"}, block("CR", cr2) + found("(a, 0) (f, 1)")},
       // Left-linear, right-ground rules keep the counts of the options.
-      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "right-ground.trs"},
-       block("CR", cr1) + found("(a, 0) (f, 1)")},
+      {{"-S", "a 0 f 1", "-R", "0", "-D", "0", "CR", "right-ground.trs"}, block("CR", cr1) + found("(a, 0) (f, 1)")},
   };
   for (const auto& tc : cases) expectRun(tc.args, tc.out, "", 0);
 
   // The files are read before the formula is parsed, yet a file that cannot
   // be read is still reported after the property block, and the files read
   // before it choose the counts.
-  const std::string cr3 =
-      "Σ+[2](∀(∀((¬ 0 ([0,1,2]<- o ->*[0,1,2]) 1\n    ∨ 0 (->*[0,1,2] o [0,1,2]*<-) 1))))";
-  const Outcome merged =
-      runTarngen({"-S", "a 0", "-R", "0", "-D", "0", "CR", "a-to-x.trs", "missing.trs"}, std::chrono::seconds(30),
-                 Streams::Merged);
+  const std::string cr3 = "Σ+[2](∀(∀((¬ 0 ([0,1,2]<- o ->*[0,1,2]) 1\n    ∨ 0 (->*[0,1,2] o [0,1,2]*<-) 1))))";
+  const Outcome merged = runTarngen({"-S", "a 0", "-R", "0", "-D", "0", "CR", "a-to-x.trs", "missing.trs"},
+                                    std::chrono::seconds(30), Streams::Merged);
   ASSERT_FALSE(merged.timedOut);
   EXPECT_EQ(merged.out,
             block("CR", cr3) + "tarngen: missing.trs: openFile: does not exist (No such file or directory)\n");

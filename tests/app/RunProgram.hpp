@@ -62,7 +62,8 @@ struct ChildSetup {
 // writes. A run that takes longer than timeout is killed and reported as
 // timed out.
 inline Outcome runTarngen(const std::vector<std::string>& args, std::chrono::seconds timeout = std::chrono::seconds(30),
-                   Streams streams = Streams::Separate, const std::filesystem::path& cwd = dataDir(), ChildSetup setup = {}) {
+                          Streams streams = Streams::Separate, const std::filesystem::path& cwd = dataDir(),
+                          ChildSetup setup = {}) {
   Outcome result;
   int outPipe[2];
   int errPipe[2];
