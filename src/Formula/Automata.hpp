@@ -72,6 +72,7 @@
 #include "Formula/RelationCompiler.hpp"
 #include "Formula/Type.hpp"
 #include "RRn/Basics.hpp"
+#include "RRn/Difference.hpp"
 #include "RRn/Internal.hpp"
 #include "RRn/Project.hpp"
 #include "RRn/Type.hpp"

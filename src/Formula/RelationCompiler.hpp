@@ -58,6 +58,7 @@
 #include "GTT/Trancl.hpp"
 #include "GTT/Type.hpp"
 #include "RRn/Basics.hpp"
+#include "RRn/Difference.hpp"
 #include "RRn/GTT.hpp"
 #include "RRn/Internal.hpp"
 #include "RRn/Parallel.hpp"

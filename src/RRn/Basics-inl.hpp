@@ -19,7 +19,6 @@
 #include "TA/Normalize-inl.hpp"
 #include "TA/Product-inl.hpp"
 #include "TA/Renumber-inl.hpp"
-#include "TA/Subset-inl.hpp"
 #include "TA/Union-inl.hpp"
 
 namespace tarn::rrn {
@@ -60,27 +59,6 @@ RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F,
   return rrnLiftBinary(
       [&](const auto& a, const auto& b) { return ta::productTA(a, b, TupleLess<CmpF>{cmpF}, cmpP, cmpQ); }, r1, r2,
       cmpS, cmpF);
-}
-
-template <class CmpS, class CmpF, class CmpP, class F, class S, class P>
-RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS,
-                                           CmpF cmpF, CmpP cmpP) {
-  return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::differenceTA(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1, r2, cmpS,
-      cmpF);
-}
-
-template <class CmpS, class CmpF, class CmpP, class F, class S, class P>
-RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS,
-                                             CmpF cmpF, CmpP cmpP) {
-  return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::differenceTANumbered(a, b, TupleLess<CmpF>{cmpF}, cmpP); }, r1, r2,
-      cmpS, cmpF);
-}
-
-template <class CmpF, class CmpP, class F, class S, class P>
-bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cmpF, CmpP cmpP) {
-  return ta::isSubsetTA(r1.ta, r2.ta, TupleLess<CmpF>{cmpF}, cmpP);
 }
 
 template <class CmpF, class CmpQ, class Hash, class Eq, class F, class S, class Q>

@@ -3,11 +3,9 @@
 //
 //   mergeSignatures(s1, s2)         ascending, each declaration once
 //   rrnLiftBinary(op, r1, r2)       arity of r1, merged signature, op(ta1, ta2)
-//   rrnUnion / rrnIntersect / rrnDifference     with unionTA / productTA /
-//                                   differenceTA (second operand over StateId)
+//   rrnUnion / rrnIntersect         with unionTA / productTA
 //   rrnUnionRenumbered(rs)          many relations over StateId at once, with
 //                                   unionRenumbered
-//   rrnSubset(r1, r2)               inclusion of the automata only
 //   rrnLiftUnary(op, r)             arity and signature kept, op(ta)
 //   rrnRemoveEpsilons, rrnMinimize, rrnTrim, rrnRenumber, rrnNormalize
 //   rrnFromBool<F, S>(b)            arity 0: the empty tuple, or nothing
@@ -18,7 +16,8 @@
 // Orders are template parameters with natural defaults: CmpS on sorts, CmpF on
 // symbols (tuple symbols are ordered by TupleLess<CmpF>), CmpP/CmpQ on the
 // states of the first/second operand. None of these normalises, trims or
-// renumbers unless that is its purpose.
+// renumbers unless that is its purpose. The difference and inclusion of
+// relations, which need the subset construction, are in RRn/Difference.hpp.
 #pragma once
 
 #include <compare>
@@ -37,7 +36,6 @@
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
 #include "TA/Renumber.hpp"
-#include "TA/Subset.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/DecisionSymbol.hpp"
@@ -95,19 +93,6 @@ template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::
           class F, class S, class P, class Q>
 RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
                                             CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
-
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
-                                           CmpF cmpF = {}, CmpP cmpP = {});
-
-// rrnDifference with its pairs renumbered in ascending order (SubsetPairLess<CmpP>).
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
-                                             CmpF cmpF = {}, CmpP cmpP = {});
-
-// Compares the automata only; arities and signatures are not read.
-template <class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cmpF = {}, CmpP cmpP = {});
 
 template <class Op, class F, class S, class Q>
 auto rrnLiftUnary(Op&& op, const RRn<F, S, Q>& r) {
@@ -189,9 +174,6 @@ extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnUnionR
 extern template RRn<util::DecisionSymbol, util::UnitSort, ta::PairState<ta::StateId, ta::StateId>> rrnIntersect(
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>, std::less<>);
-extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnDifferenceNumbered(
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>);
 extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> prod(
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
     const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>, std::less<>);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "RRn/Basics-inl.hpp"
+#include "RRn/Difference-inl.hpp"
 #include "RRn/GTT-inl.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Project-inl.hpp"

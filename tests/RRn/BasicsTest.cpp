@@ -15,25 +15,6 @@ using namespace tarn::rrn::testing;
 using tarn::ta::StateId;
 using Sig = tarn::util::SortedSignature<std::string, std::string>;
 
-namespace {
-
-template <class Q>
-std::vector<bool> unaryMembership(const RRn<std::string, std::string, Q>& r, const std::vector<STerm>& terms) {
-  TupleRunner<std::string, Q> run(r);
-  std::vector<bool> out;
-  for (const auto& t : terms) out.push_back(run.holds({t}));
-  return out;
-}
-
-std::vector<bool> taMembership(const STA& a, const std::vector<STerm>& terms) {
-  Runner<std::string> run(a);
-  std::vector<bool> out;
-  for (const auto& t : terms) out.push_back(run.accepts(t));
-  return out;
-}
-
-}  // namespace
-
 TEST(RRnBasics, SignatureMergeSortsAndKeepsEachDeclarationOnce) {
   const Sig s1 = {{"g", {"s"}, "s"}, {"a", {}, "s"}};
   const Sig s2 = {{"a", {}, "s"}};
@@ -96,38 +77,6 @@ TEST(RRnBasics, UnionWithItselfKeepsBothCopies) {
   EXPECT_TRUE(u.ta.trans.front().target.isLeft());
   EXPECT_TRUE(u.ta.trans.back().target.isRight());
   EXPECT_EQ(u.signature, mergeSignatures(sortedSig(abfg()), {}));
-}
-
-TEST(RRnBasics, BooleanOperationsAgreeWithTheOperandsOnSmallTerms) {
-  const auto terms = termsUpTo(abfg(), 2);
-  const std::vector<STA> tas = {allTermsTA(), hasATA(), rootFTA(), finiteTA()};
-  for (std::size_t i = 0; i < tas.size(); ++i)
-    for (std::size_t j = 0; j < tas.size(); ++j) {
-      SCOPED_TRACE(::testing::Message() << i << "," << j);
-      const auto r1 = unary(tas[i]);
-      const auto r2 = unary(tas[j]);
-      const auto r2n = rrnRenumber(r2);
-      const auto m1 = taMembership(tas[i], terms), m2 = taMembership(tas[j], terms);
-      const auto mu = unaryMembership(rrnUnion(r1, r2), terms);
-      const auto mi = unaryMembership(rrnIntersect(r1, r2), terms);
-      const auto md = unaryMembership(rrnDifference(r1, r2n), terms);
-      bool subset = true;
-      for (std::size_t k = 0; k < terms.size(); ++k) {
-        EXPECT_EQ(mu[k], m1[k] || m2[k]) << show(terms[k]);
-        EXPECT_EQ(mi[k], m1[k] && m2[k]) << show(terms[k]);
-        EXPECT_EQ(md[k], m1[k] && !m2[k]) << show(terms[k]);
-        subset = subset && (!m1[k] || m2[k]);
-      }
-      // Every pair here that is not included has a witness of height two.
-      EXPECT_EQ(rrnSubset(r1, r2n), subset);
-    }
-}
-
-TEST(RRnBasics, SubsetReadsOnlyTheAutomata) {
-  SRel small = rrnFromTA(sortedSig({{"b", 0}}), finiteTA());
-  SRel big = unary(allTermsTA());
-  EXPECT_TRUE(rrnSubset(small, rrnRenumber(big)));
-  EXPECT_FALSE(rrnSubset(big, rrnRenumber(small)));
 }
 
 TEST(RRnBasics, CleanUpsKeepArityAndSignatureAndTheRelation) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "RRn/Basics.hpp"
 #include "RRn/Membership.hpp"
@@ -48,5 +49,21 @@ inline STA finiteTA() {
 }
 
 inline SRel unary(const STA& a) { return rrnFromTA(sortedSig(abfg()), a); }
+
+// Which of the terms the unary relation r holds, and the automaton a accepts.
+template <class Q>
+std::vector<bool> unaryMembership(const RRn<std::string, std::string, Q>& r, const std::vector<STerm>& terms) {
+  TupleRunner<std::string, Q> run(r);
+  std::vector<bool> out;
+  for (const auto& t : terms) out.push_back(run.holds({t}));
+  return out;
+}
+
+inline std::vector<bool> taMembership(const STA& a, const std::vector<STerm>& terms) {
+  Runner<std::string> run(a);
+  std::vector<bool> out;
+  for (const auto& t : terms) out.push_back(run.accepts(t));
+  return out;
+}
 
 }  // namespace tarn::rrn::testing
