@@ -15,10 +15,6 @@
 // per_unit_us, the time per link, operand or KiB.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -26,6 +22,7 @@
 #include <variant>
 #include <vector>
 
+#include "Child.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/TARN.hpp"
 #include "Problem/Parse.hpp"
@@ -85,83 +82,65 @@ std::string oneRuleText(std::int64_t mebibytes) {
   return t + ")\n)\n";
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
+struct Timed {
+  double wall = 0;
+  bool ok = false;
+};
 
 // Runs work in a child; its input is made there too, before the clock starts.
 // units: what per_unit_us divides by.
-void inChild(benchmark::State& state, const std::function<std::function<bool()>()>& prepare, double units) {
+void measureInChild(benchmark::State& state, const std::function<std::function<bool()>()>& prepare, double units) {
   for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      state.SkipWithError("pipe failed");
-      return;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-      state.SkipWithError("fork failed");
-      return;
-    }
-    if (pid == 0) {
-      close(fds[0]);
+    const auto run = bench::inChild([&] {
       const auto work = prepare();
       const auto start = Clock::now();
       const bool ok = work();
-      const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-      const bool written = ok && write(fds[1], &wall, sizeof wall) == static_cast<ssize_t>(sizeof wall);
-      _exit(written ? 0 : 1);
-    }
-    close(fds[1]);
-    double wall = 0;
-    const bool read_ = read(fds[0], &wall, sizeof wall) == static_cast<ssize_t>(sizeof wall);
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!read_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      return Timed{std::chrono::duration<double>(Clock::now() - start).count(), ok};
+    });
+    if (!run || !run->first.ok) {
       state.SkipWithError("the run failed");
       return;
     }
-    state.SetIterationTime(wall);
+    const auto& [timed, usage] = *run;
+    state.SetIterationTime(timed.wall);
     state.counters["peak_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;  // ru_maxrss is in KiB
-    state.counters["per_unit_us"] = wall * 1e6 / units;
-    state.counters["cpu_s"] = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    state.counters["per_unit_us"] = timed.wall * 1e6 / units;
+    state.counters["cpu_s"] = bench::seconds(usage.ru_utime) + bench::seconds(usage.ru_stime);
   }
 }
 
-void BM_RelationUnions(benchmark::State& state) {
+// Decides, for the loop, the formula made for the benchmark's size, which is
+// also the unit.
+void decideMade(benchmark::State& state, std::string (*make)(std::int64_t)) {
   const std::int64_t n = state.range(0);
-  inChild(
-      state, [n] { return std::function<bool()>([text = chain(n, " | ->")] { return decideForLoop(text); }); },
+  measureInChild(
+      state, [n, make] { return std::function<bool()>([text = make(n)] { return decideForLoop(text); }); },
       static_cast<double>(n));
+}
+
+void BM_RelationUnions(benchmark::State& state) {
+  decideMade(state, [](std::int64_t n) { return chain(n, " | ->"); });
 }
 
 void BM_RelationImplications(benchmark::State& state) {
-  const std::int64_t n = state.range(0);
-  inChild(
-      state, [n] { return std::function<bool()>([text = chain(n, " => ->")] { return decideForLoop(text); }); },
-      static_cast<double>(n));
+  decideMade(state, [](std::int64_t n) { return chain(n, " => ->"); });
 }
 
 void BM_Disjunction(benchmark::State& state) {
-  const std::int64_t n = state.range(0);
-  inChild(
-      state, [n] { return std::function<bool()>([text = operands(n, "|")] { return decideForLoop(text); }); },
-      static_cast<double>(n));
+  decideMade(state, [](std::int64_t n) { return operands(n, "|"); });
 }
 
 void BM_FormulaImplications(benchmark::State& state) {
-  const std::int64_t n = state.range(0);
-  inChild(
-      state, [n] { return std::function<bool()>([text = operands(n, "=>")] { return decideForLoop(text); }); },
-      static_cast<double>(n));
+  decideMade(state, [](std::int64_t n) { return operands(n, "=>"); });
 }
 
-void BM_ProblemFile(benchmark::State& state) {
+// Reads the problem file made for the benchmark's size in MiB, per KiB.
+void readMade(benchmark::State& state, std::string (*make)(std::int64_t)) {
   const std::int64_t mib = state.range(0);
-  inChild(
+  measureInChild(
       state,
-      [mib] {
-        return std::function<bool()>([text = problemText(mib)] {
+      [mib, make] {
+        return std::function<bool()>([text = make(mib)] {
           const auto read = problem::parsePackedProblemBytes(text, "large.trs");
           return std::holds_alternative<std::vector<problem::PackedProblem>>(read);
         });
@@ -169,18 +148,9 @@ void BM_ProblemFile(benchmark::State& state) {
       static_cast<double>(mib) * 1024);
 }
 
-void BM_ProblemRule(benchmark::State& state) {
-  const std::int64_t mib = state.range(0);
-  inChild(
-      state,
-      [mib] {
-        return std::function<bool()>([text = oneRuleText(mib)] {
-          const auto read = problem::parsePackedProblemBytes(text, "rule.trs");
-          return std::holds_alternative<std::vector<problem::PackedProblem>>(read);
-        });
-      },
-      static_cast<double>(mib) * 1024);
-}
+void BM_ProblemFile(benchmark::State& state) { readMade(state, problemText); }
+
+void BM_ProblemRule(benchmark::State& state) { readMade(state, oneRuleText); }
 
 BENCHMARK(BM_RelationUnions)
     ->ArgName("links")

@@ -21,10 +21,6 @@
 // W1/jobs:8.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -37,6 +33,7 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
+#include "Child.hpp"
 #include "Formula/TARN.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
@@ -148,8 +145,6 @@ ChildReport searchOnce(const Workload& w, std::int64_t jobs) {
   return r;
 }
 
-double seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; }
-
 // Wall time at one job per workload, for the speed-up of the later runs.
 std::map<std::string, double>& singleJobWall() {
   static std::map<std::string, double> m;
@@ -160,35 +155,14 @@ std::map<std::string, double>& singleJobWall() {
 void BM_Search(benchmark::State& state, const Workload* w) {
   const std::int64_t jobs = state.range(0);
   for (auto _ : state) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-      state.SkipWithError("pipe failed");
-      return;
-    }
-    const pid_t pid = fork();
-    if (pid < 0) {
-      state.SkipWithError("fork failed");
-      return;
-    }
-    if (pid == 0) {
-      close(fds[0]);
-      const ChildReport r = searchOnce(*w, jobs);
-      const bool written = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-      _exit(written ? 0 : 1);  // the workers are still there: no destructors
-    }
-    close(fds[1]);
-    ChildReport r;
-    const bool read_ = read(fds[0], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
-    close(fds[0]);
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!read_ || !WIFEXITED(status) || WEXITSTATUS(status) != 0 || !r.ok) {
+    const auto run = bench::inChild([&] { return searchOnce(*w, jobs); });
+    if (!run || !run->first.ok) {
       state.SkipWithError("the search failed");
       return;
     }
+    const auto& [r, usage] = *run;
     state.SetIterationTime(r.wallSeconds);
-    const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    const double cpu = bench::seconds(usage.ru_utime) + bench::seconds(usage.ru_stime);
     const double n = static_cast<double>(r.decisions);
     if (jobs == 1) singleJobWall()[w->name] = r.wallSeconds;
     const auto single = singleJobWall().find(w->name);
