@@ -2,13 +2,14 @@
 // (Util/DecisionSymbol.hpp), and the automaton algorithms over their tuple
 // symbols, built once for the library; the headers (and RRn/TupleAutomata.hpp)
 // declare them. Other instantiations are built where they are used, from the
-// bodies in the -inl.hpp headers.
+// bodies in the -inl.hpp headers. Those that need the subset construction are
+// in RRn/Difference.cpp, so that a change to that construction rebuilds only
+// that unit of this area.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
 #include "RRn/Basics-inl.hpp"
-#include "RRn/Difference-inl.hpp"
 #include "RRn/GTT-inl.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Project-inl.hpp"
@@ -27,7 +28,6 @@ using Automaton = TA<DecisionTuple, StateId>;
 using Padded = rrn::PaddedPairState<StateId, StateId>;
 
 template bool isEmptyTA(const Automaton&, Less, util::DefaultHash, std::equal_to<>);
-template bool isSubsetTA(const Automaton&, const Automaton&, rrn::TupleLess<Less>, Less);
 template Automaton trimTA(Automaton&&, Less, util::DefaultHash, std::equal_to<>);
 template Automaton removeEpsilons(const Automaton&, rrn::TupleLess<Less>, Less, util::DefaultHash, std::equal_to<>);
 template Automaton collapseEpsilonCycles(Automaton, rrn::TupleLess<Less>);
@@ -64,7 +64,6 @@ template Rel<ta::PairState<Id, Id>> rrnIntersect(const Rel<Id>&, const Rel<Id>&,
 template Rel<ta::PairState<Padded, Lifted>> rrnIntersect(const Rel<Padded>&, const Rel<Lifted>&, Less, Less,
                                                          PaddedPairLess<Less, Less>,
                                                          LiftedLess<PaddedPairLess<Less, Less>>);
-template Rel<Id> rrnDifferenceNumbered(const Rel<Id>&, const Rel<Id>&, Less, Less, Less);
 template Rel<Padded> prod(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
 
 template Rel<Id> subst(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
