@@ -1,13 +1,12 @@
 // The transducer constructions over the decision's symbols and sorts
 // (Util/DecisionSymbol.hpp), built once for the library; each header declares
 // them. Other instantiations are built where they are used, from the bodies
-// in the -inl.hpp headers.
+// in the -inl.hpp headers. The compositions are built in GTT/Compose.cpp.
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "GTT/Basics-inl.hpp"
-#include "GTT/Compose-inl.hpp"
 #include "GTT/RootStep-inl.hpp"
 #include "GTT/Trancl-inl.hpp"
 #include "Util/DecisionSymbol.hpp"
@@ -35,12 +34,6 @@ template Split splitInterfaceStates(const Plain&, Less);
 
 template Plain tranclGTT(const Plain&, Less, Less);
 template Split anchoredTranclGTT(const Split&, Less, SplitStateLess<Less>);
-
-template GTT<DecisionSymbol, ta::TaggedState<Id, Id>> compGTT(const Plain&, const Plain&, Less, Less, Less);
-template GTT<DecisionSymbol, ta::TaggedState<SplitState<Id>, SplitState<Id>>> anchoredCompGTT(const Split&,
-                                                                                              const Split&, Less,
-                                                                                              SplitStateLess<Less>,
-                                                                                              SplitStateLess<Less>);
 
 template GTT<DecisionSymbol, RootStepState<DecisionSymbol, UnitSort>> RootStepBuilder<Less, Less>::operator()(
     const util::SortedSignature<DecisionSymbol, UnitSort>&,

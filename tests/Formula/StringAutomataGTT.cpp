@@ -1,11 +1,11 @@
-// The transducer constructions over strings (StringAutomata.hpp).
+// The transducer constructions over strings (StringAutomata.hpp), except the
+// compositions (StringAutomataCompose.cpp).
 #include "Formula/StringAutomata.hpp"
 
 #include <cstdint>
 #include <vector>
 
 #include "GTT/Basics-inl.hpp"
-#include "GTT/Compose-inl.hpp"
 #include "GTT/RootStep-inl.hpp"
 #include "GTT/Trancl-inl.hpp"
 #include "Util/Term.hpp"
@@ -27,10 +27,6 @@ template Plain trimGTT(const Plain&, Less, util::DefaultHash, std::equal_to<>);
 template Split splitInterfaceStates(const Plain&, Less);
 template Plain tranclGTT(const Plain&, Less, Less);
 template Split anchoredTranclGTT(const Split&, Less, SplitStateLess<Less>);
-template GTT<Str, ta::TaggedState<Id, Id>> compGTT(const Plain&, const Plain&, Less, Less, Less);
-template GTT<Str, ta::TaggedState<SplitState<Id>, SplitState<Id>>> anchoredCompGTT(const Split&, const Split&, Less,
-                                                                                   SplitStateLess<Less>,
-                                                                                   SplitStateLess<Less>);
 template GTT<Str, RootStepState<Str, Str>> RootStepBuilder<Less, Less>::operator()(
     const Sig&, const std::vector<util::Rule<Str, Str>>&) const;
 

@@ -12,7 +12,7 @@
 
 #include "Fixtures.hpp"
 #include "GTT/Basics-inl.hpp"
-#include "GTT/Compose-inl.hpp"
+#include "GTT/Compose.hpp"
 #include "GTT/RootStep-inl.hpp"
 #include "GTT/Trancl-inl.hpp"
 
