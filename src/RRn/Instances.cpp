@@ -3,13 +3,12 @@
 // symbols, built once for the library; the headers (and RRn/TupleAutomata.hpp)
 // declare them. Other instantiations are built where they are used, from the
 // bodies in the -inl.hpp headers. Those that need the subset construction are
-// in RRn/Difference.cpp, so that a change to that construction rebuilds only
-// that unit of this area.
+// in RRn/Difference.cpp, and the operations of RRn/Basics.hpp in
+// RRn/Basics.cpp, so that a change to either rebuilds only that unit here.
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "RRn/Basics-inl.hpp"
 #include "RRn/GTT-inl.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Project-inl.hpp"
@@ -56,15 +55,6 @@ template <class Q>
 using Rel = RRn<DecisionSymbol, UnitSort, Q>;
 using Padded = PaddedPairState<Id, Id>;
 using Lifted = LiftedState<Padded>;
-
-template Sig mergeSignatures(const Sig&, const Sig&, Less, Less);
-template Rel<ta::TaggedState<Id, Id>> rrnUnion(const Rel<Id>&, const Rel<Id>&, Less, Less);
-template Rel<Id> rrnUnionRenumbered(const std::vector<const Rel<Id>*>&, Less, Less);
-template Rel<ta::PairState<Id, Id>> rrnIntersect(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
-template Rel<ta::PairState<Padded, Lifted>> rrnIntersect(const Rel<Padded>&, const Rel<Lifted>&, Less, Less,
-                                                         PaddedPairLess<Less, Less>,
-                                                         LiftedLess<PaddedPairLess<Less, Less>>);
-template Rel<Padded> prod(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
 
 template Rel<Id> subst(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
 template Rel<Id> project(const std::vector<std::int64_t>&, const Rel<Id>&, Less);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "RRn/Basics-inl.hpp"
+#include "RRn/Basics.hpp"
 #include "RRn/Fixtures.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Show.hpp"

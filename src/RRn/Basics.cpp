@@ -1,0 +1,33 @@
+// The operations of RRn/Basics.hpp over the decision's symbols and sorts,
+// built once for the library; apart from RRn/Instances.cpp so that a change
+// to their bodies rebuilds this unit alone.
+#include <functional>
+#include <vector>
+
+#include "RRn/Basics-inl.hpp"
+#include "RRn/Parallel.hpp"
+#include "Util/DecisionSymbol.hpp"
+#include "Util/Signature.hpp"
+
+namespace tarn::rrn {
+
+using util::DecisionSymbol;
+using util::UnitSort;
+using Id = ta::StateId;
+using Less = std::less<>;
+using Sig = util::SortedSignature<DecisionSymbol, UnitSort>;
+template <class Q>
+using Rel = RRn<DecisionSymbol, UnitSort, Q>;
+using Padded = PaddedPairState<Id, Id>;
+using Lifted = LiftedState<Padded>;
+
+template Sig mergeSignatures(const Sig&, const Sig&, Less, Less);
+template Rel<ta::TaggedState<Id, Id>> rrnUnion(const Rel<Id>&, const Rel<Id>&, Less, Less);
+template Rel<Id> rrnUnionRenumbered(const std::vector<const Rel<Id>*>&, Less, Less);
+template Rel<ta::PairState<Id, Id>> rrnIntersect(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
+template Rel<ta::PairState<Padded, Lifted>> rrnIntersect(const Rel<Padded>&, const Rel<Lifted>&, Less, Less,
+                                                         PaddedPairLess<Less, Less>,
+                                                         LiftedLess<PaddedPairLess<Less, Less>>);
+template Rel<Padded> prod(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
+
+}  // namespace tarn::rrn

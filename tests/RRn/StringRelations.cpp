@@ -1,0 +1,40 @@
+// The relation operations of RRn/Basics.hpp over strings that the other tests
+// of this area call (ProjectTest.cpp, DifferenceTest.cpp), built once for
+// them, so that a change to those bodies rebuilds this unit and the tests of
+// those operations only.
+#include <functional>
+#include <string>
+
+#include "RRn/Basics-inl.hpp"
+#include "RRn/Fixtures.hpp"
+#include "RRn/Parallel.hpp"
+
+namespace tarn::rrn {
+
+using Str = std::string;
+using Less = std::less<>;
+using Eq = std::equal_to<>;
+using Hash = util::DefaultHash;
+using Sig = util::SortedSignature<Str, Str>;
+using Padded = PaddedPairState<Str, Str>;
+using Lifted = LiftedState<Padded>;
+template <class Q>
+using Rel = RRn<Str, Str, Q>;
+
+template Sig mergeSignatures(const Sig&, const Sig&, Less, Less);
+template Rel<ta::TaggedState<Str, Str>> rrnUnion(const Rel<Str>&, const Rel<Str>&, Less, Less);
+template Rel<ta::PairState<Str, Str>> rrnIntersect(const Rel<Str>&, const Rel<Str>&, Less, Less, Less, Less);
+template Rel<Padded> prod(const Rel<Str>&, const Rel<Str>&, Less, Less, Less, Less);
+template Rel<PaddedPairState<Str, Padded>> prod(const Rel<Str>&, const Rel<Padded>&, Less, Less, Less, Less);
+template Rel<PaddedPairState<Padded, Str>> prod(const Rel<Padded>&, const Rel<Str>&, Less, Less, Less, Less);
+template Rel<ta::StateId> rrnRenumber(const Rel<Str>&, Less);
+template Rel<ta::StateId> rrnRenumber(const Rel<Padded>&, Less);
+template Rel<ta::StateId> rrnRenumber(const Rel<Lifted>&, Less);
+template Rel<ta::StateId> rrnRenumber(const Rel<PaddedPairState<Str, Padded>>&, Less);
+template Rel<ta::StateId> rrnRenumber(const Rel<PaddedPairState<Padded, Str>>&, Less);
+template Rel<Padded> rrnRemoveEpsilons(const Rel<Padded>&, Less, Less, Hash, Eq);
+template Rel<Lifted> rrnRemoveEpsilons(const Rel<Lifted>&, Less, Less, Hash, Eq);
+template Rel<Padded> rrnTrim(const Rel<Padded>&, Less, Hash, Eq);
+template Rel<Lifted> rrnTrim(const Rel<Lifted>&, Less, Hash, Eq);
+
+}  // namespace tarn::rrn
