@@ -37,20 +37,46 @@ struct Node {
   ~Node();
 };
 
-// Long chains of nodes would otherwise be released recursively.
-Node::~Node() {
-  if (kids.empty()) return;
-  std::vector<NodePtr> pending(std::make_move_iterator(kids.begin()), std::make_move_iterator(kids.end()));
-  kids.clear();
-  while (!pending.empty()) {
-    NodePtr p = std::move(pending.back());
-    pending.pop_back();
+namespace {
+
+// Releases p and what only it holds with a stack of its own (pending, empty
+// again on return). Growing the stack can fail when memory runs out, and a
+// destructor must not throw: a node whose kids find no room there keeps
+// itself alive through its last kid's place (it is leaked, with what it
+// holds) and that kid is taken apart next. Nothing is released recursively.
+void release(NodePtr p, std::vector<NodePtr>& pending) noexcept {
+  while (true) {
     // Sole owner: no other thread can reach p any more.
-    if (p.use_count() == 1 && !p->kids.empty()) {
+    if (p && p.use_count() == 1 && !p->kids.empty()) {
+      bool room = true;
+      try {
+        pending.reserve(pending.size() + p->kids.size());
+      } catch (...) {
+        room = false;
+      }
+      if (!room) {
+        NodePtr last = std::move(p->kids.back());
+        p->kids.back() = p;
+        p = std::move(last);
+        continue;
+      }
       for (auto& k : p->kids) pending.push_back(std::move(k));
       p->kids.clear();
     }
+    p.reset();
+    if (pending.empty()) return;
+    p = std::move(pending.back());
+    pending.pop_back();
   }
+}
+
+}  // namespace
+
+Node::~Node() {
+  if (kids.empty()) return;
+  std::vector<NodePtr> pending;
+  for (auto& k : kids) release(std::move(k), pending);
+  kids.clear();
 }
 
 }  // namespace docdetail
