@@ -10,21 +10,13 @@
 #include <sstream>
 #include <vector>
 
+#include "Util/Sanitizers.hpp"
+
 namespace tarn::app {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using util::kSanitized;
 
 // A byte count as a control group file writes it: decimal digits and a line
 // feed; "max" (no limit) and anything else give nothing.

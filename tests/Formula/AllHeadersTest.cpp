@@ -83,6 +83,7 @@
 #include "Util/Parser.hpp"
 #include "Util/Pretty.hpp"
 #include "Util/RankedSignature.hpp"
+#include "Util/Sanitizers.hpp"
 #include "Util/Saturate.hpp"
 #include "Util/Set.hpp"
 #include "Util/Signature.hpp"

@@ -8,20 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "Util/Sanitizers.hpp"
+
 // AddressSanitizer puts red zones around the locals of every frame, which
 // makes frames several times larger: the stack grows with them, and still
 // bounds the depth of a walk.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr std::size_t kSmallStackScale = 4;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr std::size_t kSmallStackScale = 4;
-#else
-inline constexpr std::size_t kSmallStackScale = 1;
-#endif
-#else
-inline constexpr std::size_t kSmallStackScale = 1;
-#endif
+inline constexpr std::size_t kSmallStackScale = tarn::util::kAddressSanitizer ? 4 : 1;
 
 inline void onSmallStack(void (*fn)()) {
   pthread_attr_t attr;

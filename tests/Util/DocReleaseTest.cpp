@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Util/Doc.hpp"
+#include "Util/Sanitizers.hpp"
 #include "Util/StackThreads.hpp"
 
 namespace {
@@ -29,17 +30,7 @@ namespace tarn::util {
 namespace {
 
 // The sanitizer's leak check would report what the failing release keeps.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kLeakChecked = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kLeakChecked = true;
-#else
-constexpr bool kLeakChecked = false;
-#endif
-#else
-constexpr bool kLeakChecked = false;
-#endif
+constexpr bool kLeakChecked = kAddressSanitizer;
 
 // A chain 20,000 deep whose nodes have three kids each, released on a small
 // stack: once with memory, once with every allocation failing (the nodes

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "Util/Parser.hpp"
+#include "Util/Sanitizers.hpp"
 
 namespace tarn::testing {
 
@@ -21,17 +22,7 @@ namespace tarn::testing {
 // on, so recursion thousands of levels deep that allocates on each level takes
 // memory that grows with the square of the depth (a parse 2,800 levels deep
 // about 1 GB, 5,900 levels 5 GB): tests that parse that deep skip there.
-#if defined(__SANITIZE_THREAD__)
-inline constexpr bool kDeepParsesAffordable = false;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr bool kDeepParsesAffordable = false;
-#else
-inline constexpr bool kDeepParsesAffordable = true;
-#endif
-#else
-inline constexpr bool kDeepParsesAffordable = true;
-#endif
+inline constexpr bool kDeepParsesAffordable = !util::kThreadSanitizer;
 
 // Starts f on a thread with the given attributes; returns pthread_create's result.
 inline int startThread(pthread_t& thread, const pthread_attr_t& attr, const std::function<void()>& f) {

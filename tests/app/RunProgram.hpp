@@ -16,22 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "Util/Sanitizers.hpp"
+
 namespace tarn::app::testing {
 
 // The program is built as the tests are; a sanitised one reserves its shadow
 // memory up front, far beyond a small address-space limit, and stops at an
 // allocation that fails instead of reporting it.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-inline constexpr bool kSanitized = true;
-#else
-inline constexpr bool kSanitized = false;
-#endif
-#else
-inline constexpr bool kSanitized = false;
-#endif
+inline constexpr bool kSanitized = util::kSanitized;
 
 struct Outcome {
   std::string out;
