@@ -5,21 +5,14 @@
 #include <vector>
 
 #include "RRn/Basics-inl.hpp"
+#include "RRn/InstanceTypes.hpp"
 #include "RRn/Parallel.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Signature.hpp"
 
 namespace tarn::rrn {
 
-using util::DecisionSymbol;
-using util::UnitSort;
-using Id = ta::StateId;
-using Less = std::less<>;
-using Sig = util::SortedSignature<DecisionSymbol, UnitSort>;
-template <class Q>
-using Rel = RRn<DecisionSymbol, UnitSort, Q>;
-using Padded = PaddedPairState<Id, Id>;
-using Lifted = LiftedState<Padded>;
+using namespace instances;
 
 template Sig mergeSignatures(const Sig&, const Sig&, Less, Less);
 template Rel<ta::TaggedState<Id, Id>> rrnUnion(const Rel<Id>&, const Rel<Id>&, Less, Less);

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "RRn/Difference-inl.hpp"
+#include "RRn/InstanceTypes.hpp"
 #include "RRn/TupleAutomata.hpp"
 #include "TA/Subset-inl.hpp"
 #include "Util/DecisionSymbol.hpp"
@@ -18,8 +19,8 @@ template bool isSubsetTA(const TA<rrn::DecisionTuple, StateId>&, const TA<rrn::D
 
 namespace tarn::rrn {
 
-using Rel = RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>;
+using namespace instances;
 
-template Rel rrnDifferenceNumbered(const Rel&, const Rel&, std::less<>, std::less<>, std::less<>);
+template Rel<Id> rrnDifferenceNumbered(const Rel<Id>&, const Rel<Id>&, Less, Less, Less);
 
 }  // namespace tarn::rrn

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "RRn/GTT-inl.hpp"
+#include "RRn/InstanceTypes.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Project-inl.hpp"
 #include "RRn/TupleAutomata.hpp"
@@ -46,15 +47,7 @@ template Automaton unionRenumbered(const std::vector<const Automaton*>&);
 
 namespace tarn::rrn {
 
-using util::DecisionSymbol;
-using util::UnitSort;
-using Id = ta::StateId;
-using Less = std::less<>;
-using Sig = util::SortedSignature<DecisionSymbol, UnitSort>;
-template <class Q>
-using Rel = RRn<DecisionSymbol, UnitSort, Q>;
-using Padded = PaddedPairState<Id, Id>;
-using Lifted = LiftedState<Padded>;
+using namespace instances;
 
 template Rel<Id> subst(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
 template Rel<Id> project(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
