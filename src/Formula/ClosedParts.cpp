@@ -58,9 +58,9 @@ std::size_t ClosedParts::add(ClosedPart p) {
 }
 
 std::size_t ClosedParts::closed(const Formula& f, int depth) {
-  if (auto it = closedMemo_.find(f.node()); it != closedMemo_.end()) return it->second;
+  if (auto it = closedMemo_.find(f); it != closedMemo_.end()) return it->second;
   const std::size_t i = closedPart(f, depth);
-  closedMemo_.emplace(f.node(), i);
+  closedMemo_.emplace(f, i);
   return i;
 }
 
@@ -107,9 +107,9 @@ std::size_t ClosedParts::closedPart(const Formula& f, int depth) {
 
 // Some tuple of body's free variables satisfies it.
 std::size_t ClosedParts::existential(const Formula& body, int depth) {
-  if (auto it = bodyMemo_.find(body.node()); it != bodyMemo_.end()) return it->second;
+  if (auto it = bodyMemo_.find(body); it != bodyMemo_.end()) return it->second;
   const std::size_t i = existentialPart(body, depth);
-  bodyMemo_.emplace(body.node(), i);
+  bodyMemo_.emplace(body, i);
   return i;
 }
 

@@ -79,7 +79,10 @@ class ClosedParts {
   std::vector<ClosedPart> parts_;
   std::size_t root_ = 0;
   // The part of each closed formula and of each quantified body met so far.
-  boost::unordered_flat_map<const detail::Node*, std::size_t> closedMemo_, bodyMemo_;
+  // Keyed by the formulas themselves, which the memo keeps alive: bodies
+  // renumbered here are temporaries, and a node's address is reused once it
+  // is freed.
+  boost::unordered_flat_map<Formula, std::size_t> closedMemo_, bodyMemo_;
 };
 
 }  // namespace tarn::formula

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "Formula/Automata.hpp"
 #include "Formula/Basics.hpp"
@@ -22,6 +23,34 @@ DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings setting
       compiled_(settings.sharedRelations ? canonicalRelations(normal_) : normal_) {
   if (settings.closedParts && freeVars(compiled_).empty()) parts_ = std::make_shared<const ClosedParts>(compiled_);
   if (settings.derivedForms) forms_ = std::make_shared<const DerivedForms>(compiled_);
+  // The compiler meets the references of the normal form in a depth-first
+  // walk, operands left to right; a subexpression met again is found in its
+  // memo tables. Only leaves hold references, and every derived form keeps
+  // its node's list in order.
+  boost::unordered_flat_set<const detail::Node*> seen;  // nodes of normal_, which lives as long
+  std::vector<const detail::Node*> stack = {normal_.node()};
+  std::size_t place = 0;
+  while (!stack.empty()) {
+    const detail::Node* n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    for (const Trs& t : n->trs) {
+      if (t.index < 0 && !negative_) negative_ = Met{place, t.index};
+      if (rising_.empty() || t.index > rising_.back().index) rising_.push_back(Met{place, t.index});
+      ++place;
+    }
+    for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+void DecisionFormula::checkSystemCount(std::size_t count) const {
+  const Int n = static_cast<Int>(count);
+  std::optional<Met> first = negative_;
+  if (!rising_.empty() && rising_.back().index >= n) {
+    const auto it = std::partition_point(rising_.begin(), rising_.end(), [n](const Met& m) { return m.index < n; });
+    if (!first || it->place < first->place) first = *it;
+  }
+  if (first) trsIndexOutOfBounds(first->index, n);
 }
 
 namespace {
@@ -124,6 +153,7 @@ bool Decision::decide(const std::vector<DecisionSystem>& systems) const {
 
 bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   const Impl& d = *impl_;
+  d.formula.checkSystemCount(systems.size() + d.fixed.size());
   std::vector<DSystem> all;
   all.reserve(systems.size() + d.fixed.size());
   for (const DecisionSystem* s : systems) all.push_back(rankedSystem(*s, d.ranks));

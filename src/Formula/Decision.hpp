@@ -25,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -76,13 +77,28 @@ class DecisionFormula {
   const ClosedParts* closedParts() const { return parts_.get(); }
   // The derived forms of its relations, when prepared; null otherwise.
   const DerivedForms* derivedForms() const { return forms_.get(); }
+  // Stops with "TRS index i out of bounds (0..<count)" when the formula names
+  // a system outside count systems, naming the reference that a compilation
+  // of the whole normal form meets first (operands left to right, lists in
+  // their order), whatever parts a decision settles.
+  void checkSystemCount(std::size_t count) const;
 
  private:
+  // A reference in the order of that compilation: its place and index.
+  struct Met {
+    std::size_t place;
+    Int index;
+  };
+
   Formula normal_;
   DecisionSettings settings_;
   Formula compiled_;
   std::shared_ptr<const ClosedParts> parts_;
   std::shared_ptr<const DerivedForms> forms_;
+  // The references each greater than all met before, and the first negative
+  // one: enough to find the first reference beyond any count.
+  std::vector<Met> rising_;
+  std::optional<Met> negative_;
 };
 
 // (name, arity) pairs in the order of the signature.

@@ -82,6 +82,13 @@ namespace tarn::formula {
 
 // ---------------------------------------------------------------- shared helpers
 
+// The stop for a reference to system index when there are count systems.
+[[noreturn]] inline void trsIndexOutOfBounds(Int index, Int count) {
+  util::fatal("TRS index " + std::to_string(index) + " out of bounds (0..<" + std::to_string(count) +
+              ")\nCallStack (from HasCallStack):\n"
+              "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
+}
+
 // The rules that refs select: Fwd i the rules of system i, Bwd i the same rules
 // reversed; all of them ascending (lhs, then rhs; Var before Fun) and each
 // once. Stops at the first reference outside the list of systems.
@@ -91,10 +98,7 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
   const Int n = static_cast<Int>(systems.size());
   std::size_t total = 0;
   for (const Trs& t : refs) {
-    if (t.index < 0 || t.index >= n)
-      util::fatal("TRS index " + std::to_string(t.index) + " out of bounds (0..<" + std::to_string(n) +
-                  ")\nCallStack (from HasCallStack):\n"
-                  "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
+    if (t.index < 0 || t.index >= n) trsIndexOutOfBounds(t.index, n);
     total += systems[static_cast<std::size_t>(t.index)].size();
   }
   std::vector<util::Rule<F, V>> rules;

@@ -76,6 +76,10 @@ TEST(ClosedParts, ClosedFormulasComeApart) {
       {"exists x, y (x -> y & y -> x)", "Holds"},
       {"{+1} {+2} (CR & exists x (NF(x)))", "Extend+1+2(And(Extend+1(Not(Differs)), Holds))"},
       {"exists x ({+1} (NF(x) & CR))", "Holds"},
+      // Renumbered bodies are temporaries: each keeps its own part.
+      {"exists x, y (~ NF(x) | x = x)", "Or(Differs(all), Holds)"},
+      {"exists y, w, v (y = y & ~ w = w & ~ v -> v & v ->* y)", "And(Differs, Differs(all))"},
+      {"exists u, v (SCR(v) & ~ v ->e v & u -> u)", "And(Differs(all), Holds)"},
   };
   for (const auto& tc : cases) EXPECT_EQ(shapeOf(tc.formula), tc.shape) << tc.formula;
 }

@@ -13,6 +13,8 @@
 #include "Formula/AutomataFixtures.hpp"
 #include "Formula/AutomataSymbols.hpp"
 #include "Formula/Decision.hpp"
+#include "Formula/TARN.hpp"
+#include "Support/FatalText.hpp"
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
 
@@ -432,6 +434,53 @@ TEST(DecisionEntry, SystemsHeldElsewhereAndNoSystems) {
               "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
   }
   EXPECT_TRUE(Decision(FTrue(), kABF).decide(std::vector<DecisionSystem>{}));
+}
+
+// A formula that names a system beyond the systems of a call stops the
+// decision whichever operand settles it, under every setting, naming the
+// reference that a compilation of the whole formula meets first (lists in
+// their order, not sorted); the fixed systems count.
+TEST(DecisionEntry, ASystemBeyondTheLastStopsWhateverSettlesTheFormula) {
+  const auto parsed = [](const std::string& text) {
+    auto r = parseFormula(util::freshConstantCount, {0}, text);
+    if (const auto* f = std::get_if<Formula>(&r)) return *f;
+    ADD_FAILURE() << "does not parse: " << text;
+    return FFalse();
+  };
+  const auto beyond = [](int index, int count) {
+    return "TRS index " + std::to_string(index) + " out of bounds (0..<" + std::to_string(count) +
+           ")\nCallStack (from HasCallStack):\n"
+           "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata";
+  };
+  struct Case {
+    std::string formula;
+    int index;
+  };
+  const std::vector<Case> cases = {
+      {"CR | [1] CR", 1},
+      {"[1] CR | CR", 1},
+      {"~CR & [1] CR", 1},
+      {"CR | COM([0],[1])", 1},
+      {"exists x (x = x) | [1] CR", 1},
+      {"CR | exists x ([1] (x -> x))", 1},
+      {"LCom([3],[2,1])", 2},
+      {"[0,3] ([1] CR) | [2] CR", 3},
+      {"GCR => [1] SN", 1},
+  };
+  const DecisionSystem empty;
+  for (const auto& tc : cases)
+    for (const DecisionSettings settings :
+         {DecisionSettings{},
+          DecisionSettings{.closedParts = false, .sharedRelations = false, .derivedForms = false}}) {
+      const Formula f = parsed(tc.formula);
+      EXPECT_EQ(support::fatalText([&] { Decision(f, kABF, {}, settings).decide({empty}); }), beyond(tc.index, 1))
+          << tc.formula;
+      // With the system named, a fixed one.
+      if (tc.index == 1) {
+        EXPECT_EQ(support::fatalText([&] { Decision(f, kABF, {empty}, settings).decide({empty}); }), "(no stop)")
+            << tc.formula;
+      }
+    }
 }
 
 TEST(DecisionEntry, UnrankedSymbolsStop) {

@@ -12,6 +12,7 @@
 
 #include "MemoryBudget.hpp"
 #include "Problem/PipeWriter.hpp"
+#include "Support/RandomFormulas.hpp"
 #include "app/ExpectedTexts.hpp"
 #include "app/RunProgram.hpp"
 
@@ -295,6 +296,43 @@ TEST(ProgramSearch, SystemNumberOutsideTheSystems) {
             "Property: [3]CR\n\n"
             "Internal representation: [3](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n",
             "tarngen: TRS index 3 out of bounds (0..<3)" + kTrsIndexLocation, 1);
+}
+
+// A reference beyond the last system stops the first decision, whichever
+// operand settles the formula first, naming the reference that a compilation
+// of the whole formula meets first.
+TEST(ProgramSearch, ASystemNumberBeyondTheLastStopsWhateverTheOrderOfTheOperands) {
+  const std::string cr = "Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))";
+  struct Case {
+    std::string formula;
+    std::string shown;  // the internal representation's lines
+    int index;
+  };
+  const std::vector<Case> cases = {
+      {"CR | [1] CR", "\n    (" + cr + "\n    ∨ [1](" + cr + "))", 1},
+      {"CR | COM([0],[1])", "\n    (" + cr + "\n    ∨ Σ+[1](∀(∀((¬ 0 ((->*[1])⁻ o ->*) 1 ∨ 0 (->* o (->*[1])⁻) 1)))))",
+       1},
+      {"exists x (x = x) | [1] CR", "\n    (∃(0 = 0) ∨ [1](" + cr + "))", 1},
+      {"CR | exists x ([1] (x -> x))", "\n    (" + cr + " ∨ ∃([1](0 -> 0)))", 1},
+      {"~CR & [1] CR", "\n    (¬ " + cr + "\n    ∧ [1](" + cr + "))", 1},
+      {"[1] CR | CR", "\n    ([1](" + cr + ")\n    ∨ " + cr + ")", 1},
+      {"LCom([3],[2,1])", "\n    Σ+[1](∀(∀((¬ 0 ((->[1,2])⁻ o ->[3]) 1 ∨ 0 (->*[3] o (->*[1,2])⁻) 1))))", 2},
+  };
+  for (const auto& tc : cases)
+    for (const char* jobs : {"1", "4"})
+      expectRun({"-j", jobs, "-S", "a 0", "-R", "0", "-D", "0", tc.formula},
+                "Property: " + tc.formula + "\n\nInternal representation:" + tc.shown + "\n",
+                "tarngen: TRS index " + std::to_string(tc.index) + " out of bounds (0..<1)" + kTrsIndexLocation, 1);
+  // Without a signature option the search would grow its signature for ever.
+  const std::string formula = "COM([0],[1]) & ~ [1] WCR & (GUNC => GCOM([2],[1,1,0]))";
+  expectRun({"-s", "2", "-R", "2", "-D", "0", formula, "p-to-p.trs"},
+            "Property: " + formula +
+                "\n\nInternal representation:\n"
+                "    (Σ+[1](∀(∀((¬ 0 ((->*[1])⁻ o ->*) 1 ∨ 0 (->* o (->*[1])⁻) 1))))\n"
+                "    ∧ ¬ [1](Σ+[1](∀(∀((¬ 0 ((->)⁻ o ->) 1 ∨ 0 (->* o (->*)⁻) 1)))))\n"
+                "    ∧ (¬ ∀(∀((¬ (0 (NF[0,1] × NF[0,1]) 1 ∧ ¬ 0 = 1) ∨ ¬ 0 <->*[0,1] 1)))\n"
+                "    ∨ ∀(∀((¬ 0 ((->*[0,1])⁻ o ->*[2]) 1 ∨ 0 (->*[2] o (->*[0,1])⁻) 1)))))\n",
+            "tarngen: TRS index 2 out of bounds (0..<2)" + kTrsIndexLocation, 1);
 }
 
 TEST(ProgramSearch, StandardOutputIsFlushedBeforeAFatalStop) {
@@ -1280,6 +1318,56 @@ TEST(ProgramMeaning, ClosedPartsExtensionsAndInverseNormalForms) {
            kNoResult},
   };
   for (const auto& tc : cases) expectRun(tc.args, tc.out, "", 0);
+}
+
+// Quantifier blocks over independent groups of variables, and over variables
+// that the body does not use: over a and b, no system makes the first hold,
+// and the empty system, the first candidate, has the second.
+TEST(ProgramMeaning, IndependentGroupsOfVariablesKeepTheirMeaning) {
+  const std::string none = "exists y, w, v (y = y & ~ w = w & ~ v -> v & v ->* y)";
+  expectRun({"-S", "a 0 b 0", "-R", "2", "-D", "0", none},
+            "Property: " + none + "\n\nInternal representation: ∃(∃(∃((2 = 2 ∧ ¬ 1 = 1 ∧ ¬ 0 -> 0 ∧ 0 ->* 2))))\n" +
+                kNoResult,
+            "", 0);
+  const std::string all = "exists x, y (~ NF(x) | x = x)";
+  expectRun({"-S", "a 0 b 0", "-R", "2", "-D", "0", all},
+            "Property: " + all +
+                "\n\nInternal representation: ∃(∃((¬ 1 ∈ NF[0] ∨ 1 = 1)))\n\nSuccessfully found TRSs:\n    \n\n"
+                "Used Signature: (a, 0) (b, 0)\n",
+            "", 0);
+}
+
+// The answer section of a run: what follows the property block.
+std::string answerOf(const std::string& out) {
+  for (const char* head : {"\nSuccessfully found TRSs:", "\nNo TRS found within maximum depth."})
+    if (const auto at = out.find(head); at != std::string::npos) return out.substr(at);
+  return "(no answer) " + out;
+}
+
+// Random formulas find what their miniscoped forms find, in which each group
+// of independent variables has a quantifier block of its own.
+TEST(ProgramMeaning, MiniscopedFormulasFindTheSameSystems) {
+  tarn::support::RandomFormulas gen(4, 1);
+  const std::vector<std::vector<std::string>> searches = {{"-S", "a 0 b 0", "-R", "2", "-D", "0"},
+                                                          {"-S", "a 0 f 1", "-R", "1", "-D", "1"}};
+  int changed = 0;
+  for (int round = 0; round < 200; ++round) {
+    const auto f = gen.formula(2 + gen.pick(3));
+    const std::string text = written(f), split = written(tarn::support::miniscoped(f));
+    if (text == split) continue;
+    ++changed;
+    std::vector<std::string> args = searches[static_cast<std::size_t>(round) % searches.size()];
+    args.push_back(text);
+    const Outcome whole = runTarngen(args);
+    args.back() = split;
+    const Outcome parts = runTarngen(args);
+    SCOPED_TRACE("tarngen " + joinArgs(args) + "\n  for " + text);
+    ASSERT_FALSE(whole.timedOut || parts.timedOut);
+    EXPECT_EQ(answerOf(parts.out), answerOf(whole.out));
+    EXPECT_EQ(parts.err, whole.err);
+    EXPECT_EQ(parts.status, whole.status);
+  }
+  EXPECT_GT(changed, 80);
 }
 
 // Formulas nested thousands deep are decided, on the main thread and on the
