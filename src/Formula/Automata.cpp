@@ -15,7 +15,7 @@ template Signature<DecisionSymbol, UnitSort> addFreshConstantsChain(const Signat
 template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
                                const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>, std::less<>);
 template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
-                                const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&, std::less<>,
-                                std::less<>);
+                                const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&, OperandOrder*,
+                                std::less<>, std::less<>);
 
 }  // namespace tarn::formula

@@ -53,6 +53,7 @@
 #pragma once
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -768,8 +769,9 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // every call.
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
-                       const ClosedParts& parts, CmpS cmpS = {}, CmpF cmpF = {}) {
+                       const ClosedParts& parts, OperandOrder* order = nullptr, CmpS cmpS = {}, CmpF cmpF = {}) {
   using K = ClosedPart::Kind;
+  using Clock = std::chrono::steady_clock;
   auto data = emptyData<F, S>();
   Log log;
   // The signatures in force, each once; keys point into them.
@@ -790,14 +792,22 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
   boost::unordered_flat_map<std::pair<std::size_t, std::size_t>, bool> settled;
   struct Frame {
     std::size_t part, sig, next;
+    // And, Or: the positions of the operands in the order tried (empty: as
+    // written), and when the one being tried was started.
+    std::vector<std::size_t> order = {};
+    Clock::time_point started = {};
   };
-  std::vector<Frame> stack = {{parts.root(), 0, 0}};
+  const auto operandAt = [](const Frame& fr, const ClosedPart& p) {
+    return p.operands[fr.order.empty() ? fr.next : fr.order[fr.next]];
+  };
+  std::vector<Frame> stack;
+  stack.push_back({parts.root(), 0, 0});
   std::optional<bool> done;  // the value of the part on top, once known
   while (true) {
     if (done) {
-      const Frame top = stack.back();
+      const std::size_t part = stack.back().part, sig = stack.back().sig;
       stack.pop_back();
-      settled.emplace(std::pair(top.part, top.sig), *done);
+      settled.emplace(std::pair(part, sig), *done);
       if (stack.empty()) return *done;
       const bool v = *done;
       done.reset();
@@ -806,17 +816,25 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
       switch (p.kind) {
         case K::Not: done = !v; break;
         case K::And:
-          if (!v || ++fr.next == p.operands.size()) done = v;
+        case K::Or: {
+          const bool settles = v == (p.kind == K::Or);
+          if (!fr.order.empty()) {
+            const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - fr.started);
+            order->record(fr.part, fr.order[fr.next], static_cast<std::uint64_t>(nanos.count()), settles);
+          }
+          if (settles || ++fr.next == p.operands.size()) done = v;
           break;
-        case K::Or:
-          if (v || ++fr.next == p.operands.size()) done = v;
-          break;
+        }
         default: done = v; break;  // Extend
       }
-      if (!done) stack.push_back({p.operands[fr.next], fr.sig, 0});
+      if (!done) {
+        if (!fr.order.empty()) fr.started = Clock::now();
+        const std::size_t next = operandAt(fr, p);
+        stack.push_back({next, fr.sig, 0});
+      }
       continue;
     }
-    const Frame fr = stack.back();
+    Frame& fr = stack.back();
     if (auto it = settled.find(std::pair(fr.part, fr.sig)); it != settled.end()) {
       done = it->second;
       continue;
@@ -832,16 +850,22 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
       case K::Differs: done = !compiler.differenceIsEmpty(data, log, key, p.body, p.other); break;
       case K::Not:
       case K::And:
-      case K::Or:
+      case K::Or: {
         if (p.operands.empty()) {
           done = p.kind == K::And;
           break;
         }
-        stack.push_back({p.operands[0], fr.sig, 0});
+        if (order && p.kind != K::Not && p.operands.size() > 1) {
+          order->order(fr.part, fr.order);
+          fr.started = Clock::now();
+        }
+        const std::size_t first = operandAt(fr, p);
+        stack.push_back({first, fr.sig, 0});  // invalidates fr
         break;
+      }
       case K::Extend: {
         const std::size_t s = extended(fr.sig, p.counts);
-        stack.push_back({p.operands[0], s, 0});
+        stack.push_back({p.operands[0], s, 0});  // invalidates fr
         break;
       }
     }
@@ -853,7 +877,7 @@ bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler
                       Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
   if (compiler.sharedRelations()) f = canonicalRelations(f);
   if (compiler.closedParts() && freeVars(f).empty())
-    return decideClosedParts(compiler, supply, ClosedParts(f), cmpS, cmpF);
+    return decideClosedParts(compiler, supply, ClosedParts(f), nullptr, cmpS, cmpF);
   bool negated = false;
   std::vector<Int> counts;
   while (true) {
@@ -896,7 +920,7 @@ extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, Unit
                                       const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>,
                                       std::less<>);
 extern template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
-                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&, std::less<>,
-                                       std::less<>);
+                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&,
+                                       OperandOrder*, std::less<>, std::less<>);
 
 }  // namespace tarn::formula

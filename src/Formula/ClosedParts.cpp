@@ -206,4 +206,39 @@ std::size_t ClosedParts::conjunctionBody(const Formula& body, int depth) {
   return add({K::Differs, false, {}, {}, p, n});
 }
 
+OperandOrder::OperandOrder(const ClosedParts& parts) : first_(parts.size() + 1, 0) {
+  for (std::size_t i = 0; i < parts.size(); ++i) first_[i + 1] = first_[i] + parts.part(i).operands.size();
+  counts_ = std::make_unique<Counts[]>(first_.back());
+}
+
+void OperandOrder::order(std::size_t part, std::vector<std::size_t>& positions) const {
+  const std::size_t n = first_[part + 1] - first_[part];
+  positions.resize(n);
+  for (std::size_t j = 0; j < n; ++j) positions[j] = j;
+  // Each operand's expected time to settle the part; an operand not yet
+  // tried enough comes first.
+  std::vector<double> expected(n, 0);
+  for (std::size_t j = 0; j < n; ++j) {
+    const Counts& c = counts_[first_[part] + j];
+    const std::uint64_t tries = c.tries.load(std::memory_order_relaxed);
+    if (tries < kTrials) {
+      expected[j] = -1;
+      continue;
+    }
+    const double mean = static_cast<double>(c.nanos.load(std::memory_order_relaxed)) / static_cast<double>(tries);
+    const double rate =
+        (static_cast<double>(c.settles.load(std::memory_order_relaxed)) + 1) / (static_cast<double>(tries) + 2);
+    expected[j] = mean / rate;
+  }
+  std::stable_sort(positions.begin(), positions.end(),
+                   [&](std::size_t a, std::size_t b) { return expected[a] < expected[b]; });
+}
+
+void OperandOrder::record(std::size_t part, std::size_t position, std::uint64_t nanos, bool settled) {
+  Counts& c = counts_[first_[part] + position];
+  c.nanos.fetch_add(nanos, std::memory_order_relaxed);
+  c.tries.fetch_add(1, std::memory_order_relaxed);
+  if (settled) c.settles.fetch_add(1, std::memory_order_relaxed);
+}
+
 }  // namespace tarn::formula

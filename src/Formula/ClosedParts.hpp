@@ -29,8 +29,10 @@
 // formula's, and a decision settles each part once per signature.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -83,6 +85,34 @@ class ClosedParts {
   // renumbered here are temporaries, and a node's address is reused once it
   // is freed.
   boost::unordered_flat_map<Formula, std::size_t> closedMemo_, bodyMemo_;
+};
+
+// The order in which a decision tries the operands of the And and Or parts,
+// learned from the decisions made so far. For each operand: how long it took
+// and how often it settled its connective (false for And, true for Or); the
+// operands are tried by the least expected time to settle, time / settle
+// rate, and each is first tried kTrials times in the written order, so that
+// all are measured. The answer of a part does not depend on the order, only
+// the work. Counters only, no lock: the threads that decide one formula share
+// one order.
+class OperandOrder {
+ public:
+  static constexpr std::uint64_t kTrials = 4;
+
+  explicit OperandOrder(const ClosedParts& parts);
+
+  // The positions of part i's operands (i an And or Or part) in the order to
+  // try them.
+  void order(std::size_t part, std::vector<std::size_t>& positions) const;
+  // The operand at position of part took nanos and settled it, or not.
+  void record(std::size_t part, std::size_t position, std::uint64_t nanos, bool settled);
+
+ private:
+  struct Counts {
+    std::atomic<std::uint64_t> nanos{0}, tries{0}, settles{0};
+  };
+  std::vector<std::size_t> first_;  // per part, its first operand's counts
+  std::unique_ptr<Counts[]> counts_;
 };
 
 }  // namespace tarn::formula

@@ -21,7 +21,10 @@ DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings setting
     : normal_(decisionForm(closed)),
       settings_(settings),
       compiled_(settings.sharedRelations ? canonicalRelations(normal_) : normal_) {
-  if (settings.closedParts && freeVars(compiled_).empty()) parts_ = std::make_shared<const ClosedParts>(compiled_);
+  if (settings.closedParts && freeVars(compiled_).empty()) {
+    parts_ = std::make_shared<const ClosedParts>(compiled_);
+    if (settings.learnedOrder) order_ = std::make_shared<OperandOrder>(*parts_);
+  }
   if (settings.derivedForms) forms_ = std::make_shared<const DerivedForms>(compiled_);
   // The compiler meets the references of the normal form in a depth-first
   // walk, operands left to right; a subexpression met again is found in its
@@ -162,7 +165,8 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
   compiler.setDerivedForms(d.formula.derivedForms());
-  if (const ClosedParts* parts = d.formula.closedParts()) return decideClosedParts(compiler, d.supply, *parts);
+  if (const ClosedParts* parts = d.formula.closedParts())
+    return decideClosedParts(compiler, d.supply, *parts, d.formula.operandOrder());
   return decideNormalForm(compiler, d.supply, d.formula.compiledForm());
 }
 

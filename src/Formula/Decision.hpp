@@ -61,6 +61,10 @@ struct DecisionSettings {
   // made once for all decisions (DerivedForms, Formula/RelationCompiler.hpp):
   // threads that decide at once then share no write.
   bool derivedForms = true;
+  // With closed parts: the operands of a connective tried in the order that
+  // the decisions of the formula so far measure as the quickest to settle it
+  // (OperandOrder, Formula/ClosedParts.hpp); otherwise as written.
+  bool learnedOrder = true;
 };
 
 // A closed formula in decision form, computed once, with what the settings
@@ -77,6 +81,9 @@ class DecisionFormula {
   const ClosedParts* closedParts() const { return parts_.get(); }
   // The derived forms of its relations, when prepared; null otherwise.
   const DerivedForms* derivedForms() const { return forms_.get(); }
+  // The order of the closed parts' operands, which every decision of this
+  // formula (and of its copies) learns from; null when not learned.
+  OperandOrder* operandOrder() const { return order_.get(); }
   // Stops with "TRS index i out of bounds (0..<count)" when the formula names
   // a system outside count systems, naming the reference that a compilation
   // of the whole normal form meets first (operands left to right, lists in
@@ -95,6 +102,7 @@ class DecisionFormula {
   Formula compiled_;
   std::shared_ptr<const ClosedParts> parts_;
   std::shared_ptr<const DerivedForms> forms_;
+  std::shared_ptr<OperandOrder> order_;
   // The references each greater than all met before, and the first negative
   // one: enough to find the first reference beyond any count.
   std::vector<Met> rising_;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +69,9 @@ struct CompilerSettings {
   bool closedParts;
   bool sharedRelations;
   bool languageOnly;
+  // Closed parts tried in the order that the earlier decisions of the same
+  // formula (by any test) measured as the quickest to settle them.
+  bool learnedOrder = false;
 };
 
 inline const std::vector<CompilerSettings>& compilerSettings() {
@@ -76,8 +81,27 @@ inline const std::vector<CompilerSettings>& compilerSettings() {
       {"shared relations", false, true, false},
       {"closed parts and shared relations", true, true, false},
       {"as the program decides", true, true, true},
+      {"as the program decides, in learned order", true, true, true, true},
   };
   return all;
+}
+
+// The closed parts of a formula's decision form with the order that its
+// decisions learn, one per formula (with shared relations or without) for
+// the whole test program; the map holds its formulas.
+struct LearnedParts {
+  ClosedParts parts;
+  OperandOrder order;
+  explicit LearnedParts(const Formula& f) : parts(f), order(parts) {}
+};
+
+inline LearnedParts& learnedParts(const Formula& f, bool sharedRelations) {
+  static std::mutex mutex;
+  static std::map<std::pair<Formula, bool>, std::unique_ptr<LearnedParts>> all;
+  const std::lock_guard<std::mutex> lock(mutex);
+  auto& slot = all[{f, sharedRelations}];
+  if (!slot) slot = std::make_unique<LearnedParts>(sharedRelations ? canonicalRelations(f) : f);
+  return *slot;
 }
 
 // decide, with the compiler set as the settings say.
@@ -91,7 +115,12 @@ bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& system
   fc.setClosedParts(settings.closedParts);
   fc.setSharedRelations(settings.sharedRelations);
   fc.setLanguageOnly(settings.languageOnly);
-  return decideNormalForm(fc, supply, decisionForm(f));
+  const Formula normal = decisionForm(f);
+  if (settings.learnedOrder && settings.closedParts && freeVars(normal).empty()) {
+    LearnedParts& learned = learnedParts(normal, settings.sharedRelations);
+    return decideClosedParts(fc, supply, learned.parts, &learned.order);
+  }
+  return decideNormalForm(fc, supply, normal);
 }
 
 // ---------------------------------------------------------------- brute force

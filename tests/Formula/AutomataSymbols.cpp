@@ -16,7 +16,7 @@ template Signature<std::string, std::string> addFreshConstantsChain(const Signat
 template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
                                const ConstantSupply<std::string, std::string>&, Formula, std::less<>, std::less<>);
 template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
-                                const ConstantSupply<std::string, std::string>&, const ClosedParts&, std::less<>,
-                                std::less<>);
+                                const ConstantSupply<std::string, std::string>&, const ClosedParts&, OperandOrder*,
+                                std::less<>, std::less<>);
 
 }  // namespace tarn::formula

@@ -203,7 +203,7 @@ extern template bool decideNormalForm(const FormulaCompiler<std::string, std::st
                                       const ConstantSupply<std::string, std::string>&, Formula, std::less<>,
                                       std::less<>);
 extern template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
-                                       const ConstantSupply<std::string, std::string>&, const ClosedParts&, std::less<>,
-                                       std::less<>);
+                                       const ConstantSupply<std::string, std::string>&, const ClosedParts&,
+                                       OperandOrder*, std::less<>, std::less<>);
 
 }  // namespace tarn::formula

@@ -133,5 +133,35 @@ void deepClosedFormula() {
 
 TEST(ClosedParts, DeepFormulasNeedNoDeepStack) { onSmallStack(deepClosedFormula); }
 
+// The operands of a connective are tried as written until each has been
+// measured, then by their expected time to settle it: time / settle rate.
+TEST(OperandOrder, WrittenFirstThenQuickestToSettle) {
+  const ClosedParts parts(decisionForm(parse("CR & ~WCR & WN")));
+  const std::size_t root = parts.root();
+  ASSERT_EQ(parts.part(root).operands.size(), 3u);
+  OperandOrder order(parts);
+  std::vector<std::size_t> got;
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{0, 1, 2}));
+  // Operand 0 slow and never settling, 1 quick and settling half the time,
+  // 2 quick and always settling; 2 not yet measured enough.
+  for (std::uint64_t i = 0; i < OperandOrder::kTrials; ++i) {
+    order.record(root, 0, 10000, false);
+    order.record(root, 1, 100, i % 2 == 0);
+    if (i > 0) order.record(root, 2, 100, true);
+  }
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{2, 1, 0}));
+  order.record(root, 2, 100, true);
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{2, 1, 0}));
+  // Settling rarely makes a quick operand worth less than a slower one that
+  // always settles.
+  for (int i = 0; i < 200; ++i) order.record(root, 0, 10000, true);
+  for (int i = 0; i < 1000; ++i) order.record(root, 2, 100, false);
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{1, 0, 2}));
+}
+
 }  // namespace
 }  // namespace tarn::formula

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
 #include <variant>
 #include <vector>
 
@@ -39,13 +41,26 @@ const std::vector<Setting> kSettings = {
     {"no closed parts", {.closedParts = false}},
     {"no shared relations", {.sharedRelations = false}},
     {"no derived forms", {.derivedForms = false}},
-    {"none", {.closedParts = false, .sharedRelations = false, .derivedForms = false}},
+    {"no learned order", {.learnedOrder = false}},
+    {"none", {.closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false}},
 };
-const DecisionSettings kNone{.closedParts = false, .sharedRelations = false, .derivedForms = false};
+const DecisionSettings kNone{
+    .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
+
+// One prepared formula per text and setting for the whole test program, so
+// that the order of its closed parts is learned over the systems decided.
+const DecisionFormula& prepared(const std::string& text, const DecisionSettings& settings) {
+  static std::map<std::tuple<std::string, bool, bool, bool, bool>, DecisionFormula> all;
+  const auto key = std::make_tuple(text, settings.closedParts, settings.sharedRelations, settings.derivedForms,
+                                   settings.learnedOrder);
+  auto it = all.find(key);
+  if (it == all.end()) it = all.emplace(key, DecisionFormula(parse(text), settings)).first;
+  return it->second;
+}
 
 bool holds(const DecisionSystem& s, const std::string& text, DecisionSettings settings = {},
            const DecisionSignature& sig = kSig) {
-  return Decision(parse(text), sig, {}, settings).decide({s});
+  return Decision(prepared(text, settings), sig, {}).decide({s});
 }
 
 std::string show(const DecisionSystem& s) {

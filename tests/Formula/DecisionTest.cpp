@@ -260,6 +260,9 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsByClosedPartsWithSh
 TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsAsTheProgramDecides) {
   expectBruteForceAnswers<TypeParam>(&compilerSettings()[4]);
 }
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsInLearnedOrder) {
+  expectBruteForceAnswers<TypeParam>(&compilerSettings()[5]);
+}
 
 // The program's decision builds other automata for the same languages (it
 // merges large unions, for one): nested disjunctions and long chains of
@@ -471,7 +474,8 @@ TEST(DecisionEntry, ASystemBeyondTheLastStopsWhateverSettlesTheFormula) {
   for (const auto& tc : cases)
     for (const DecisionSettings settings :
          {DecisionSettings{},
-          DecisionSettings{.closedParts = false, .sharedRelations = false, .derivedForms = false}}) {
+          DecisionSettings{
+              .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false}}) {
       const Formula f = parsed(tc.formula);
       EXPECT_EQ(support::fatalText([&] { Decision(f, kABF, {}, settings).decide({empty}); }), beyond(tc.index, 1))
           << tc.formula;

@@ -33,12 +33,14 @@ Formula parse(const std::string& text) {
   return FFalse();
 }
 
-const DecisionSettings kNone{.closedParts = false, .sharedRelations = false, .derivedForms = false};
+const DecisionSettings kNone{
+    .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
 const std::vector<DecisionSettings> kSettings = {
     {},
     {.closedParts = false},
     {.sharedRelations = false},
     {.derivedForms = false},
+    {.learnedOrder = false},
     {.closedParts = true, .sharedRelations = false, .derivedForms = false},
 };
 
@@ -70,23 +72,34 @@ bool decide(const std::string& text, const std::vector<DecisionSystem>& ss, Deci
   return Decision(parse(text), kSig, {}, settings).decide(ss);
 }
 
+// Each formula over several pairs of systems, one prepared formula per
+// setting, so that the learned order of its parts changes as it goes.
 TEST(RandomClosedFormulas, EverySettingGetsTheAnswerOfTheWholeCompilation) {
   RandomFormulas gen(20261227, kSystems);
   std::mt19937 rng(7);
-  int held = 0, rounds = 0;
-  for (; rounds < 400; ++rounds) {
+  int held = 0, decided = 0;
+  for (int round = 0; round < 150; ++round) {
     const std::string text = written(gen.formula(1 + gen.pick(4)));
-    const std::vector<DecisionSystem> ss = {randomSystem(rng), randomSystem(rng)};
-    const bool want = decide(text, ss, kNone);
-    held += want ? 1 : 0;
-    for (const DecisionSettings& s : kSettings)
-      ASSERT_EQ(decide(text, ss, s), want) << text << "\n"
-                                           << show(ss) << "closed parts " << s.closedParts << ", shared relations "
-                                           << s.sharedRelations << ", derived forms " << s.derivedForms;
+    const Formula f = parse(text);
+    std::vector<DecisionFormula> prepared;
+    for (const DecisionSettings& s : kSettings) prepared.emplace_back(f, s);
+    for (int pair = 0; pair < 6; ++pair) {
+      const std::vector<DecisionSystem> ss = {randomSystem(rng), randomSystem(rng)};
+      const bool want = Decision(f, kSig, {}, kNone).decide(ss);
+      held += want ? 1 : 0;
+      ++decided;
+      for (std::size_t i = 0; i < kSettings.size(); ++i) {
+        const DecisionSettings& s = kSettings[i];
+        ASSERT_EQ(Decision(prepared[i], kSig).decide(ss), want)
+            << text << "\n"
+            << show(ss) << "closed parts " << s.closedParts << ", shared relations " << s.sharedRelations
+            << ", derived forms " << s.derivedForms << ", learned order " << s.learnedOrder;
+      }
+    }
   }
   // Both answers are common.
-  EXPECT_GT(held, rounds / 5);
-  EXPECT_LT(held, rounds - rounds / 5);
+  EXPECT_GT(held, decided / 5);
+  EXPECT_LT(held, decided - decided / 5);
 }
 
 TEST(RandomClosedFormulas, MiniscopedFormsGetTheSameAnswer) {
