@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Installs what the build needs (Debian packages only; clang++ for the second
 # compiler that .ci/run builds with) and builds into build/.
+#
+#   ./setup.sh            everything: the library, the program and the tests
+#   ./setup.sh TARGET...  only these targets and what they need, e.g.
+#                         ./setup.sh tarngen for the program alone
+#
 # Running it again installs nothing and only rebuilds what changed.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -26,4 +31,6 @@ if [ ! -f build/CMakeCache.txt ]; then
 elif [ -n "${TARN_WERROR:-}" ]; then
   cmake -S . -B build "-DTARN_WERROR=$TARN_WERROR"
 fi
-cmake --build build -j "$(nproc)"
+targets=()
+for t in "$@"; do targets+=(--target "$t"); done
+cmake --build build -j "$(nproc)" "${targets[@]}"

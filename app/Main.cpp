@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <variant>
 #include <vector>
 
 #include "ArgumentParser.hpp"
@@ -28,6 +29,7 @@
 #include "Stop.hpp"
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"
+#include "Util/Parser.hpp"
 
 #ifdef TARN_WITH_JEMALLOC
 // Decisions free most of what they allocate before the next one starts; the
@@ -141,9 +143,11 @@ int run(const std::vector<std::string>& args) {
   const formula::PropertyConstants constants =
       options.lv || openRules ? util::freshConstantCountLV : util::freshConstantCount;
   auto parsed = onParseStack([&] { return formula::parseFormula(constants, std::move(trsIndices), formulaText); });
-  if (!std::holds_alternative<formula::Formula>(parsed)) {
-    // A formula that does not parse is a failure, also for calling scripts.
-    std::cerr << "Error: formula could not be parsed\n";
+  if (const auto* error = std::get_if<util::ParseError>(&parsed)) {
+    // A formula that does not parse is a failure, also for calling scripts;
+    // the reason follows with its position, as typed.
+    std::cerr << "Error: formula could not be parsed\n"
+              << shownDescription(util::withCharactersShown(util::showParseError(*error))) << "\n";
     return 1;
   }
   const formula::Formula& property = std::get<formula::Formula>(parsed);

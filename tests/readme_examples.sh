@@ -14,8 +14,8 @@
 # Fences start at the beginning of a line.
 # The files are written to a scratch directory first; every command then runs
 # there under bash, with build/tarngen standing for TARNGEN. A line
-# "./setup.sh && build/tarngen ..." must repeat one of the commands, so that
-# the set-up example is checked too.
+# "./setup.sh [TARGET...] && build/tarngen ..." must repeat one of the
+# commands, so that the set-up example is checked too.
 set -uo pipefail
 export LC_ALL=C.UTF-8
 
@@ -42,8 +42,8 @@ n=${#lines[@]}
 i=0
 while ((i < n)); do
   line="${lines[i]}"
-  if [[ "$line" =~ ^[[:space:]]*\./setup\.sh\ \&\&\ (build/tarngen\ .*)$ ]]; then
-    setup_cmds+=("${BASH_REMATCH[1]}")
+  if [[ "$line" =~ ^[[:space:]]*\./setup\.sh(\ [A-Za-z0-9_.-]+)*\ \&\&\ (build/tarngen\ .*)$ ]]; then
+    setup_cmds+=("${BASH_REMATCH[2]}")
     setup_line+=($((i + 1)))
   fi
   if [[ "$line" != '```'* ]]; then

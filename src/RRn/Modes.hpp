@@ -4,6 +4,8 @@
 // builds the lifted relation.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <cstdint>
 
 namespace tarn::rrn {

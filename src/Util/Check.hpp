@@ -10,6 +10,8 @@
 //   kChecks            whether TARN_CHECK is active in this build
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <stdexcept>
 #include <string>
 

@@ -3,6 +3,8 @@
 // for them (see the instantiation unit of each area).
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <compare>
 #include <cstddef>
 #include <cstdint>

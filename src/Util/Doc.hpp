@@ -37,6 +37,8 @@
 // documents of any depth may be built, rendered and destroyed.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <cstdint>
 #include <memory>
 #include <string>

@@ -6,6 +6,8 @@
 // instead (Util/Check.hpp), which is reported as an internal error.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <stdexcept>
 #include <string>
 

@@ -8,6 +8,8 @@
 // up to the position the next tuple needs.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <cstddef>
 #include <span>
 

@@ -21,6 +21,8 @@
 //   ListLess<Cmp>                     lexicographic, a proper prefix first
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <algorithm>
 #include <compare>
 #include <concepts>

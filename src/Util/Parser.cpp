@@ -177,6 +177,51 @@ std::string charForm(char32_t c) {
   return out + "'";
 }
 
+namespace {
+
+// Code points that a reader sees as themselves; the escapes of the others
+// stay, so that no character hides or reorders the line.
+bool readsAsItself(std::uint32_t c) {
+  if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  return !(c == 0xAD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB));
+}
+
+}  // namespace
+
+std::string withCharactersShown(std::string_view shown) {
+  std::string out;
+  out.reserve(shown.size());
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = 0;
+  while (i < shown.size()) {
+    if (shown[i] != '\\' || i + 1 == shown.size()) {
+      out += shown[i++];
+      continue;
+    }
+    if (!isDigit(shown[i + 1])) {
+      // Any other escape, the escaped backslash included, as it stands.
+      out.append(shown, i, 2);
+      i += 2;
+      continue;
+    }
+    std::size_t j = i + 1;
+    std::uint32_t c = 0;
+    for (; j < shown.size() && isDigit(shown[j]); ++j) c = c > 0x10FFFF ? c : c * 10 + (shown[j] - '0');
+    if (!readsAsItself(c)) {
+      out.append(shown, i, j - i);
+      i = j;
+      continue;
+    }
+    appendUtf8(out, static_cast<char32_t>(c));
+    i = j;
+    // The separator kept the escape from running into a digit; the character
+    // itself does not.
+    if (shown.substr(i, 2) == "\\&") i += 2;
+  }
+  return out;
+}
+
 // --------------------------------------------------------------- the input
 
 bool Input::extend(std::size_t i) const {

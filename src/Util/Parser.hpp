@@ -67,7 +67,8 @@
 //   nested(s, max, what, p): p one nesting level deeper, failing beyond max
 //     levels or when the stack of the calling thread would not hold another.
 //
-// showParseError renders an error as the positioned text that users read.
+// showParseError renders an error as the positioned text that users read;
+// withCharactersShown writes the escaped characters of such a text out.
 #pragma once
 
 #include <compare>
@@ -137,6 +138,12 @@ ParseError expect(ParseError e, std::string_view label);
 
 // The error as users read it: position, a colon, then the message lines.
 std::string showParseError(const ParseError& e);
+
+// shown (a text of showParseError) with the decimal escapes of the string and
+// character forms written as the characters themselves, where a reader sees
+// those: from U+00A0 on, except for the invisible format characters and the
+// line and paragraph separators. Every other escape stays.
+std::string withCharactersShown(std::string_view shown);
 
 // String form of a text ("\"...\"" with escapes) and character form of one
 // character ("'...'"), as used inside messages.

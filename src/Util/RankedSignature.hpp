@@ -4,6 +4,8 @@
 // util::SortedSignature (Util/Signature.hpp).
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <cstdint>
 #include <string>
 #include <utility>

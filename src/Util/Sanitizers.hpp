@@ -3,6 +3,8 @@
 // own allocator, make frames larger, and (thread) keep a stack per allocation.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 namespace tarn::util {
 
 #if defined(__has_feature)

@@ -1,6 +1,8 @@
 // Selectors of the components of a triple.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <tuple>
 
 namespace tarn::util {

@@ -3,6 +3,8 @@
 // that the accepted names do not change with the platform.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 namespace tarn::util {
 
 // General category Lu, Ll, Lt, Lm or Lo.

@@ -12,6 +12,8 @@
 //   codePointWidth(s)              number of code points of a UTF-8 string
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -75,6 +75,7 @@
 #include "TA/Union-inl.hpp"
 #include "TA/Union.hpp"
 #include "Util/Check.hpp"
+#include "Util/Cxx20.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Doc.hpp"
 #include "Util/Error.hpp"

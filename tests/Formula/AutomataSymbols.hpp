@@ -71,14 +71,10 @@ struct Shipped {
   static Str sortName(const S&) { return "0"; }
 };
 
+// Typed tests over these take no names of their own: CTest names their
+// instances by the type (Suite.Test<tarn::formula::kinds::Strings>) only when
+// gtest numbers them.
 using SymbolKinds = ::testing::Types<Strings, Shipped>;
-
-struct KindNames {
-  template <class K>
-  static std::string GetName(int) {
-    return std::is_same_v<K, Strings> ? "Strings" : "Shipped";
-  }
-};
 
 // The kind of a relation (or anything else with a Symbol type).
 template <class R>

@@ -92,7 +92,7 @@ struct LogCase {
 
 template <class K>
 class FormulaCompilerLog : public ::testing::Test {};
-TYPED_TEST_SUITE(FormulaCompilerLog, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(FormulaCompilerLog, kinds::SymbolKinds);
 
 TYPED_TEST(FormulaCompilerLog, StepsArePostOrderAndMemoised) {
   const Formula forallG = FForall(atomG);
@@ -217,7 +217,7 @@ TYPED_TEST(FormulaCompilerLog, RoadOfOneFormulaWithSizes) {
 
 template <class K>
 class FormulaCompilation : public ::testing::Test {};
-TYPED_TEST_SUITE(FormulaCompilation, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(FormulaCompilation, kinds::SymbolKinds);
 
 TYPED_TEST(FormulaCompilation, SecondCompilationIsAHit) {
   Session<TypeParam> run;
@@ -566,7 +566,7 @@ TEST(AddFreshConstants, AChainIsTheNestedExtensions) {
 
 template <class K>
 class FreshConstants : public ::testing::Test {};
-TYPED_TEST_SUITE(FreshConstants, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(FreshConstants, kinds::SymbolKinds);
 
 TYPED_TEST(FreshConstants, NestedExtensionsAccumulate) {
   using X = Kit<TypeParam>;
@@ -611,7 +611,7 @@ TYPED_TEST(FreshConstants, TakeTheFirstUndeclaredConstantsBeforeTheSignature) {
 
 template <class K>
 class UniverseRelation : public ::testing::Test {};
-TYPED_TEST_SUITE(UniverseRelation, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(UniverseRelation, kinds::SymbolKinds);
 
 TYPED_TEST(UniverseRelation, NullaryIsTheTrueRelation) {
   using F = typename Kit<TypeParam>::F;
@@ -670,7 +670,7 @@ CompiledFormula<typename R::Symbol, typename R::Sort> operand(const R& r, VarSet
 
 template <class K>
 class AlignVars : public ::testing::Test {};
-TYPED_TEST_SUITE(AlignVars, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(AlignVars, kinds::SymbolKinds);
 
 TYPED_TEST(AlignVars, PutsEveryVariableOnItsTrack) {
   using K = TypeParam;

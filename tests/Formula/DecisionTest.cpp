@@ -25,7 +25,7 @@ using namespace fixtures;
 
 template <class K>
 class FormulaDecision : public ::testing::Test {};
-TYPED_TEST_SUITE(FormulaDecision, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(FormulaDecision, kinds::SymbolKinds);
 
 const std::vector<Trs> R = {Fwd(0)};
 const std::vector<Trs> RB = {Fwd(0), Bwd(0)};

@@ -33,22 +33,22 @@ using Rel = Relation<Str, Str>;
 
 template <class K>
 class SelectTrsTest : public ::testing::Test {};
-TYPED_TEST_SUITE(SelectTrsTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(SelectTrsTest, kinds::SymbolKinds);
 template <class K>
 class MinimizeRRnTest : public ::testing::Test {};
-TYPED_TEST_SUITE(MinimizeRRnTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(MinimizeRRnTest, kinds::SymbolKinds);
 template <class K>
 class RelationFrameTest : public ::testing::Test {};
-TYPED_TEST_SUITE(RelationFrameTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(RelationFrameTest, kinds::SymbolKinds);
 template <class K>
 class UnaryCompilerTest : public ::testing::Test {};
-TYPED_TEST_SUITE(UnaryCompilerTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(UnaryCompilerTest, kinds::SymbolKinds);
 template <class K>
 class BinaryCompilerTest : public ::testing::Test {};
-TYPED_TEST_SUITE(BinaryCompilerTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(BinaryCompilerTest, kinds::SymbolKinds);
 template <class K>
 class TransducerCompilerTest : public ::testing::Test {};
-TYPED_TEST_SUITE(TransducerCompilerTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(TransducerCompilerTest, kinds::SymbolKinds);
 
 const rrn::testing::Arities kABCF = {{"a", 0}, {"b", 0}, {"c", 0}, {"f", 1}};
 

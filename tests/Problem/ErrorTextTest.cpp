@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Support.hpp"
+#include "Support/CaseNames.hpp"
 
 namespace {
 
@@ -186,7 +187,7 @@ const ErrorCase kErrorCases[] = {
      P + "(line 1, column 12):\nunexpected \"b\"\nexpecting space, \"(\", \",\" or \")\""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Problem, ParseErrorText, ::testing::ValuesIn(kErrorCases));
+INSTANTIATE_TEST_SUITE_P(Problem, ParseErrorText, ::testing::ValuesIn(kErrorCases), tarn::support::ByWhat());
 
 TEST(ParseErrorText, DecodingErrorOnlyWhenTheGrammarReachesIt) {
   // The parse fails at the keyword, before the undecodable byte.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Support.hpp"
+#include "Support/CaseNames.hpp"
 
 namespace {
 
@@ -155,7 +156,7 @@ const FileCase kFileCases[] = {
      {{"s"}, {"c"}, {}, {D("c", {}, "s")}, {{F("c", {F("c")}), F("c")}}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Problem, OneRecordFile, ::testing::ValuesIn(kFileCases));
+INSTANTIATE_TEST_SUITE_P(Problem, OneRecordFile, ::testing::ValuesIn(kFileCases), tarn::support::ByWhat());
 
 TEST(CommutationLayout, YieldsTwoRecordsInFileOrder) {
   const Expected first{{"0"}, {"f"}, {"x"}, {f1}, {fxx}};

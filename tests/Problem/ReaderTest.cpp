@@ -15,6 +15,7 @@
 #include "PipeWriter.hpp"
 #include "Problem/Check.hpp"
 #include "Support.hpp"
+#include "Support/CaseNames.hpp"
 
 namespace {
 
@@ -225,7 +226,7 @@ const ClassCase kClassCases[] = {
     {"same arity in both systems", "(PROBLEM COMMUTATION)(RULES f(a) -> a)(RULES f(b) -> b)", ""},
 };
 
-INSTANTIATE_TEST_SUITE_P(Problem, ProblemClass, ::testing::ValuesIn(kClassCases));
+INSTANTIATE_TEST_SUITE_P(Problem, ProblemClass, ::testing::ValuesIn(kClassCases), tarn::support::ByWhat());
 
 TEST(WorkingSignature, OneAritySymbolByTheOptionAndTheFiles) {
   auto records = [](const std::string& text) { return std::get<std::vector<pr::SProblem>>(parseFile(text)); };

@@ -2,8 +2,10 @@
 
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Support/CaseNames.hpp"
 #include "Support/GroundTerms.hpp"
 #include "Support/Runs.hpp"
 #include "Support/TermText.hpp"
@@ -79,6 +81,18 @@ TEST(TermText, CompactWithVariablesByName) {
 
 // Arity must match, every argument state must be reached by its child, and
 // epsilon transitions chain (1 -> 2 -> 3) from a state the term reaches.
+TEST(CaseNames, WordsJoinedByOneUnderscore) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"keyword in lower case", "keyword_in_lower_case"},
+      {"a->b is one name", "a_b_is_one_name"},
+      {"->b is one name", "b_is_one_name"},
+      {"no VAR block: every name a symbol", "no_VAR_block_every_name_a_symbol"},
+      {"arity 65536 (one too many) ", "arity_65536_one_too_many"},
+      {"ε-rule", "rule"},
+  };
+  for (const auto& [description, name] : cases) EXPECT_EQ(support::caseName(description), name) << description;
+}
+
 TEST(Runs, ReachedStatesFollowTheDefinition) {
   ta::TA<std::string, ta::StateId> a;
   a.finals = {3};

@@ -135,6 +135,43 @@ TEST(ParserLayer, QuotedForms) {
   for (const auto& c : chars) EXPECT_EQ(charForm(c.c), c.shown);
 }
 
+TEST(ParserLayer, CharactersShown) {
+  struct Case {
+    std::string shown;
+    std::string written;
+  };
+  const std::vector<Case> cases = {
+      {stringForm(U"\u2227"), "\"\u2227\""},
+      {stringForm(U"\u2192e+"), "\"\u2192e+\""},
+      {charForm(0x3B5), "'\u03b5'"},
+      {stringForm(U"\U0001D400"), "\"\U0001D400\""},
+      {stringForm(U"\u00a0"), "\"\u00a0\""},
+      // The separator goes with the escape it ended.
+      {stringForm(U"\u00e91"), "\"\u00e91\""},
+      {stringForm(U"\u00e9\u00e91"), "\"\u00e9\u00e91\""},
+      // Control characters, and those that would hide or reorder the line,
+      // keep their escapes and separators.
+      {stringForm(U"\x0eH"), "\"\\SO\\&H\""},
+      {stringForm(U"\u00851"), "\"\\133\\&1\""},
+      {stringForm(U"\u00ad\u200b\u2028\u202e\u2066\ufeff"), "\"\\173\\8203\\8232\\8238\\8294\\65279\""},
+      {stringForm(U"\x7f\t"), "\"\\DEL\\t\""},
+      // An escaped backslash before digits is no escape of a character.
+      {stringForm(U"\\8743"), "\"\\\\8743\""},
+      {stringForm(U"\\\u2227"), "\"\\\\\u2227\""},
+      {stringForm(U"\"\u2227"), "\"\\\"\u2227\""},
+      {charForm(U'\''), "'\\''"},
+      // Beyond the last code point the digits stay.
+      {"\"\\1114112\" \"\\99999999999999999999\"", "\"\\1114112\" \"\\99999999999999999999\""},
+      {"a trailing \\", "a trailing \\"},
+      // A whole error: position and plain texts as they are.
+      {showParseError(ParseError{
+           at(2, 3),
+           {sysUnExpect(stringForm(U"\u2227")), expectMsg(stringForm(U"\u2228")), expectMsg("end of input")}}),
+       "\"f.trs\" (line 2, column 3):\nunexpected \"\u2227\"\nexpecting \"\u2228\" or end of input"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(withCharactersShown(c.shown), c.written) << c.shown;
+}
+
 TEST(ParserLayer, AdvancePosition) {
   struct Case {
     std::int64_t col;

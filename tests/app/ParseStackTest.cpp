@@ -37,6 +37,7 @@ std::string parens(int n, const std::string& inner) { return std::string(n, '(')
 const std::string kCr = "Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1))))";
 const std::string kFound = "\n\nSuccessfully found TRSs:\n    \n\nUsed Signature: (a, 0)\n";
 const std::string kNotParsed = "Error: formula could not be parsed\n";
+const std::string kTooDeep = "):\nformula nested too deeply\n";
 // Too small for a parse stack that holds the deepest nesting, large enough
 // for the rest of a run.
 constexpr rlim_t kSmallAddressSpace = rlim_t{200} << 20;
@@ -51,7 +52,7 @@ TEST(ProgramParseStack, NestingUpToTheBoundParses) {
   const Outcome beyond = runTarngen({"-S", "a 0", "-D", "0", parens(10000, "CR")}, 0);
   EXPECT_EQ(beyond.status, 1);
   EXPECT_EQ(beyond.out, "");
-  EXPECT_EQ(beyond.err, kNotParsed);
+  EXPECT_EQ(beyond.err, kNotParsed + "\"<formula>\" (line 1, column 10001" + kTooDeep);
 }
 
 TEST(ProgramParseStack, WithoutRoomForTheParseThreadTheMainThreadParses) {
@@ -64,7 +65,10 @@ TEST(ProgramParseStack, WithoutRoomForTheParseThreadTheMainThreadParses) {
     const Outcome deep = runTarngen({"-S", "a 0", "-D", "0", parens(depth, "CR")}, kSmallAddressSpace);
     EXPECT_EQ(deep.status, 1) << depth;
     EXPECT_EQ(deep.out, "") << depth;
-    EXPECT_EQ(deep.err, kNotParsed) << depth;
+    // Where the stack runs short depends on the build; the reason does not.
+    const std::string where = kNotParsed + "\"<formula>\" (line 1, column ";
+    EXPECT_EQ(deep.err.substr(0, where.size()), where) << depth;
+    EXPECT_TRUE(deep.err.ends_with(kTooDeep)) << deep.err;
   }
 }
 

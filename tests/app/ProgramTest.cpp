@@ -56,6 +56,15 @@ void expectRun(const std::vector<std::string>& args, const std::string& out, con
 
 using tarn::app::testing::kUsage;
 
+// The first line of a formula that does not parse; its reason follows.
+const std::string kNotParsed = "Error: formula could not be parsed\n";
+// What the parser expects where an atom starts, after white space.
+const std::string kAtomExpected =
+    "expecting white space, \"~\", \"¬\", \"(\", \"CR\", \"WCR\", \"WN\", \"NFP\", \"SN\", \"NF\", \"SCR\", \"UNR\", "
+    "\"UN\", \"INF\", \"Inf\", \"FIN\", \"Fin\", \"GUNC\", \"GCR\", \"GNFP\", \"GUNR\", \"GUN\", \"GWCR\", \"GSCR\", "
+    "\"GCOM\", \"GCom\", \"GLCOM\", \"GLCom\", \"GNE\", \"GCE\", \"UNC\", \"COM\", \"Com\", \"NE\", \"CE\", "
+    "\"LCOM\", \"LCom\", \"forall\", \"∀\", \"exists\", \"∃\", \"[\", \"{+\" or letter\n";
+
 // What an option-parser error and a missing formula write: the message (with
 // its own line break), an empty line, the usage text and an empty line.
 std::string commandLineError(const std::string& message) { return "Error: " + message + "\n" + kUsage + "\n"; }
@@ -90,7 +99,7 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
       {{"-l", "--verbose", "-D", "0"}, commandLineError("expected a formula\n"), 1},
       // Everything after -- is an operand, so no formula is missing here, but
       // "-h" does not parse as one.
-      {{"--", "-h"}, "Error: formula could not be parsed\n", 1},
+      {{"--", "-h"}, kNotParsed + "\"<formula>\" (line 1, column 1):\nunexpected \"-\"\n" + kAtomExpected, 1},
       // The actions run before the operands are looked at.
       {{"-v", "x"}, "tarngen: user error (\"vars (-v)\" (line 1, column 1):\nunexpected \"x\"\nexpecting digit)\n", 1},
       {{"-n", "3x", "CR"},
@@ -153,9 +162,57 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
        "tarngen: user error (num (-n): 9223372036854775807 systems and 1 problem files are more than the 1048576 "
        "systems a run can hold)\n",
        1},
-      // A formula that does not parse is a failure; no problem file is opened.
-      {{"CR &", "missing.trs"}, "Error: formula could not be parsed\n", 1},
-      {{"-S", "a 0", "forall x (x = )"}, "Error: formula could not be parsed\n", 1},
+      // A formula that does not parse is a failure; a problem file that
+      // cannot be read goes unreported.
+      {{"CR &", "missing.trs"},
+       kNotParsed + "\"<formula>\" (line 1, column 5):\nunexpected end of input\n" + kAtomExpected,
+       1},
+      {{"-S", "a 0", "forall x (x = )"},
+       kNotParsed + "\"<formula>\" (line 1, column 15):\nunexpected \")\"\nexpecting space or letter\n",
+       1},
+  };
+  for (const auto& c : cases) expectRun(c.args, "", c.err, c.status);
+}
+
+// A formula that does not parse: the fixed first line, then where and why,
+// with the characters that the formula language spells as themselves.
+TEST(ProgramCommandLine, AFormulaThatDoesNotParseSaysWhereAndWhy) {
+  const std::string operators = "\"&\", \"∧\", \"|\", \"∨\", \"=>\", \"⇒\", \"<=>\", \"⇔\"";
+  const std::vector<CommandLineCase> cases = {
+      {{"-S", "a 0", "WCR & ~Cr"},
+       kNotParsed + "\"<formula>\" (line 1, column 8):\nunexpected variable `Cr': closed formula expected\n",
+       1},
+      {{"-S", "a 0", "forall x (x -> x"},
+       kNotParsed +
+           "\"<formula>\" (line 1, column 17):\nunexpected end of input\nexpecting letter or digit, white "
+           "space, " +
+           operators + " or \")\"\n",
+       1},
+      {{"-S", "a 0", "CR && WCR"},
+       kNotParsed + "\"<formula>\" (line 1, column 5):\nunexpected \"&\"\n" + kAtomExpected,
+       1},
+      // The operands swapped: the file name is read as the formula, and the
+      // formula as a file that is not opened.
+      {{"fixed.trs", "CR"},
+       kNotParsed + "\"<formula>\" (line 1, column 1):\nunexpected variable `fixed': closed formula expected\n",
+       1},
+      {{"-S", "a 0", "CR\n&∧ CR"},
+       kNotParsed + "\"<formula>\" (line 2, column 2):\nunexpected \"∧\"\n" + kAtomExpected,
+       1},
+      // Control characters and the characters that would hide or reorder the
+      // line keep their escapes.
+      {{"-S", "a 0", "CR \x01"},
+       kNotParsed + "\"<formula>\" (line 1, column 4):\nunexpected '\\SOH'\nexpecting space, " + operators +
+           " or end of input\n",
+       1},
+      {{"-S", "a 0", "CR \u0085"},
+       kNotParsed + "\"<formula>\" (line 1, column 4):\nunexpected '\\133'\nexpecting space, " + operators +
+           " or end of input\n",
+       1},
+      {{"-S", "a 0", "CR \u202e"},
+       kNotParsed + "\"<formula>\" (line 1, column 4):\nunexpected '\\8238'\nexpecting space, " + operators +
+           " or end of input\n",
+       1},
   };
   for (const auto& c : cases) expectRun(c.args, "", c.err, c.status);
 }
@@ -1500,7 +1557,8 @@ TEST(ProgramKeywordConstants, FilesWithVariableRulesTakeTheCountsOfLv) {
             block("CR", cr3) + "tarngen: missing.trs: openFile: does not exist (No such file or directory)\n");
   EXPECT_EQ(merged.status, 1);
   // A formula that does not parse is reported alone, as before.
-  expectRun({"CR &", "missing.trs"}, "", "Error: formula could not be parsed\n", 1);
+  expectRun({"CR &", "missing.trs"}, "",
+            kNotParsed + "\"<formula>\" (line 1, column 5):\nunexpected end of input\n" + kAtomExpected, 1);
 }
 
 // Theorems of rewriting hold for every system, so no fixed system of a file
