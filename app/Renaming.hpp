@@ -135,15 +135,27 @@ inline constexpr Code kRankMask = (Code{1} << kRankBits) - 1;
 inline constexpr Code kHeadBit = Code{1} << 31;
 inline constexpr std::uint32_t kMaxCodedDepth = (Code{1} << (31 - kRankBits)) - 1;
 
-// The codes of the rules of a sweep's pool by position, made front first.
-// Used by one thread.
+// The codes of the rules of a sweep's pool by position, made front first;
+// or, where every candidate holds one rule at most, those of the last
+// position asked for alone, which is all a candidate needs. Used by one
+// thread.
 class RuleCodes {
  public:
-  explicit RuleCodes(const Renamings& renamings) : renamings_(&renamings) {}
+  RuleCodes(const Renamings& renamings, bool lastOnly) : renamings_(&renamings), lastOnly_(lastOnly) {}
 
-  // Makes the codes of every position up to i; rule(p) gives position p.
+  bool lastOnly() const { return lastOnly_; }
+  // Makes the codes of every position up to i (of i alone when only the
+  // last is kept); rule(p) gives position p.
   template <class RuleAt>
   void extend(std::size_t i, RuleAt&& rule) {
+    if (lastOnly_) {
+      if (ends_.size() == 1 && last_ == i) return;
+      codes_.clear();
+      renamings_->encode(rule(i), codes_);
+      ends_.assign(1, codes_.size());
+      last_ = i;
+      return;
+    }
     while (ends_.size() <= i) {
       renamings_->encode(rule(ends_.size()), codes_);
       ends_.push_back(codes_.size());
@@ -152,12 +164,15 @@ class RuleCodes {
   // The codes of position i, made already; empty when the rule has none.
   // Valid until the next extend.
   RuleCode at(std::size_t i) const {
+    if (lastOnly_) return i == last_ ? RuleCode{codes_.data(), codes_.size()} : RuleCode{};
     const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
     return {codes_.data() + begin, ends_[i] - begin};
   }
 
  private:
   const Renamings* renamings_;
+  bool lastOnly_;
+  std::size_t last_ = 0;
   std::vector<Code> codes_;
   std::vector<std::size_t> ends_;
 };
@@ -225,9 +240,10 @@ class EarlierRenaming {
 // sweep's rules and the working space. Used by one thread.
 class SweepRenamings {
  public:
+  // oneRule: every candidate holds one rule at most.
   SweepRenamings(const util::RankedSignature& working, const std::vector<std::string>& kept,
-                 const Symmetries& more = {})
-      : renamings_(working, kept, more), codes_(renamings_), test_(renamings_) {}
+                 const Symmetries& more = {}, bool oneRule = false)
+      : renamings_(working, kept, more), codes_(renamings_, oneRule), test_(renamings_) {}
   SweepRenamings(const SweepRenamings&) = delete;
   SweepRenamings& operator=(const SweepRenamings&) = delete;
 
@@ -237,14 +253,14 @@ class SweepRenamings {
   // pool positions; rule(p) gives position p.
   template <class RuleAt>
   Verdict of(std::span<const std::vector<std::size_t>* const> systems, RuleAt&& rule) {
-    std::size_t last = 0;
-    bool any = false;
+    std::size_t last = 0, count = 0;
     for (const auto* s : systems)
       for (std::size_t p : *s) {
         last = std::max(last, p);
-        any = true;
+        ++count;
       }
-    if (any) codes_.extend(last, rule);
+    if (count > 1 && codes_.lastOnly()) return Verdict::Unknown;
+    if (count > 0) codes_.extend(last, rule);
     rules_.clear();
     ends_.clear();
     auto less = [](RuleCode a, RuleCode b) {

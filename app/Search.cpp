@@ -303,7 +303,8 @@ void Search::startRenamings(bool fromStart) {
   } else {
     for (const auto& [name, arity] : working_) kept.push_back(name);
   }
-  r = std::make_unique<SweepRenamings>(working_, kept, Symmetries{argumentsKept_, systemClasses_});
+  r = std::make_unique<SweepRenamings>(working_, kept, Symmetries{argumentsKept_, systemClasses_},
+                                       num_ == 1 && options_.maxNumRules == 1);
   if (r->trivial()) r.reset();
 }
 
