@@ -386,11 +386,14 @@ bool EarlierRenaming::permuteSource() {
     imageEnds_.push_back(images_.size());
   }
   bool moves = false;
+  imageRules_.resize(rules_.size());
   for (std::size_t q = 0; q < rules_.size(); ++q) {
     const std::size_t from = q == 0 ? 0 : imageEnds_[q - 1];
-    source_[q] = RuleCode(images_.data() + from, imageEnds_[q] - from);
-    moves = moves || !std::equal(source_[q].begin(), source_[q].end(), rules_[q].begin(), rules_[q].end());
+    const RuleCode image(images_.data() + from, imageEnds_[q] - from);
+    imageRules_[q] = image;
+    moves = moves || !std::equal(image.begin(), image.end(), rules_[q].begin(), rules_[q].end());
   }
+  source_ = imageRules_;
   // An image equal to the candidate was searched as the candidate.
   return moves;
 }
@@ -431,12 +434,14 @@ Verdict EarlierRenaming::test(std::span<const RuleCode> rules, std::span<const s
   rules_ = rules;
   ends_ = ends;
   exchange_ = renamings_->exchangesSystems(ends.size());
-  source_.assign(rules.begin(), rules.end());
+  source_ = rules;
   used_.assign(rules.size(), 0);
-  usedSystem_.assign(ends.size(), 0);
-  depth_.assign(ends.size(), 0);
-  for (std::size_t s = 0; s < ends.size(); ++s)
-    for (std::size_t j = begin(s); j < ends[s]; ++j) depth_[s] = std::max(depth_[s], (rules[j][0] & ~kHeadBit) >> 1);
+  if (exchange_) {
+    usedSystem_.assign(ends.size(), 0);
+    depth_.assign(ends.size(), 0);
+    for (std::size_t s = 0; s < ends.size(); ++s)
+      for (std::size_t j = begin(s); j < ends[s]; ++j) depth_[s] = std::max(depth_[s], (rules[j][0] & ~kHeadBit) >> 1);
+  }
   budget_ = kBudget;
   // Without renamings and exchanges the candidate is its own only image.
   int r = 0;

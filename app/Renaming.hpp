@@ -218,7 +218,7 @@ class EarlierRenaming {
   const Renamings* renamings_;
   std::span<const RuleCode> rules_;  // the candidate
   std::span<const std::size_t> ends_;
-  std::vector<RuleCode> source_;  // what is renamed: the candidate or its argument permutation
+  std::span<const RuleCode> source_;  // what is renamed: the candidate or its argument permutation
   bool exchange_ = false;
   std::vector<std::uint32_t> depth_;  // per system
   std::vector<char> usedSystem_;
@@ -232,6 +232,7 @@ class EarlierRenaming {
   std::vector<std::vector<std::size_t>> order_;
   std::vector<Code> moved_;
   std::vector<Code> images_;
+  std::vector<RuleCode> imageRules_;
   std::vector<std::size_t> imageEnds_, starts_;
   std::vector<std::pair<Code, Code>> relabel_;
 };
