@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Formula/Decision.hpp"
+#include "Renaming.hpp"
 
 namespace tarn::app {
 
@@ -35,9 +36,18 @@ class Factory : public DeciderFactory {
     for (const auto& s : fixed_) fixed.push_back(problem::unpackRules(s));
     return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixed));
   }
-  // A formula names no symbol: renaming the symbols of the candidates keeps
-  // the answer as long as the fixed systems' symbols stay.
-  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
+  // A formula names no symbol and no argument position: renaming the
+  // symbols of the candidates, or permuting their arguments, keeps the answer
+  // as long as the fixed systems' symbols stay.
+  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override { return fixedSymbols(); }
+  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return fixedSymbols(); }
+  // The systems that the formula as decided cannot tell apart.
+  std::vector<std::size_t> interchangeableSystems(std::size_t count) const override {
+    return app::interchangeableSystems(formula_.normalForm(), count);
+  }
+
+ private:
+  std::vector<std::string> fixedSymbols() const {
     std::vector<std::string> kept;
     for (const auto& s : fixed_) {
       // Every head of a packed system occurs in its rules.
@@ -53,7 +63,6 @@ class Factory : public DeciderFactory {
     return kept;
   }
 
- private:
   formula::DecisionFormula formula_;
   std::vector<problem::PackedSystem> fixed_;
 };

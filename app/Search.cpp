@@ -262,6 +262,10 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
       deciders_(deciders),
       num_(num),
       kept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming()),
+      argumentsKept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByArgumentOrder()),
+      systemClasses_(settings.renaming == RenamingMode::Off || num < 2
+                         ? std::vector<std::size_t>{}
+                         : deciders.interchangeableSystems(static_cast<std::size_t>(num))),
       checkRenamings_(settings.renaming == RenamingMode::Check),
       noCandidates_(num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules),
       reporter_(out, options.history),
@@ -290,8 +294,17 @@ Search::~Search() = default;
 void Search::startRenamings(bool fromStart) {
   auto& r = sweep_.renamings;
   r.reset();
-  if (!kept_ || !fromStart || options_.maxNumRules < 1) return;
-  r = std::make_unique<SweepRenamings>(working_, *kept_);
+  if (!fromStart || options_.maxNumRules < 1) return;
+  if (!kept_ && !argumentsKept_ && systemClasses_.empty()) return;
+  // Without renamings every symbol stays for them.
+  std::vector<std::string> kept;
+  if (kept_) {
+    kept = *kept_;
+  } else {
+    for (const auto& [name, arity] : working_) kept.push_back(name);
+  }
+  r = std::make_unique<SweepRenamings>(working_, kept, Symmetries{argumentsKept_, systemClasses_},
+                                       num_ == 1 && options_.maxNumRules == 1);
   if (r->trivial()) r.reset();
 }
 

@@ -67,7 +67,8 @@ class SearchReporter {
 // -------------------------------------------------------------- the loop
 
 // How the search treats candidates that are renamings of earlier ones of
-// their depth (Renaming.hpp), for deciders whose answers allow it.
+// their depth, or images under another symmetry that the decider's answers
+// allow (Renaming.hpp).
 enum class RenamingMode {
   Off,    // every candidate is decided
   On,     // such candidates are answered false without a decision
@@ -134,8 +135,10 @@ class Search {
   const DeciderFactory& deciders_;
   std::int64_t num_;
   // The symbols that renamings keep, when the reduction is on and the
-  // decider allows it.
+  // decider allows it; what it allows besides (Renaming.hpp).
   std::optional<std::vector<std::string>> kept_;
+  std::optional<std::vector<std::string>> argumentsKept_;
+  std::vector<std::size_t> systemClasses_;
   bool checkRenamings_;
   // No system count in range, or no system per candidate: no depth of any
   // signature has a candidate.

@@ -3,6 +3,7 @@
 // the deciders that answer for them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -54,6 +55,17 @@ class DeciderFactory {
   // once keeps its answer as long as some symbols stay: those symbols.
   // Otherwise nothing, and every candidate is decided.
   virtual std::optional<std::vector<std::string>> symbolsKeptByRenaming() const { return std::nullopt; }
+  // The same for permuting the argument positions of a symbol in all
+  // systems of a candidate at once.
+  virtual std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const { return std::nullopt; }
+  // Per position of a candidate of count systems its class, when exchanging
+  // the systems at positions of one class keeps the answer: the least
+  // position of the class. Otherwise (by default) each position is alone.
+  virtual std::vector<std::size_t> interchangeableSystems(std::size_t count) const {
+    std::vector<std::size_t> alone(count);
+    for (std::size_t i = 0; i < count; ++i) alone[i] = i;
+    return alone;
+  }
 };
 
 }  // namespace tarn::app

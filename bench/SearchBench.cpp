@@ -107,6 +107,12 @@ class TimingFactory : public DeciderFactory {
   std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
     return inner_->symbolsKeptByRenaming();
   }
+  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
+    return inner_->symbolsKeptByArgumentOrder();
+  }
+  std::vector<std::size_t> interchangeableSystems(std::size_t count) const override {
+    return inner_->interchangeableSystems(count);
+  }
 
  private:
   std::unique_ptr<DeciderFactory> inner_;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -16,6 +18,7 @@
 
 #include "Answers.hpp"
 #include "Enumeration.hpp"
+#include "Formula/Decision.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
@@ -535,4 +538,713 @@ TEST(RenamingSearch, TheDecisionGivesTheSameResultsWithFewerDecisions) {
     EXPECT_EQ(runProgramSearch(c, RenamingMode::Check, 1), std::make_pair(expected, all));
     EXPECT_EQ(runProgramSearch(c, RenamingMode::On, 4).first, expected);
   }
+}
+
+// ------------------------------------------------ the other symmetries
+
+namespace {
+
+// Per symbol the argument that stands at each position; a symbol not named
+// keeps its order.
+using ArgumentOrder = std::map<std::string, std::vector<std::size_t>>;
+
+Term permuted(const Term& t, const ArgumentOrder& order) {
+  if (t.isVar()) return t;
+  const auto it = order.find(t.symbol());
+  std::vector<Term> args;
+  for (std::size_t p = 0; p < t.args().size(); ++p)
+    args.push_back(permuted(t.args()[it == order.end() ? p : it->second[p]], order));
+  return F(t.symbol(), std::move(args));
+}
+
+void variablesOf(const Term& t, std::vector<std::string>& out) {
+  if (t.isVar()) {
+    out.push_back(t.var());
+    return;
+  }
+  for (const auto& a : t.args()) variablesOf(a, out);
+}
+
+Term withVariables(const Term& t, const std::map<std::string, std::string>& names) {
+  if (t.isVar()) return Term::Var(names.at(t.var()));
+  std::vector<Term> args;
+  for (const auto& a : t.args()) args.push_back(withVariables(a, names));
+  return F(t.symbol(), std::move(args));
+}
+
+// Every argument order the reduction may use: the permutations of the
+// arguments of each symbol of two or more that is neither kept nor named
+// twice, the identity first.
+std::vector<ArgumentOrder> allArgumentOrders(const RankedSignature& sig,
+                                             const std::optional<std::vector<std::string>>& kept) {
+  std::vector<ArgumentOrder> out(1);
+  if (!kept) return out;
+  std::map<std::string, int> count;
+  for (const auto& [f, n] : sig) ++count[f];
+  for (const auto& [f, n] : sig) {
+    if (n < 2 || count[f] > 1 || std::find(kept->begin(), kept->end(), f) != kept->end()) continue;
+    std::vector<ArgumentOrder> next;
+    std::vector<std::size_t> order(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    do {
+      for (const auto& o : out) {
+        auto e = o;
+        e[f] = order;
+        next.push_back(std::move(e));
+      }
+    } while (std::next_permutation(order.begin(), order.end()));
+    out = std::move(next);
+  }
+  return out;
+}
+
+// The orders of the positions of a candidate that keep every position in its
+// class, the identity first.
+std::vector<std::vector<std::size_t>> allExchanges(std::size_t n, const std::vector<std::size_t>& classes) {
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = i;
+  std::vector<std::vector<std::size_t>> out;
+  do {
+    bool keeps = true;
+    for (std::size_t p = 0; p < n; ++p)
+      keeps = keeps && (classes.size() == n ? classes[order[p]] == classes[p] : order[p] == p);
+    if (keeps) out.push_back(order);
+  } while (std::next_permutation(order.begin(), order.end()));
+  return out;
+}
+
+// The image of a rule: its sides renamed and permuted, and then the i-th
+// variable occurrence of the image, left side first, named as the i-th of
+// the rule.
+Rule imageOf(const Rule& r, const std::map<std::string, std::string>& renaming, const ArgumentOrder& order) {
+  const Rule moved{renamed(permuted(r.lhs, order), renaming), renamed(permuted(r.rhs, order), renaming)};
+  std::vector<std::string> before, after;
+  variablesOf(r.lhs, before);
+  variablesOf(r.rhs, before);
+  variablesOf(moved.lhs, after);
+  variablesOf(moved.rhs, after);
+  std::map<std::string, std::string> names;
+  for (std::size_t i = 0; i < after.size(); ++i) names[after[i]] = before[i];
+  return Rule{withVariables(moved.lhs, names), withVariables(moved.rhs, names)};
+}
+
+struct Group {
+  std::vector<std::map<std::string, std::string>> renamings;
+  std::vector<ArgumentOrder> orders;
+  std::vector<std::vector<std::size_t>> exchanges;
+};
+
+Group groupOf(const RankedSignature& sig, const std::vector<std::string>& kept,
+              const std::optional<std::vector<std::string>>& argumentsKept, std::size_t systems,
+              const std::vector<std::size_t>& classes) {
+  return {allRenamings(sig, kept), allArgumentOrders(sig, argumentsKept), allExchanges(systems, classes)};
+}
+
+Key imageKey(const Candidate& c, const std::map<std::string, std::string>& renaming, const ArgumentOrder& order,
+             const std::vector<std::size_t>& exchange) {
+  Key k;
+  for (std::size_t p = 0; p < c.size(); ++p) {
+    std::vector<Rule> rules;
+    for (const auto& r : c[exchange[p]]) rules.push_back(imageOf(r, renaming, order));
+    std::sort(rules.begin(), rules.end());
+    k.push_back(std::move(rules));
+  }
+  return k;
+}
+
+// Which candidates of a sweep's list have an image under the group whose
+// first place in the list comes before the candidate's own. An image under
+// an argument permutation may be missing from the list; every other image
+// is there when the sweep is complete.
+std::vector<bool> imagesEarlier(const std::vector<Candidate>& list, const Group& g, bool complete) {
+  std::map<Key, std::size_t> first;
+  for (std::size_t i = 0; i < list.size(); ++i) first.try_emplace(keyOf(list[i]), i);
+  std::vector<bool> out;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const Key own = keyOf(list[i]);
+    bool earlier = false;
+    for (const auto& m : g.renamings)
+      for (std::size_t o = 0; o < g.orders.size(); ++o)
+        for (const auto& e : g.exchanges) {
+          const auto it = first.find(imageKey(list[i], m, g.orders[o], e));
+          if (complete && o == 0) {
+            EXPECT_NE(it, first.end()) << show(list[i]);
+          }
+          earlier = earlier || (it != first.end() && it->second < first[own]);
+        }
+    for (const auto& s : own) earlier = earlier && std::adjacent_find(s.begin(), s.end()) == s.end();
+    out.push_back(earlier);
+  }
+  return out;
+}
+
+// The number of orbits of the group among the candidates of a list: the
+// least image of each, counted once.
+std::size_t orbits(const std::vector<Candidate>& list, const Group& g) {
+  std::set<Key> least;
+  for (const auto& c : list) {
+    std::optional<Key> m;
+    for (const auto& r : g.renamings)
+      for (const auto& o : g.orders)
+        for (const auto& e : g.exchanges) {
+          Key k = imageKey(c, r, o, e);
+          if (!m || k < *m) m = std::move(k);
+        }
+    least.insert(*m);
+  }
+  return least.size();
+}
+
+class SymmetricFactory : public RecordingFactory {
+ public:
+  SymmetricFactory(Holds holds, std::vector<std::string> kept, std::optional<std::vector<std::string>> argumentsKept,
+                   std::vector<std::size_t> classes)
+      : RecordingFactory(std::move(holds), std::move(kept)),
+        argumentsKept_(std::move(argumentsKept)),
+        classes_(std::move(classes)) {}
+  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return argumentsKept_; }
+  std::vector<std::size_t> interchangeableSystems(std::size_t n) const override {
+    return classes_.size() == n ? classes_ : DeciderFactory::interchangeableSystems(n);
+  }
+
+ private:
+  std::optional<std::vector<std::string>> argumentsKept_;
+  std::vector<std::size_t> classes_;
+};
+
+struct SymmetryCase {
+  const char* name;
+  Options options;
+  std::vector<std::string> kept;
+  std::optional<std::vector<std::string>> argumentsKept;
+  std::vector<std::size_t> classes;
+  Holds holds;
+};
+
+const Holds kNever = [](const RankedSignature&, const Candidate&) { return false; };
+
+Options with(Options o, std::int64_t num, std::int64_t vars, bool lv) {
+  o.num = num;
+  o.vars = vars;
+  o.lv = lv;
+  return o;
+}
+
+// A rule whose left side has a root of two arguments that differ: the same
+// for every image.
+bool unevenBinaryLeft(const Candidate& c) {
+  for (const auto& s : c)
+    for (const auto& r : s)
+      if (!r.lhs.isVar() && r.lhs.args().size() == 2 && !(r.lhs.args()[0] == r.lhs.args()[1])) return true;
+  return false;
+}
+
+std::vector<SymmetryCase> symmetryCases() {
+  const std::vector<std::string> none;
+  std::vector<SymmetryCase> cases;
+  cases.push_back({"binary", opts({{"a", 0}, {"g", 2}, {"b", 0}, {"h", 2}}, 1, 1), none, none, {}, kNever});
+  cases.push_back({"binary, two rules", opts({{"a", 0}, {"b", 0}, {"g", 2}}, 2, 1), none, none, {}, kNever});
+  cases.push_back({"ternary", opts({{"a", 0}, {"b", 0}, {"t", 3}}, 1, 1), none, none, {}, kNever});
+  cases.push_back(
+      {"ternary, three variables", with(opts({{"a", 0}, {"t", 3}}, 2, 1), 1, 3, false), none, none, {}, kNever});
+  cases.push_back(
+      {"binary, nested variables", with(opts({{"a", 0}, {"g", 2}}, 1, 2), 1, 2, false), none, none, {}, kNever});
+  cases.push_back(
+      {"binary and ternary", with(opts({{"a", 0}, {"g", 2}, {"t", 3}}, 1, 1), 1, 2, false), none, none, {}, kNever});
+  cases.push_back(
+      {"rule shapes with variables", with(opts({{"a", 0}, {"g", 2}}, 1, 1), 1, 3, true), none, none, {}, kNever});
+  cases.push_back(
+      {"rule shapes, two rules", with(opts({{"a", 0}, {"g", 2}}, 2, 1), 1, 2, true), none, none, {}, kNever});
+  cases.push_back({"two systems exchanged",
+                   with(opts({{"a", 0}, {"b", 0}, {"c", 0}}, 1, 0), 2, 1, false),
+                   none,
+                   none,
+                   {0, 0},
+                   kNever});
+  cases.push_back({"two systems exchanged, binary",
+                   with(opts({{"a", 0}, {"g", 2}}, 1, 1), 2, 2, false),
+                   none,
+                   none,
+                   {0, 0},
+                   kNever});
+  cases.push_back({"two systems apart, binary",
+                   with(opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1), 2, 1, false),
+                   none,
+                   none,
+                   {0, 1},
+                   kNever});
+  cases.push_back(
+      {"three systems", with(opts({{"a", 0}, {"f", 1}}, 1, 1), 3, 1, false), none, none, {0, 0, 0}, kNever});
+  cases.push_back({"three systems, two exchanged",
+                   with(opts({{"a", 0}, {"b", 0}}, 2, 0), 3, 1, false),
+                   none,
+                   none,
+                   {0, 1, 1},
+                   kNever});
+  cases.push_back({"kept symbols",
+                   opts({{"a", 0}, {"g", 2}, {"h", 2}, {"b", 0}}, 1, 1),
+                   {"g"},
+                   std::vector<std::string>{"g", "q"},
+                   {},
+                   kNever});
+  cases.push_back({"arguments alone",
+                   opts({{"a", 0}, {"g", 2}, {"h", 2}, {"b", 0}}, 1, 1),
+                   {"a", "b", "g", "h"},
+                   none,
+                   {},
+                   kNever});
+  cases.push_back({"systems alone",
+                   with(opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1), 2, 1, false),
+                   {"a", "b", "g"},
+                   std::nullopt,
+                   {0, 0},
+                   kNever});
+  cases.push_back(
+      {"names twice", opts({{"a", 0}, {"g", 2}, {"b", 0}, {"g", 2}, {"h", 2}}, 1, 1), none, none, {}, kNever});
+  {
+    // Found at depth 1 with s0 .. s5, the first signature with two binary symbols.
+    Options o = opts({}, 1, 1);
+    o.history = true;
+    cases.push_back({"generated signature", o, none, none, {}, [](const RankedSignature& s, const Candidate& c) {
+                       return s.size() >= 6 && unevenBinaryLeft(c);
+                     }});
+  }
+  {
+    Options o = with(opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1), 2, 1, false);
+    o.history = true;
+    cases.push_back(
+        {"found with history, two systems", o, none, none, {0, 0}, [](const RankedSignature&, const Candidate& c) {
+           return !c[0].empty() && !c[1].empty() && unevenBinaryLeft(c);
+         }});
+  }
+  return cases;
+}
+
+}  // namespace
+
+// The candidates decided are exactly those without an image under the group
+// earlier in the enumeration of their sweep, and the output does not change.
+TEST(SymmetrySearch, DecidesExactlyTheFirstOfEachClass) {
+  for (const auto& c : symmetryCases()) {
+    SCOPED_TRACE(c.name);
+    SymmetricFactory all(c.holds, c.kept, c.argumentsKept, c.classes),
+        first(c.holds, c.kept, c.argumentsKept, c.classes), checked(c.holds, c.kept, c.argumentsKept, c.classes);
+    const std::string expected = search(c.options, 1, all, RenamingMode::Off);
+    EXPECT_EQ(search(c.options, 1, first, RenamingMode::On), expected);
+    EXPECT_EQ(search(c.options, 1, checked, RenamingMode::Check), expected);
+    EXPECT_EQ(checked.decided().size(), all.decided().size());
+    const bool found = expected.find("Successfully found TRSs:") != std::string::npos;
+    std::vector<Decided> expectedFirst;
+    const auto decided = all.decided();
+    for (std::size_t i = 0; i < decided.size();) {
+      std::size_t j = i;
+      std::vector<Candidate> sweep;
+      while (j < decided.size() && decided[j].signature == decided[i].signature)
+        sweep.push_back(decided[j++].candidate);
+      const Group g =
+          groupOf(decided[i].signature, c.kept, c.argumentsKept, static_cast<std::size_t>(c.options.num), c.classes);
+      const auto earlier = imagesEarlier(sweep, g, !found || j < decided.size());
+      for (std::size_t k = 0; k < sweep.size(); ++k)
+        if (!earlier[k]) expectedFirst.push_back({decided[i].signature, sweep[k]});
+      i = j;
+    }
+    const auto got = first.decided();
+    ASSERT_EQ(got.size(), expectedFirst.size());
+    EXPECT_LT(got.size(), decided.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].signature, expectedFirst[i].signature) << i;
+      EXPECT_EQ(show(got[i].candidate), show(expectedFirst[i].candidate)) << i;
+    }
+    for (int jobs : {3, 8}) EXPECT_EQ(search(c.options, jobs, first, RenamingMode::On), expected) << jobs;
+  }
+}
+
+// An exhausted search decides one candidate per orbit of the group, counted
+// by brute force; among them W3's enumeration and the tuples of -n 3 'CR'.
+TEST(SymmetrySearch, DecidesOneCandidatePerOrbit) {
+  struct Case {
+    SymmetryCase c;
+    std::size_t candidates, classes;  // 0: not known by hand
+  };
+  const std::vector<std::string> none;
+  std::vector<Case> cases = {
+      {{"W3", opts({{"a", 0}, {"g", 2}}, 1, 3), none, none, {}, kNever}, 4057, 2047},
+      {{"-n 3 CR", with(opts({{"a", 0}, {"f", 1}}, 1, 2), 3, 1, false), none, none, {0, 0, 0}, kNever}, 4096, 816},
+  };
+  // The exhausted searches over one signature without a name twice.
+  for (auto& c : symmetryCases()) {
+    const std::string name = c.name;
+    if (name != "names twice" && name.find("found") == std::string::npos && !c.options.signature.empty())
+      cases.push_back({c, 0, 0});
+  }
+  for (const auto& [c, candidates, classes] : cases) {
+    SCOPED_TRACE(c.name);
+    SymmetricFactory all(c.holds, c.kept, c.argumentsKept, c.classes),
+        first(c.holds, c.kept, c.argumentsKept, c.classes);
+    search(c.options, 1, all, RenamingMode::Off);
+    search(c.options, 1, first, RenamingMode::On);
+    std::vector<Candidate> list;
+    for (const auto& d : all.decided()) list.push_back(d.candidate);
+    const std::size_t n = orbits(list, groupOf(c.options.signature, c.kept, c.argumentsKept,
+                                               static_cast<std::size_t>(c.options.num), c.classes));
+    EXPECT_EQ(first.decided().size(), n);
+    if (candidates > 0) {
+      EXPECT_EQ(list.size(), candidates);
+      EXPECT_EQ(n, classes);
+    }
+  }
+}
+
+// A decider whose answer changes under a symmetry shows what the reduction
+// assumes, for argument positions and for systems: g(a,b) -> a comes before
+// g(b,a) -> a, the tuple ([], [a -> b]) before ([a -> b], []).
+TEST(SymmetrySearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
+  struct Case {
+    const char* name;
+    Options options;
+    Holds holds;
+    std::optional<std::vector<std::string>> argumentsKept;
+    std::vector<std::size_t> classes;
+    // The same symmetry turned off.
+    std::optional<std::vector<std::string>> argumentsKeptOff;
+    std::vector<std::size_t> classesOff;
+    const char* result;
+  };
+  const Rule gba{F("g", {F("b"), F("a")}), F("a")}, ab{F("a"), F("b")};
+  const std::vector<Case> cases = {
+      {"arguments",
+       opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1),
+       [gba](const RankedSignature&, const Candidate& c) { return c[0] == System{gba}; },
+       std::vector<std::string>{},
+       {},
+       std::vector<std::string>{"g"},
+       {},
+       "g(b,a) -> a"},
+      {"systems",
+       with(opts({{"a", 0}, {"b", 0}}, 1, 0), 2, 1, false),
+       [ab](const RankedSignature&, const Candidate& c) { return c[0] == System{ab} && c[1].empty(); },
+       std::nullopt,
+       {0, 0},
+       std::nullopt,
+       {0, 1},
+       "a -> b"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<std::string> kept = {"a", "b", "g"};
+    SymmetricFactory f(c.holds, kept, c.argumentsKept, c.classes);
+    EXPECT_NE(search(c.options, 1, f, RenamingMode::Off).find(c.result), std::string::npos);
+    EXPECT_EQ(search(c.options, 1, f, RenamingMode::On), "\nNo TRS found within maximum depth.\n\n");
+    for (int jobs : {1, 4}) {
+      try {
+        search(c.options, jobs, f, RenamingMode::Check);
+        ADD_FAILURE() << jobs;
+      } catch (const tarn::util::InternalError& e) {
+        EXPECT_STREQ(e.what(), kHoldingWithoutDecision);
+      }
+    }
+    SymmetricFactory off(c.holds, kept, c.argumentsKeptOff, c.classesOff);
+    EXPECT_NE(search(c.options, 1, off, RenamingMode::Check).find(c.result), std::string::npos);
+  }
+}
+
+namespace {
+
+// The verdict on one system of rules over a signature, all symmetries of
+// the signature allowed.
+Verdict verdictOn(const RankedSignature& sig, const std::vector<Rule>& rules) {
+  const Renamings r(sig, {}, Symmetries{std::vector<std::string>{}, {}});
+  EarlierRenaming test(r);
+  std::vector<std::vector<Code>> codes(rules.size());
+  for (std::size_t i = 0; i < rules.size(); ++i) EXPECT_TRUE(r.encode(rules[i], codes[i]));
+  std::sort(codes.begin(), codes.end());
+  std::vector<RuleCode> spans(codes.begin(), codes.end());
+  const std::vector<std::size_t> ends = {spans.size()};
+  return test.test(spans, ends);
+}
+
+}  // namespace
+
+// An argument permutation counts only where its image is in the
+// enumeration, whose terms take variables at a later argument only as bare
+// variables; the variables of an image are named in their old order.
+TEST(SymmetryVerdicts, ImagesOutsideTheEnumerationAreNotUsed) {
+  const RankedSignature sig = {{"a", 0}, {"g", 2}};
+  const Term a = F("a"), x0 = Term::Var("x0"), x1 = Term::Var("x1");
+  auto g = [](Term s, Term t) { return F("g", {std::move(s), std::move(t)}); };
+  struct Case {
+    Rule rule;
+    Verdict verdict;
+  };
+  const Term x2 = Term::Var("x2");
+  const std::vector<Case> cases = {
+      {{g(g(a, a), x0), a}, Verdict::Later},    // g(x0, g(a, a)) comes first
+      {{g(x0, g(a, a)), a}, Verdict::First},    //
+      {{g(g(a, x0), x1), a}, Verdict::First},   // g(x0, g(x1, a)) is not enumerated
+      {{g(g(x0, x1), x2), a}, Verdict::First},  // g(x0, g(x2, x1)) neither
+      {{g(x0, x1), g(a, a)}, Verdict::First},   // its own image, its variables named again
+      {{g(g(x0, x1), a), a}, Verdict::Later},   // g(a, g(x0, x1)) comes first
+      {{g(a, g(x0, x1)), a}, Verdict::First},   //
+      {{g(g(a, x0), a), a}, Verdict::Later},    // g(a, g(x0, a))
+  };
+  for (const auto& c : cases) EXPECT_EQ(verdictOn(sig, {c.rule}), c.verdict) << tarn::util::render(prettyRule(c.rule));
+  // Two rules whose images swap their places.
+  EXPECT_EQ(verdictOn(sig, {{g(a, x0), a}, {g(x0, a), g(a, a)}}), Verdict::Later);
+  EXPECT_EQ(verdictOn(sig, {{g(a, x0), g(a, a)}, {g(x0, a), a}}), Verdict::First);
+}
+
+TEST(SymmetryGroups, WhatMayBeExchangedOrPermuted) {
+  struct Case {
+    RankedSignature sig;
+    std::vector<std::string> kept;
+    Symmetries more;
+    double size;
+  };
+  const std::vector<std::string> none;
+  const std::vector<Case> cases = {
+      {{{"a", 0}, {"f", 1}, {"g", 2}}, {}, {none, {}}, 2},
+      {{{"a", 0}, {"g", 2}, {"t", 3}, {"h", 2}}, {}, {none, {}}, 2 * 2 * 6 * 2},
+      {{{"a", 0}, {"g", 2}, {"t", 3}, {"h", 2}}, {}, {std::vector<std::string>{"t"}, {}}, 2 * 2 * 2},
+      {{{"a", 0}, {"g", 2}, {"t", 3}}, {}, {std::nullopt, {}}, 1},
+      {{{"a", 0}, {"g", 2}, {"g", 2}}, {}, {none, {}}, 1},
+      {{{"a", 0}, {"g", -2}}, {}, {none, {}}, 1},
+      {{{"a", 0}, {"b", 0}}, {}, {std::nullopt, {0, 0, 0}}, 2 * 6},
+      {{{"a", 0}}, {}, {std::nullopt, {0, 1, 1, 0}}, 4},
+      {{{"a", 0}}, {}, {std::nullopt, {0, 1}}, 1},
+  };
+  for (const auto& c : cases) {
+    const Renamings r(c.sig, c.kept, c.more);
+    EXPECT_EQ(r.groupSize(), c.size);
+    EXPECT_EQ(r.trivial(), c.size == 1);
+  }
+}
+
+TEST(RenamingCodes, ASymbolWithAnotherNumberOfArgumentsHasNone) {
+  const Renamings r({{"a", 0}, {"g", 2}}, {});
+  std::vector<Code> out;
+  EXPECT_FALSE(r.encode({F("g", {F("a")}), F("a")}, out));
+  EXPECT_FALSE(r.encode({F("a", {F("a")}), F("a")}, out));
+  EXPECT_TRUE(out.empty());
+  EXPECT_TRUE(r.encode({F("g", {F("a"), F("a")}), F("a")}, out));
+}
+
+// ------------------------------------------------- the systems of a formula
+
+namespace {
+
+tarn::formula::Formula parsed(const std::string& text, std::size_t systems) {
+  std::vector<tarn::formula::Int> indices;
+  for (std::size_t i = 0; i < systems; ++i) indices.push_back(static_cast<tarn::formula::Int>(i));
+  auto p = tarn::formula::parseFormula(tarn::util::freshConstantCount, indices, text);
+  EXPECT_TRUE(std::holds_alternative<tarn::formula::Formula>(p)) << text;
+  return std::get<tarn::formula::Formula>(p);
+}
+
+}  // namespace
+
+// Systems are exchanged only where every list of the formula as decided
+// holds all or none of them, in each direction; the fixed systems after the
+// synthesised ones are never exchanged.
+TEST(SymmetrySystems, WhichSystemsTheFormulaCannotTellApart) {
+  struct Case {
+    std::string formula;
+    std::size_t num, fixed;
+    std::vector<std::size_t> classes;
+  };
+  const std::vector<Case> cases = {
+      {"CR", 2, 0, {0, 0}},
+      {"CR", 3, 0, {0, 0, 0}},
+      {"CR & ~WCR", 2, 1, {0, 0}},
+      {"exists x, y (x *<- y & ~ x ->! y)", 3, 0, {0, 0, 0}},
+      {"[0] CR & [1] CR & ~CR", 2, 0, {0, 1}},
+      {"COM([0],[1])", 2, 0, {0, 1}},
+      {"COM([0,1],[0,1])", 2, 0, {0, 0}},
+      {"[0] CR", 3, 0, {0, 1, 1}},
+      {"CR & [0,1] WCR", 3, 0, {0, 0, 2}},
+      {"[1,0] CR & [2] SN", 3, 0, {0, 0, 2}},
+      {"[2,1] (exists x, y (x -> y & ~ y ->* x)) & [0] SN", 3, 0, {0, 1, 1}},
+      {"[2,1] ([0] CR) & [1,2] ([0] CR)", 3, 0, {0, 1, 2}},
+      {"[1,2] COM([0],[1])", 3, 0, {0, 1, 2}},
+      {"[0,2] CR", 2, 1, {0, 1}},
+      {"[0] CR & [2] CR", 2, 1, {0, 1}},
+      {"[2] CR", 2, 1, {0, 0}},
+      {"exists x, y (x <- y & ~ x -> y)", 2, 0, {0, 0}},
+      {"LCOM([0],[0,1])", 2, 0, {0, 1}},
+      {"CR", 1, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const auto f = parsed(c.formula, c.num + c.fixed);
+    EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(f), c.num), c.classes);
+    std::vector<System> fixed(c.fixed, System{Rule{F("a"), F("a")}});
+    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num), c.classes);
+  }
+}
+
+// The symbols of a problem file's rules stay, for renamings and argument
+// positions alike; a symbol its SIG block declares without a rule using it
+// does not.
+TEST(SymmetrySystems, TheFixedSystemsKeepTheSymbolsOfTheirRules) {
+  const auto f = parsed("CR", 2);
+  for (const char* file : {"binary-unused.trs", "binary-used.trs"}) {
+    SCOPED_TRACE(file);
+    std::vector<System> fixed;
+    for (const auto& p : tarn::problem::readProblemFile((tarn::app::testing::dataDir() / file).string()))
+      fixed.push_back(p.rules);
+    const auto factory = makeDeciderFactory(f, fixed);
+    const std::vector<std::string> kept = std::string(file) == "binary-used.trs"
+                                              ? std::vector<std::string>{"a", "b", "g"}
+                                              : std::vector<std::string>{"a", "b"};
+    EXPECT_EQ(factory->symbolsKeptByArgumentOrder(), kept);
+    EXPECT_EQ(factory->symbolsKeptByRenaming(), kept);
+  }
+}
+
+namespace {
+
+struct CountingAll : Counting {
+  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
+    return inner->symbolsKeptByArgumentOrder();
+  }
+  std::vector<std::size_t> interchangeableSystems(std::size_t n) const override {
+    return inner->interchangeableSystems(n);
+  }
+};
+
+// runProgramSearch with every symmetry the decision allows.
+std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
+  std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
+  bool open = false;
+  for (const auto& f : c.files) {
+    read.emplace_back(f, tarn::problem::readProblemFile((tarn::app::testing::dataDir() / f).string()));
+    open = open || tarn::problem::hasOpenRules(read.back().second);
+  }
+  std::vector<tarn::formula::Int> indices;
+  for (std::int64_t i = 0; i < c.options.num + static_cast<std::int64_t>(c.files.size()); ++i) indices.push_back(i);
+  auto p = tarn::formula::parseFormula(
+      c.options.lv || open ? tarn::util::freshConstantCountLV : tarn::util::freshConstantCount, indices, c.formula);
+  EXPECT_TRUE(std::holds_alternative<tarn::formula::Formula>(p));
+  std::vector<System> fixed;
+  std::vector<tarn::util::SymbolDecl<std::string, std::string>> declarations;
+  for (const auto& [path, problems] : read)
+    for (const auto& q : problems) {
+      fixed.push_back(q.rules);
+      declarations.insert(declarations.end(), q.signature.begin(), q.signature.end());
+    }
+  RankedSignature sig = c.options.signature;
+  for (const auto& d : signatureTripleSet(declarations))
+    if (std::none_of(sig.begin(), sig.end(), [&](const auto& s) { return s.first == d.symbol; }))
+      sig.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
+  CountingAll f;
+  f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(p), fixed);
+  std::ostringstream out;
+  runSearch(c.options, jobs, sig, f, c.options.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  return {out.str(), f.n->load()};
+}
+
+}  // namespace
+
+TEST(SymmetrySearch, TheDecisionGivesTheSameResultsWithFewerDecisions) {
+  struct Case {
+    ProgramCase c;
+    bool fewer;
+  };
+  // Theorems of rewriting, so that every candidate is answered, and a search
+  // that succeeds.
+  std::vector<Case> cases;
+  cases.push_back({{opts({{"a", 0}, {"g", 2}}, 1, 2), "CR & ~WCR", {}}, true});
+  cases.push_back({{opts({{"a", 0}, {"t", 3}}, 1, 1), "SN & WCR & ~CR", {}}, true});
+  cases.push_back({{opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1), "UNC & ~ UNR", {}}, true});
+  {
+    Options o = with(opts({{"a", 0}, {"g", 2}}, 1, 1), 1, 2, false);
+    cases.push_back({{o, "NFP & ~ UNR", {}}, true});
+    o.lv = true;
+    cases.push_back({{o, "SN & WCR & ~ CR", {}}, true});
+    o.history = true;
+    cases.push_back({{o, "exists x, y (x -> y & ~ x = y) & CR & ~ WCR", {}}, true});
+    o.lv = false;
+    o.vars = 1;
+    cases.push_back({{o, "~ WN & ~ exists x (x -> x)", {}}, true});
+  }
+  {
+    Options o = with(opts({{"a", 0}, {"b", 0}}, 1, 0), 2, 1, false);
+    cases.push_back({{o, "CR & ~ WCR", {}}, true});
+    cases.push_back({{o, "COM([0],[1]) & ~ COM([1],[0])", {}}, true});
+    o.signature = {{"a", 0}, {"g", 2}};
+    o.maxDepth = 1;
+    cases.push_back({{o, "[0] CR & [1] CR & ~ [0,1] CR & exists x, y (x -> y & ~ y ->* x) & WN", {}}, true});
+    o.history = true;
+    cases.push_back({{o, "SN & WCR & ~ CR", {}}, true});
+    o.num = 3;
+    o.history = false;
+    o.signature = {{"a", 0}, {"f", 1}};
+    cases.push_back({{o, "SN & WCR & ~ CR", {}}, true});
+  }
+  cases.push_back({{opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1), "CR & ~ WCR", {"binary-unused.trs"}}, true});
+  cases.push_back({{opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 1), "CR & ~ WCR", {"binary-used.trs"}}, false});
+  {
+    Options o = with(opts({{"a", 0}, {"b", 0}, {"g", 2}}, 1, 0), 2, 1, false);
+    cases.push_back({{o, "CR & ~ WCR", {"binary-used.trs"}}, true});
+  }
+  for (const auto& [c, fewer] : cases) {
+    SCOPED_TRACE(c.formula + (c.files.empty() ? "" : " " + c.files[0]) + " -n " + std::to_string(c.options.num));
+    const auto [expected, all] = runFullSearch(c, RenamingMode::Off, 1);
+    const auto [out, first] = runFullSearch(c, RenamingMode::On, 1);
+    EXPECT_EQ(out, expected);
+    if (fewer) {
+      EXPECT_LT(first, all);
+    } else {
+      EXPECT_EQ(first, all);
+    }
+    // Renamings alone, as before: the other symmetries only add to them.
+    if (c.files.empty()) {
+      EXPECT_LE(first, runProgramSearch(c, RenamingMode::On, 1).second);
+    }
+    EXPECT_EQ(runFullSearch(c, RenamingMode::Check, 1), std::make_pair(expected, all));
+    EXPECT_EQ(runFullSearch(c, RenamingMode::On, 4).first, expected);
+  }
+}
+
+// Signatures, bounds and rule shapes drawn at random: the reduction decides
+// exactly the first of each class, as the oracle finds it.
+TEST(SymmetrySearch, RandomShapesAgreeWithTheOracle) {
+  std::mt19937 random(36);
+  auto draw = [&random](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  int checked = 0;
+  for (int round = 0; round < 40; ++round) {
+    RankedSignature sig = {{"a", 0}};
+    const int more = 1 + draw(3);
+    for (int i = 0; i < more; ++i) sig.emplace_back(std::string(1, static_cast<char>('b' + i)), draw(4));
+    Options o = with(opts(sig, 1 + draw(2), draw(2)), 1 + draw(2), 1 + draw(3), draw(2) == 1);
+    std::vector<std::size_t> classes;
+    if (o.num == 2 && draw(2) == 1) classes = {0, 0};
+    const std::vector<std::string> kept = draw(3) == 0 ? std::vector<std::string>{"b"} : std::vector<std::string>{};
+    // The deepest search of a few thousand candidates at most: its pool of
+    // rules gives their number.
+    auto candidates = [&](std::int64_t d) {
+      const double rules = static_cast<double>(pool(sig, o.vars, o.lv, static_cast<int>(d)).size());
+      const double systems = 1 + rules + (o.maxNumRules >= 2 ? rules * (rules - 1) / 2 : 0);
+      return o.num == 2 ? systems * systems : systems;
+    };
+    if (candidates(o.maxDepth) > 3000) o.maxDepth = 0;
+    if (candidates(o.maxDepth) > 3000) continue;
+    SymmetricFactory first(kNever, kept, kept, classes);
+    SCOPED_TRACE(::testing::Message() << "round " << round << ": " << historySignatureLine(sig) << " -R "
+                                      << o.maxNumRules << " -D " << o.maxDepth << " -v " << o.vars << " -n " << o.num
+                                      << (o.lv ? " -l" : "") << (classes.empty() ? "" : " exchanged")
+                                      << (kept.empty() ? "" : " b kept"));
+    SymmetricFactory everything(kNever, kept, kept, classes);
+    const std::string expected = search(o, 1, everything, RenamingMode::Off);
+    EXPECT_EQ(search(o, 1, first, RenamingMode::On), expected);
+    std::vector<Candidate> list;
+    for (const auto& d : everything.decided()) list.push_back(d.candidate);
+    const auto earlier = imagesEarlier(list, groupOf(sig, kept, kept, static_cast<std::size_t>(o.num), classes), true);
+    std::vector<std::string> expectedFirst, got;
+    for (std::size_t k = 0; k < list.size(); ++k)
+      if (!earlier[k]) expectedFirst.push_back(show(list[k]));
+    for (const auto& d : first.decided()) got.push_back(show(d.candidate));
+    EXPECT_EQ(got, expectedFirst);
+    ++checked;
+  }
+  EXPECT_GT(checked, 20);
 }
