@@ -18,6 +18,7 @@
 #include "Enumeration.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
+#include "Interrupts.hpp"
 #include "MemoryBudget.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
@@ -220,8 +221,10 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before the first thread: running out of memory ends with a message.
+  // Before the first thread: running out of memory ends with a message, and
+  // an interrupt never cuts a line of the output.
   applyMemoryBudget();
+  installInterruptHandlers();
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
   try {
     // Made before any work, so that a stop for want of memory finds it made.
