@@ -74,6 +74,7 @@
 #include "TA/Type.hpp"
 #include "TA/Union-inl.hpp"
 #include "TA/Union.hpp"
+#include "Util/AddressSpace.hpp"
 #include "Util/Check.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Doc.hpp"
