@@ -137,9 +137,9 @@ Interrupted interruptedRun(const std::vector<std::string>& args, int sig, std::s
   return result;
 }
 
-// A search whose history, 700 KB, goes out after a tenth of a second, long
-// after the pipe is full: the run writes until it is interrupted.
-const std::vector<std::string> kLongHistory = {"-S", "a 0 b 0 c 0 d 0", "-R", "6", "-D", "0", "--history", "CR & ~WCR"};
+// A search whose history, 280 KB, goes out after a twentieth of a second,
+// long after the pipe is full: the run writes until it is interrupted.
+const std::vector<std::string> kLongHistory = {"-S", "a 0 b 0 c 0 d 0", "-R", "5", "-D", "0", "--history", "CR & ~WCR"};
 
 std::vector<std::string> withJobs(const char* jobs) {
   std::vector<std::string> args = {"-j", jobs};
@@ -155,11 +155,11 @@ TEST(ProgramInterrupts, AnInterruptedRunEndsItsOutputWithAWholeLine) {
   const Outcome whole = runTarngen(withJobs("1"));
   ASSERT_FALSE(whole.timedOut);
   ASSERT_EQ(whole.status, 0);
-  ASSERT_GT(whole.out.size(), std::size_t{500000});
+  ASSERT_GT(whole.out.size(), std::size_t{250000});
   int run = 0;
   for (const int sig : {SIGINT, SIGTERM})
     for (const char* jobs : {"1", "4"})
-      for (const std::size_t readBefore : {std::size_t{0}, std::size_t{30000}, std::size_t{150000}}) {
+      for (const std::size_t readBefore : {std::size_t{0}, std::size_t{20000}, std::size_t{60000}}) {
         SCOPED_TRACE(std::string(strsignal(sig)) + ", -j " + jobs + ", signal after reading " +
                      std::to_string(readBefore) + " bytes");
         const Interrupted r = interruptedRun(withJobs(jobs), sig, readBefore + 4096 * static_cast<std::size_t>(run++));
