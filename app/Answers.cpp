@@ -1,19 +1,21 @@
 #include "Answers.hpp"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 
+#include "MemoryBudget.hpp"
+#include "Stop.hpp"
 #include "Util/Check.hpp"
 #include "Util/Error.hpp"
+#include "Util/Sanitizers.hpp"
 
 namespace tarn::app {
 
@@ -138,6 +140,12 @@ struct Walk {
   }
 };
 
+// A worker's stack. The decisions walk formulas and automata on stacks of
+// their own on the heap; what recursion is left follows the nesting of rule
+// sides, about 250 bytes a level (1,000 levels, the most a problem file
+// nests, take a quarter of a MiB). The sanitizers' frames are larger.
+constexpr std::size_t kWorkerStackBytes = std::size_t{util::kSanitized ? 8 : 2} << 20;
+
 // Worker threads that help one walk at a time. They live for the rest of the
 // process: a helper still deciding when its walk ends never delays the exit.
 class WorkerPool {
@@ -147,25 +155,45 @@ class WorkerPool {
     return *pool;
   }
 
-  // Starts workers until there are count of them and returns once each has
-  // made its first allocation: the allocator sets up its per-thread state
-  // then, while memory is still there, since running out of memory in that
-  // step would be fatal to the process rather than a failed allocation.
-  void ensureWorkers(std::size_t count) {
+  // Starts workers until there are count of them, or until no more fit, and
+  // returns how many there are. The workers take at most half of the address
+  // space that is free beyond kThreadReserveBytes when the first ones start,
+  // counting for each its stack and what the allocator sets up for it at its
+  // first allocation; the rest is for their work. The allocator faults when
+  // that first step finds no memory, so each worker makes it at once, and
+  // this returns when all have. When fewer than count start, a notice says
+  // so once, with the jobs asked for.
+  std::size_t ensureWorkers(std::size_t count, std::int64_t jobs) {
     std::unique_lock<std::mutex> lock(m_);
-    while (threads_ < count) {
-      try {
-        std::thread([this] { loop(); }).detach();
-      } catch (const std::system_error& e) {
-        util::fatal(std::string("cannot start a worker thread: ") + std::strerror(e.code().value()));
-      }
-      ++threads_;
+    if (threads_ >= count || limited_) return std::min(count, threads_);
+    constexpr std::size_t kEach = kWorkerStackBytes + kThreadAllocatorBytes;
+    const auto fit = [&](std::size_t k) {
+      return k <= (SIZE_MAX - kThreadReserveBytes) / 2 / kEach && addressSpaceFree(2 * k * kEach + kThreadReserveBytes);
+    };
+    // The most that fit, up to what is asked: fit(low) holds, or low is 0.
+    std::size_t low = 0, high = count - threads_;
+    while (low < high) {
+      const std::size_t mid = low + (high - low + 1) / 2;
+      if (fit(mid))
+        low = mid;
+      else
+        high = mid - 1;
     }
+    const std::size_t target = threads_ + low;
+    while (threads_ < target && startWorker()) ++threads_;
     started_.wait(lock, [&] { return ready_ == threads_; });
+    if (threads_ < count) {
+      limited_ = true;
+      const std::size_t running = threads_ + 1;
+      notice("running " + std::to_string(running) + (running == 1 ? " job" : " jobs") + ", not " +
+             std::to_string(jobs) + ": no room for more threads");
+    }
+    return std::min(count, threads_);
   }
 
   // Has count workers help the walk.
   void submit(const std::shared_ptr<Walk>& walk, std::size_t count) {
+    if (count == 0) return;
     {
       std::lock_guard<std::mutex> lock(m_);
       queue_.insert(queue_.end(), count, walk);
@@ -174,6 +202,23 @@ class WorkerPool {
   }
 
  private:
+  bool startWorker() {
+    pthread_attr_t attr;
+    if (pthread_attr_init(&attr) != 0) return false;
+    pthread_t thread;
+    const bool started = pthread_attr_setstacksize(&attr, kWorkerStackBytes) == 0 &&
+                         pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED) == 0 &&
+                         pthread_create(
+                             &thread, &attr,
+                             [](void* pool) -> void* {
+                               static_cast<WorkerPool*>(pool)->loop();
+                               return nullptr;
+                             },
+                             this) == 0;
+    pthread_attr_destroy(&attr);
+    return started;
+  }
+
   void loop() {
     {
       void* volatile first = std::malloc(1);
@@ -200,6 +245,7 @@ class WorkerPool {
   std::condition_variable started_;
   std::size_t threads_ = 0;
   std::size_t ready_ = 0;  // workers past their first allocation
+  bool limited_ = false;   // no more workers start
 };
 
 // Ends the walk however the caller leaves: the helpers go back to the pool.
@@ -244,8 +290,8 @@ bool firstHolding(const HandoutSource& next, const std::function<std::shared_ptr
       }
       if (!w->decider) {
         w->decider = deciderOf();
-        WorkerPool::instance().ensureWorkers(helpers);
-        WorkerPool::instance().submit(w, helpers);
+        WorkerPool& pool = WorkerPool::instance();
+        pool.submit(w, pool.ensureWorkers(helpers, jobs));
       }
       w->publish(tail++);
     }

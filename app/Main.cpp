@@ -1,10 +1,12 @@
 // The tarngen program: reads the command line, prints the property block,
 // reads the problem files and runs the candidate search.
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <new>
@@ -19,6 +21,7 @@
 #include "Enumeration.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
+#include "Interrupts.hpp"
 #include "MemoryBudget.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
@@ -64,6 +67,9 @@ auto onParseStack(F&& f) -> decltype(f()) {
     std::optional<T> result;
     std::exception_ptr failure;
   } job{&f, std::nullopt, nullptr};
+  // The thread sets up its allocator state at its first allocation, which
+  // must find the room.
+  if (!roomForThread(kParseStackBytes)) return f();
   pthread_attr_t attr;
   if (pthread_attr_init(&attr) != 0) return f();
   pthread_t thread;
@@ -85,6 +91,23 @@ auto onParseStack(F&& f) -> decltype(f()) {
   pthread_join(thread, nullptr);
   if (job.failure) std::rethrow_exception(job.failure);
   return std::move(*job.result);
+}
+
+// "out of memory" before anything is allocated.
+[[noreturn]] void outOfMemoryAtStart(const char* argv0) {
+  const char* name = argv0 ? argv0 : "tarngen";
+  if (const char* slash = std::strrchr(name, '/')) name = slash + 1;
+  const auto put = [](const char* text) {
+    for (std::size_t n = std::strlen(text); n > 0;) {
+      const ssize_t written = write(STDERR_FILENO, text, n);
+      if (written <= 0) return;
+      text += written;
+      n -= static_cast<std::size_t>(written);
+    }
+  };
+  put(name);
+  put(": out of memory\n");
+  _exit(1);
 }
 
 // The last component of the path the program was started under.
@@ -224,9 +247,16 @@ int run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Before the first thread: running out of memory ends with a message.
+  // The allocator sets itself up at the first allocation and faults when
+  // that finds no memory: under a limit that leaves no room for it, the run
+  // stops before.
+  if (!addressSpaceFree(kThreadAllocatorBytes)) outOfMemoryAtStart(argc > 0 ? argv[0] : nullptr);
+  // Before the first thread: running out of memory ends with a message, and
+  // an interrupt never cuts a line of the output.
   applyMemoryBudget();
+  installInterruptHandlers();
   const std::string name = programName(argc > 0 ? argv[0] : nullptr);
+  setNoticeName(name);
   try {
     // Made before any work, so that a stop for want of memory finds it made.
     standardOutput();

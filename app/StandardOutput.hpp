@@ -21,9 +21,15 @@ std::string writeErrorText(int err);
 // writeErrorText of the error, after which the buffer drops what it holds
 // and takes no more. A non-blocking descriptor that takes nothing for now
 // is waited for, not a failure.
+//
+// A full buffer goes out up to its last line feed, keeping the rest, so that
+// every write but a flush's ends a line unless one line fills the whole
+// buffer. With interruptible, the writes are the ones an interrupt waits for
+// (Interrupts.hpp), and while the output stands mid-line with an interrupt
+// waiting, each line end goes out as soon as it is written.
 class DescriptorBuffer : public std::streambuf {
  public:
-  explicit DescriptorBuffer(int fd, std::size_t capacity = 1 << 16);
+  explicit DescriptorBuffer(int fd, std::size_t capacity = 1 << 16, bool interruptible = false);
 
  protected:
   int_type overflow(int_type c) override;
@@ -33,24 +39,30 @@ class DescriptorBuffer : public std::streambuf {
  private:
   // Writes everything in [p, p + n) or raises the failure.
   void writeAll(const char* p, std::size_t n);
-  void drain();
+  // Writes the buffer: all of it, or up to and with its last line feed,
+  // keeping the rest (all of it too when it holds no line feed).
+  void drain(bool all);
+  // The buffer through its last line feed, when an interrupt waits for one.
+  void endLineForInterrupt();
 
   int fd_;
   std::vector<char> buffer_;
+  bool interruptible_;
   bool failed_ = false;
+  bool midLine_ = false;  // what went out so far ends inside a line
 };
 
 // A stream over a DescriptorBuffer that passes the buffer's failure on to
 // the writer.
 class DescriptorStream : public std::ostream {
  public:
-  explicit DescriptorStream(int fd);
+  explicit DescriptorStream(int fd, bool interruptible = false);
 
  private:
   DescriptorBuffer buffer_;
 };
 
-// The stream over file descriptor 1.
+// The stream over file descriptor 1, interruptible.
 std::ostream& standardOutput();
 
 // Flushes standard output before the run stops. Gives the text of a write

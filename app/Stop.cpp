@@ -1,8 +1,10 @@
 #include "Stop.hpp"
 
 #include <cstddef>
+#include <iostream>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "Util/Error.hpp"
 
@@ -47,5 +49,18 @@ std::string failureDescription(const std::exception_ptr& failure) {
     return "internal error: unknown exception";
   }
 }
+
+namespace {
+
+std::string& noticeName() {
+  static std::string* name = new std::string("tarngen");  // never destroyed
+  return *name;
+}
+
+}  // namespace
+
+void setNoticeName(std::string name) { noticeName() = std::move(name); }
+
+void notice(const std::string& text) { std::cerr << noticeName() << ": " << text << "\n" << std::flush; }
 
 }  // namespace tarn::app

@@ -20,4 +20,9 @@ std::string shownDescription(std::string_view text);
 // nothing for out of memory.
 std::string failureDescription(const std::exception_ptr& failure);
 
+// Notices go to standard error after the name the program was started under
+// ("tarngen" until main sets it), and let the run go on.
+void setNoticeName(std::string name);
+void notice(const std::string& text);
+
 }  // namespace tarn::app

@@ -10,6 +10,9 @@
 //   ProblemFile/MiB:            a problem file of that many MiB of rules, read
 //   ProblemRule/MiB:            a problem file of one rule whose right-hand
 //                               side takes that many MiB, read
+//   PrintedNegations/levels:    ~~...~CR parsed, its property block printed
+//   PrintedImplications/links:  CR => CR => ... => CR likewise
+//   DocumentRelease/levels:     a document nested that deep, released
 //
 // The counters: peak_MB, the peak resident memory of the run, and
 // per_unit_us, the time per link, operand or KiB.
@@ -25,7 +28,9 @@
 #include "Child.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/TARN.hpp"
+#include "Output.hpp"
 #include "Problem/Parse.hpp"
+#include "Util/Doc.hpp"
 #include "Util/OpenTerms.hpp"
 
 namespace {
@@ -152,6 +157,57 @@ void BM_ProblemFile(benchmark::State& state) { readMade(state, problemText); }
 
 void BM_ProblemRule(benchmark::State& state) { readMade(state, oneRuleText); }
 
+// Parses the formula made for the benchmark's size and prints its property
+// block, whose documents are as deep as the formula; per level or link.
+void printMade(benchmark::State& state, std::string (*make)(std::int64_t)) {
+  const std::int64_t n = state.range(0);
+  measureInChild(
+      state,
+      [n, make] {
+        return std::function<bool()>([text = make(n)] {
+          auto parsed = formula::parseFormula(util::freshConstantCount, {0}, text);
+          if (!std::holds_alternative<formula::Formula>(parsed)) return false;
+          benchmark::DoNotOptimize(app::renderFormulaInfo(text, std::get<formula::Formula>(parsed)).size());
+          return true;
+        });
+      },
+      static_cast<double>(n));
+}
+
+void BM_PrintedNegations(benchmark::State& state) {
+  printMade(state, [](std::int64_t n) { return std::string(static_cast<std::size_t>(n), '~') + "CR"; });
+}
+
+void BM_PrintedImplications(benchmark::State& state) {
+  printMade(state, [](std::int64_t n) {
+    std::string t;
+    for (std::int64_t i = 0; i < n; ++i) t += "CR => ";
+    return t + "CR";
+  });
+}
+
+// The release alone of a document nested levels deep, each level one node
+// with a shared kid besides the next level.
+void BM_DocumentRelease(benchmark::State& state) {
+  const std::int64_t n = state.range(0);
+  for (auto _ : state) {
+    const auto run = bench::inChild([n] {
+      const util::Doc open = util::text("(");
+      util::Doc d = util::text("x");
+      for (std::int64_t i = 0; i < n; ++i) d = open + d;
+      const auto start = Clock::now();
+      { const util::Doc gone = std::move(d); }
+      return std::chrono::duration<double>(Clock::now() - start).count();
+    });
+    if (!run) {
+      state.SkipWithError("the run failed");
+      return;
+    }
+    state.SetIterationTime(run->first);
+    state.counters["per_unit_us"] = run->first * 1e6 / static_cast<double>(n);
+  }
+}
+
 BENCHMARK(BM_RelationUnions)
     ->ArgName("links")
     ->Arg(1000)
@@ -182,6 +238,27 @@ BENCHMARK(BM_FormulaImplications)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProblemFile)->ArgName("MiB")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProblemRule)->ArgName("MiB")->Arg(1)->Arg(4)->Arg(16)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintedNegations)
+    ->ArgName("levels")
+    ->Arg(25000)
+    ->Arg(100000)
+    ->Arg(400000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintedImplications)
+    ->ArgName("links")
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Arg(80000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DocumentRelease)
+    ->ArgName("levels")
+    ->Arg(100000)
+    ->Arg(400000)
+    ->Arg(1600000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

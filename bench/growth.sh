@@ -20,6 +20,11 @@ chain() {  # links, link
   for ((i = 0; i < $1; i++)); do c+="$2"; done
   echo "exists x (INF($c, x))"
 }
+repeat() {  # count, text
+  local r="" i
+  for ((i = 0; i < $1; i++)); do r+="$2"; done
+  printf '%s' "$r"
+}
 wide() {  # width, operator
   local d="x -> x" i
   for ((i = 1; i < $1; i++)); do d+=" $2 x -> x"; done
@@ -46,6 +51,9 @@ for n in 1000 4000 9000; do run "INF | chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n 
 for n in 1000 4000 9000; do run "INF => chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' => ->')"; done
 for n in 1000 3000 12000; do run "disjunction $n" -S 'a 0' -D 0 -R 1 "$(wide $n '|')"; done
 for n in 1000 3000 9000; do run "implications $n" -S 'a 0' -D 0 -R 1 "$(wide $n '=>')"; done
+# Deep property blocks, printed and released (an argument holds at most 128 KiB).
+for n in 25000 50000 100000; do run "negations $n" -S 'a 0' -D 0 -R 0 "$(repeat $n '~')CR"; done
+for n in 5000 10000 20000; do run "CR => chain $n" -S 'a 0' -D 0 -R 0 "$(repeat $n 'CR => ')CR"; done
 for mb in 5 20 50; do
   rules "$mb" "$tmp/rules.trs"
   run "rules file ${mb} MB" -S 'a 0' -D 0 -r 1 -R 0 CR rules.trs

@@ -39,6 +39,21 @@ struct Node {
 
 namespace {
 
+// Room in pending for need entries. Grown geometrically: reserving the exact
+// size would copy the whole stack at every node, quadratic along a deep
+// document. When the doubled stack finds no room, the exact size may still.
+bool makeRoom(std::vector<NodePtr>& pending, std::size_t need) noexcept {
+  if (need <= pending.capacity()) return true;
+  for (const std::size_t n : {std::max(need, 2 * pending.capacity()), need}) {
+    try {
+      pending.reserve(n);
+      return true;
+    } catch (...) {
+    }
+  }
+  return false;
+}
+
 // Releases p and what only it holds with a stack of its own (pending, empty
 // again on return). Growing the stack can fail when memory runs out, and a
 // destructor must not throw: a node whose kids find no room there keeps
@@ -48,13 +63,7 @@ void release(NodePtr p, std::vector<NodePtr>& pending) noexcept {
   while (true) {
     // Sole owner: no other thread can reach p any more.
     if (p && p.use_count() == 1 && !p->kids.empty()) {
-      bool room = true;
-      try {
-        pending.reserve(pending.size() + p->kids.size());
-      } catch (...) {
-        room = false;
-      }
-      if (!room) {
+      if (!makeRoom(pending, pending.size() + p->kids.size())) {
         NodePtr last = std::move(p->kids.back());
         p->kids.back() = p;
         p = std::move(last);

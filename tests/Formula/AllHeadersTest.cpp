@@ -74,6 +74,7 @@
 #include "TA/Type.hpp"
 #include "TA/Union-inl.hpp"
 #include "TA/Union.hpp"
+#include "Util/AddressSpace.hpp"
 #include "Util/Check.hpp"
 #include "Util/Cxx20.hpp"
 #include "Util/DecisionSymbol.hpp"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -270,4 +271,13 @@ TEST(Parallel, AgreesWithTheDefinitionOnTransducerRelations) {
         }
       EXPECT_GT(related, p == Pos_step::PRoot ? 3 : 20);
     }
+}
+
+TEST(Parallel, ASymbolWhoseRowsCannotFitIsRefusedAtOnce) {
+  // Two context states and arity 200: 2^200 rows. Arity 200 under PAny and
+  // EParallel, with one context state, is one row and is built.
+  auto refused = [] { parallel(Pos_step::PAny, Ext_step::ESingle, aToB({{"a", 0}, {"f", 200}})); };
+  EXPECT_THROW(refused(), std::bad_alloc);
+  const auto one = parallel(Pos_step::PAny, Ext_step::EParallel, aToB({{"a", 0}, {"f", 200}}));
+  EXPECT_EQ(one.ta.trans.size(), 3u);
 }

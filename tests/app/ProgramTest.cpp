@@ -1262,7 +1262,11 @@ TEST(ProgramMemoryBudget, ARunWithoutALimitOfItsOwnGetsTheBudget) {
   rlimit own{};
   ASSERT_EQ(getrlimit(RLIMIT_AS, &own), 0);
   if (own.rlim_max != RLIM_INFINITY) GTEST_SKIP() << "the tests run under a hard address-space limit";
+  // The memory available moves with the machine's other processes: the run
+  // takes its budget between the figures before and after it, give or take.
+  const auto before = tarn::app::availableMemory();
   const auto limit = addressSpaceLimitOfARun(RLIM_INFINITY, RLIM_INFINITY);
+  const auto after = tarn::app::availableMemory();
   ASSERT_TRUE(limit.has_value());
   // A sanitised program leaves the address space alone: its runtime
   // reserves far more than any budget.
@@ -1270,14 +1274,19 @@ TEST(ProgramMemoryBudget, ARunWithoutALimitOfItsOwnGetsTheBudget) {
     EXPECT_EQ(*limit, "unlimited");
     return;
   }
-  const auto memory = tarn::app::availableMemory();
-  ASSERT_TRUE(memory.has_value());
-  EXPECT_EQ(*limit, std::to_string(tarn::app::memoryBudget(*memory)));
+  ASSERT_TRUE(before.has_value());
+  ASSERT_TRUE(after.has_value());
+  const std::uint64_t slack = std::uint64_t{512} << 20;
+  const std::uint64_t low = tarn::app::memoryBudget(std::min(*before, *after));
+  const std::uint64_t high = tarn::app::memoryBudget(std::max(*before, *after));
+  const std::uint64_t taken = std::stoull(*limit);
+  EXPECT_GE(taken + slack, low);
+  EXPECT_LE(taken, high + slack);
   // Three quarters of the physical memory at most.
   const auto physical =
       static_cast<std::uint64_t>(sysconf(_SC_PHYS_PAGES)) * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
-  EXPECT_LE(std::stoull(*limit), physical - physical / 4);
-  EXPECT_GT(std::stoull(*limit), 0u);
+  EXPECT_LE(taken, physical - physical / 4);
+  EXPECT_GE(taken, tarn::app::kMinimumBudget);
 }
 
 TEST(ProgramMemoryBudget, ALimitTheUserSetStays) {

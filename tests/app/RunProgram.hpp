@@ -29,7 +29,9 @@ struct Outcome {
   std::string out;
   std::string err;
   int status = -1;  // exit status; -1 when the run was killed or did not exit
+  int signal = 0;   // the signal that ended the run, if one did
   bool timedOut = false;
+  long peakKiB = 0;  // the run's peak resident memory
 };
 
 inline std::filesystem::path dataDir() { return std::filesystem::path(__FILE__).parent_path() / "data"; }
@@ -154,9 +156,12 @@ inline Outcome runTarngen(const std::vector<std::string>& args, std::chrono::sec
     if (f.fd >= 0) close(f.fd);
   if (result.timedOut) kill(pid, SIGKILL);
   int wstatus = 0;
-  while (waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  rusage usage{};
+  while (wait4(pid, &wstatus, 0, &usage) < 0 && errno == EINTR) {
   }
   if (!result.timedOut && WIFEXITED(wstatus)) result.status = WEXITSTATUS(wstatus);
+  if (!result.timedOut && WIFSIGNALED(wstatus)) result.signal = WTERMSIG(wstatus);
+  result.peakKiB = usage.ru_maxrss;
   return result;
 }
 

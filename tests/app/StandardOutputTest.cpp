@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "StandardOutput.hpp"
 
@@ -105,4 +107,39 @@ TEST(DescriptorStream, ANonBlockingPipeIsWaitedFor) {
     EXPECT_EQ(received.size(), expected.size());
     EXPECT_TRUE(received == expected);
   }
+}
+
+// Every write a full buffer makes ends with its last line feed, the rest of
+// the line staying for the next write; a line longer than the buffer goes
+// out in pieces, and a flush writes everything. A socket of packets keeps
+// the writes apart.
+TEST(DescriptorStream, AFullBufferGoesOutUpToItsLastLineEnd) {
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, fds), 0);
+  const std::string text = "ab\ncdefg\nhi\njk\n" + std::string(40, 'x') + "\nlm\nno";
+  {
+    DescriptorBuffer buffer(fds[1], 16);
+    std::ostream out(&buffer);
+    // In pieces of every length up to five, through both ways in.
+    for (std::size_t i = 0, k = 1; i < text.size(); i += k, k = k % 5 + 1) {
+      if (k == 1)
+        out.put(text[i]);
+      else
+        out << text.substr(i, k);
+    }
+    out.flush();
+  }
+  close(fds[1]);
+  std::vector<std::string> writes;
+  char packet[256];
+  ssize_t n;
+  while ((n = read(fds[0], packet, sizeof packet)) > 0) writes.emplace_back(packet, static_cast<std::size_t>(n));
+  close(fds[0]);
+  std::string joined;
+  for (const auto& w : writes) joined += w;
+  EXPECT_EQ(joined, text);
+  // The first x fills the buffer: the lines before it go out, the x stays.
+  const std::vector<std::string> expected = {"ab\ncdefg\nhi\njk\n", std::string(16, 'x'), std::string(16, 'x'),
+                                             "xxxxxxxx\nlm\nno"};
+  EXPECT_EQ(writes, expected);
 }
