@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Util/Cxx20.hpp"
+
 namespace tarn::util {
 
 // The soft address-space limit of the process, or without one the address
