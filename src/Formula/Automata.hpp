@@ -315,6 +315,10 @@ class FormulaCompiler {
   bool closedParts() const { return closedParts_; }
   void setSharedRelations(bool on) { sharedRelations_ = on; }
   bool sharedRelations() const { return sharedRelations_; }
+  // With shared relations: joins built as compositions of transducers
+  // (joinsAsTransducers) instead of compositions of relations.
+  void setJoinsAsTransducers(bool on) { joinsAsTransducers_ = on; }
+  bool joinsAsTransducers() const { return joinsAsTransducers_; }
   // Derived forms for the relation compiler (RelationCompiler.hpp) to look up
   // instead of making; null for none. They must outlive the compiler.
   void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
@@ -646,6 +650,7 @@ class FormulaCompiler {
   bool languageOnly_ = false;
   bool closedParts_ = false;
   bool sharedRelations_ = false;
+  bool joinsAsTransducers_ = false;
   const DerivedForms* forms_ = nullptr;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
@@ -875,7 +880,10 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
 template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
 bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
                       Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
-  if (compiler.sharedRelations()) f = canonicalRelations(f);
+  if (compiler.sharedRelations()) {
+    f = canonicalRelations(f);
+    if (compiler.joinsAsTransducers()) f = joinsAsTransducers(f);
+  }
   if (compiler.closedParts() && freeVars(f).empty())
     return decideClosedParts(compiler, supply, ClosedParts(f), nullptr, cmpS, cmpF);
   bool negated = false;

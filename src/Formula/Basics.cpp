@@ -612,4 +612,18 @@ Formula canonicalRelations(const Formula& f) {
   return Formula(foldNodes<Ref>(f.node(), 0, canonicalKids, canonicalNode));
 }
 
+Formula joinsAsTransducers(const Formula& f) {
+  const auto combine = [](const Node* n, Int, std::vector<Ref> rs) -> Ref {
+    if (n->kind == Kind::RR2 && static_cast<T2>(n->tag) == T2::R2Comp) {
+      const RR2_rel x(rs[0]), y(rs[1]);
+      if (x.tag() == T2::R2StepsEq && y.tag() == T2::R2Inv && y.r() == x) return R2Join(x.trs()).ref();
+    }
+    bool same = true;
+    for (std::size_t i = 0; i < rs.size(); ++i) same = same && rs[i] == n->kids[i];
+    if (same) return n->shared_from_this();
+    return detail::make(n->kind, n->tag, std::move(rs), n->trs, n->ints);
+  };
+  return Formula(foldNodes<Ref>(f.node(), 0, allKids, combine));
+}
+
 }  // namespace tarn::formula

@@ -133,5 +133,10 @@ Int freshConstantDemand(const Formula& f);
 // without repetitions, and an atom x R y with x above y becomes y R⁻ x. Every
 // atom keeps its set of tuples: the language of each compiled relation stays.
 Formula canonicalRelations(const Formula& f);
+// The formula with every composition x ->* z *<- y of one reference list
+// (R2Comp (R2StepsEq ts) (R2Inv (R2StepsEq ts)), as canonicalRelations spells
+// joins) written as the join R2Join ts, which is compiled as a composition of
+// transducers: the same tuples, built another way.
+Formula joinsAsTransducers(const Formula& f);
 
 }  // namespace tarn::formula

@@ -1,6 +1,7 @@
 #include "Formula/Decision.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -9,6 +10,7 @@
 #include "Formula/Automata.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/Simplify.hpp"
+#include "Util/Check.hpp"
 #include "Util/Error.hpp"
 #include "Util/Set.hpp"
 #include "Util/Signature.hpp"
@@ -18,14 +20,17 @@ namespace tarn::formula {
 Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(identityIndices(), f)); }
 
 DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
-    : normal_(decisionForm(closed)),
-      settings_(settings),
-      compiled_(settings.sharedRelations ? canonicalRelations(normal_) : normal_) {
-  if (settings.closedParts && freeVars(compiled_).empty()) {
-    parts_ = std::make_shared<const ClosedParts>(compiled_);
-    if (settings.learnedOrder) order_ = std::make_shared<OperandOrder>(*parts_);
+    : normal_(decisionForm(closed)), settings_(settings) {
+  using Joins = DecisionSettings::Joins;
+  if (!settings.sharedRelations) {
+    forms_.push_back(prepared(normal_));
+  } else {
+    const Formula canonical = canonicalRelations(normal_);
+    const Formula joined = settings.joins == Joins::Compositions ? canonical : joinsAsTransducers(canonical);
+    if (settings.joins != Joins::Transducers || joined == canonical) forms_.push_back(prepared(canonical));
+    if (joined != canonical) forms_.push_back(prepared(joined));
+    if (forms_.size() > 1) choice_ = std::make_shared<Choice>();
   }
-  if (settings.derivedForms) forms_ = std::make_shared<const DerivedForms>(compiled_);
   // The compiler meets the references of the normal form in a depth-first
   // walk, operands left to right; a subexpression met again is found in its
   // memo tables. Only leaves hold references, and every derived form keeps
@@ -44,6 +49,30 @@ DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings setting
     }
     for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back(it->get());
   }
+}
+
+DecisionFormula::Form DecisionFormula::prepared(Formula compiled) const {
+  Form out;
+  out.compiled = std::move(compiled);
+  if (settings_.closedParts && freeVars(out.compiled).empty()) {
+    out.parts = std::make_shared<const ClosedParts>(out.compiled);
+    if (settings_.learnedOrder) out.order = std::make_shared<OperandOrder>(*out.parts);
+  }
+  if (settings_.derivedForms) out.forms = std::make_shared<const DerivedForms>(out.compiled);
+  return out;
+}
+
+std::size_t DecisionFormula::Choice::next(std::size_t forms) {
+  const std::uint64_t n = decisions_.fetch_add(1, std::memory_order_relaxed);
+  if (n < kFirstTrials || n % kTrialEvery == 0) return forms;
+  return chosen_.load(std::memory_order_relaxed);
+}
+
+void DecisionFormula::Choice::record(const std::vector<std::uint64_t>& nanos) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < 2 && i < nanos.size(); ++i)
+    weighed_[i] = weighed_[i] * kDecay + static_cast<double>(nanos[i]);
+  chosen_.store(weighed_[1] < weighed_[0] ? 1 : 0, std::memory_order_relaxed);
 }
 
 void DecisionFormula::checkSystemCount(std::size_t count) const {
@@ -164,10 +193,30 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   Compiler compiler(false, d.sig, d.supply, all);
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
-  compiler.setDerivedForms(d.formula.derivedForms());
-  if (const ClosedParts* parts = d.formula.closedParts())
-    return decideClosedParts(compiler, d.supply, *parts, d.formula.operandOrder());
-  return decideNormalForm(compiler, d.supply, d.formula.compiledForm());
+  const auto decideWith = [&](const DecisionFormula::Form& form) {
+    compiler.setDerivedForms(form.forms.get());
+    if (form.parts) return decideClosedParts(compiler, d.supply, *form.parts, form.order.get());
+    return decideNormalForm(compiler, d.supply, form.compiled);
+  };
+  const std::size_t forms = d.formula.formCount();
+  if (forms == 1) return decideWith(d.formula.form(0));
+  DecisionFormula::Choice& choice = *d.formula.choice();
+  const std::size_t which = choice.next(forms);
+  if (which < forms) return decideWith(d.formula.form(which));
+  // A trial: every form, each timed; they give one answer.
+  using Clock = std::chrono::steady_clock;
+  std::vector<std::uint64_t> nanos(forms);
+  bool answer = false;
+  for (std::size_t i = 0; i < forms; ++i) {
+    const auto start = Clock::now();
+    const bool got = decideWith(d.formula.form(i));
+    nanos[i] =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    TARN_CHECK(i == 0 || got == answer);
+    answer = got;
+  }
+  choice.record(nanos);
+  return answer;
 }
 
 }  // namespace tarn::formula

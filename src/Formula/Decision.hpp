@@ -21,10 +21,12 @@
 // that is not ranked stops with "decision: symbol NAME has no rank".
 #pragma once
 
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -65,30 +67,75 @@ struct DecisionSettings {
   // the decisions of the formula so far measure as the quickest to settle it
   // (OperandOrder, Formula/ClosedParts.hpp); otherwise as written.
   bool learnedOrder = true;
+  // With shared relations, how the joins x ->* z *<- y are built: as
+  // compositions of relations, as compositions of transducers
+  // (joinsAsTransducers, Formula/Basics.hpp), or the way that the first
+  // decisions of the formula, made both ways, measure as the quicker.
+  enum class Joins : std::uint8_t { Measured, Compositions, Transducers };
+  Joins joins = Joins::Measured;
 };
 
 // A closed formula in decision form, computed once, with what the settings
-// prepare from it: its relations in one spelling, its closed parts.
+// prepare from it: its relations in one spelling, its closed parts. With
+// joins measured, it holds two compiled forms, the joins built each way, and
+// chooses between them.
 class DecisionFormula {
  public:
+  // One way of compiling the formula, and what is prepared for it.
+  struct Form {
+    // The normal form as it is compiled (its relations respelt when shared).
+    Formula compiled;
+    // The closed parts, when they are decided one at a time; null otherwise
+    // and for a formula with free variables.
+    std::shared_ptr<const ClosedParts> parts;
+    // The derived forms of its relations, when prepared; null otherwise.
+    std::shared_ptr<const DerivedForms> forms;
+    // The order of the closed parts' operands, which every decision of this
+    // form (and of the formula's copies) learns from; null when not learned.
+    std::shared_ptr<OperandOrder> order;
+  };
+
   explicit DecisionFormula(const Formula& closed, DecisionSettings settings = {});
   const Formula& normalForm() const { return normal_; }
   const DecisionSettings& settings() const { return settings_; }
-  // The normal form as it is compiled (its relations respelt when shared).
-  const Formula& compiledForm() const { return compiled_; }
-  // The closed parts, when they are decided one at a time; null otherwise
-  // and for a formula with free variables.
-  const ClosedParts* closedParts() const { return parts_.get(); }
-  // The derived forms of its relations, when prepared; null otherwise.
-  const DerivedForms* derivedForms() const { return forms_.get(); }
-  // The order of the closed parts' operands, which every decision of this
-  // formula (and of its copies) learns from; null when not learned.
-  OperandOrder* operandOrder() const { return order_.get(); }
+  // The compiled forms: joins as compositions of relations first, then (with
+  // joins measured or as transducers, where the formula has a join to build
+  // otherwise) as compositions of transducers.
+  std::size_t formCount() const { return forms_.size(); }
+  const Form& form(std::size_t i) const { return forms_[i]; }
+  // Those of the first form.
+  const Formula& compiledForm() const { return forms_[0].compiled; }
+  const ClosedParts* closedParts() const { return forms_[0].parts.get(); }
+  const DerivedForms* derivedForms() const { return forms_[0].forms.get(); }
+  OperandOrder* operandOrder() const { return forms_[0].order.get(); }
   // Stops with "TRS index i out of bounds (0..<count)" when the formula names
   // a system outside count systems, naming the reference that a compilation
   // of the whole normal form meets first (operands left to right, lists in
   // their order), whatever parts a decision settles.
   void checkSystemCount(std::size_t count) const;
+
+  // The choice between two forms, shared by the formula's copies. A trial
+  // decides with both forms and times them: the first kFirstTrials decisions
+  // and then every kTrialEvery-th. The others decide with the form whose
+  // trials took less time, the older trials weighing less (each trial scales
+  // the earlier times by kDecay), so that the choice follows the candidates
+  // as they grow.
+  class Choice {
+   public:
+    static constexpr std::uint64_t kFirstTrials = 4, kTrialEvery = 32;
+    static constexpr double kDecay = 0.875;
+    // The form to decide with, of forms; forms itself for a trial.
+    std::size_t next(std::size_t forms);
+    // The times of a trial, form by form.
+    void record(const std::vector<std::uint64_t>& nanos);
+
+   private:
+    std::atomic<std::uint64_t> decisions_{0};
+    std::atomic<std::size_t> chosen_{0};
+    std::mutex mutex_;
+    double weighed_[2] = {0, 0};
+  };
+  Choice* choice() const { return choice_.get(); }
 
  private:
   // A reference in the order of that compilation: its place and index.
@@ -97,12 +144,12 @@ class DecisionFormula {
     Int index;
   };
 
+  Form prepared(Formula compiled) const;
+
   Formula normal_;
   DecisionSettings settings_;
-  Formula compiled_;
-  std::shared_ptr<const ClosedParts> parts_;
-  std::shared_ptr<const DerivedForms> forms_;
-  std::shared_ptr<OperandOrder> order_;
+  std::vector<Form> forms_;
+  std::shared_ptr<Choice> choice_;
   // The references each greater than all met before, and the first negative
   // one: enough to find the first reference beyond any count.
   std::vector<Met> rising_;

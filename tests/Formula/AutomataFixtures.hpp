@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct CompilerSettings {
   // Closed parts tried in the order that the earlier decisions of the same
   // formula (by any test) measured as the quickest to settle them.
   bool learnedOrder = false;
+  // With shared relations: joins as compositions of transducers.
+  bool joinsAsTransducers = false;
 };
 
 inline const std::vector<CompilerSettings>& compilerSettings() {
@@ -81,7 +84,7 @@ inline const std::vector<CompilerSettings>& compilerSettings() {
       {"shared relations", false, true, false},
       {"closed parts and shared relations", true, true, false},
       {"as the program decides", true, true, true},
-      {"as the program decides, in learned order", true, true, true, true},
+      {"as the program decides, in learned order, joins as transducers", true, true, true, true, true},
   };
   return all;
 }
@@ -95,12 +98,17 @@ struct LearnedParts {
   explicit LearnedParts(const Formula& f) : parts(f), order(parts) {}
 };
 
-inline LearnedParts& learnedParts(const Formula& f, bool sharedRelations) {
+inline LearnedParts& learnedParts(const Formula& f, bool sharedRelations, bool transducerJoins) {
   static std::mutex mutex;
-  static std::map<std::pair<Formula, bool>, std::unique_ptr<LearnedParts>> all;
+  static std::map<std::tuple<Formula, bool, bool>, std::unique_ptr<LearnedParts>> all;
   const std::lock_guard<std::mutex> lock(mutex);
-  auto& slot = all[{f, sharedRelations}];
-  if (!slot) slot = std::make_unique<LearnedParts>(sharedRelations ? canonicalRelations(f) : f);
+  auto& slot = all[{f, sharedRelations, transducerJoins}];
+  if (!slot) {
+    Formula g = f;
+    if (sharedRelations) g = canonicalRelations(g);
+    if (sharedRelations && transducerJoins) g = joinsAsTransducers(g);
+    slot = std::make_unique<LearnedParts>(g);
+  }
   return *slot;
 }
 
@@ -115,9 +123,10 @@ bool decide(const Formula& f, const Sig& sig, const std::vector<SystemS>& system
   fc.setClosedParts(settings.closedParts);
   fc.setSharedRelations(settings.sharedRelations);
   fc.setLanguageOnly(settings.languageOnly);
+  fc.setJoinsAsTransducers(settings.joinsAsTransducers);
   const Formula normal = decisionForm(f);
   if (settings.learnedOrder && settings.closedParts && freeVars(normal).empty()) {
-    LearnedParts& learned = learnedParts(normal, settings.sharedRelations);
+    LearnedParts& learned = learnedParts(normal, settings.sharedRelations, settings.joinsAsTransducers);
     return decideClosedParts(fc, supply, learned.parts, &learned.order);
   }
   return decideNormalForm(fc, supply, normal);

@@ -339,3 +339,19 @@ TEST(FreshConstantDemand, TheLargestSumAlongAPath) {
   };
   for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(freshConstantDemand(cases[i].f), cases[i].demand) << i;
 }
+
+// Joins of one list of systems, spelt as canonicalRelations spells them,
+// become R2Join; compositions of other relations stay.
+TEST(JoinsAsTransducers, RewritesJoinsOfOneList) {
+  const std::vector<Trs> r = {Fwd(0)}, rs = {Fwd(0), Fwd(1)};
+  const RR2_rel join = R2Comp(R2StepsEq(r), R2Inv(R2StepsEq(r)));
+  const RR2_rel other = R2Comp(R2StepsEq(r), R2Inv(R2StepsEq(rs)));
+  const RR2_rel peak = R2Comp(R2Inv(R2Step(r)), R2StepsEq(r));
+  EXPECT_EQ(joinsAsTransducers(FRR2(join, 0, 1)), FRR2(R2Join(r), 0, 1));
+  EXPECT_EQ(joinsAsTransducers(FExists(FAnd({FRR2(peak, 0, 1), FNot(FRR2(join, 1, 0))}))),
+            FExists(FAnd({FRR2(peak, 0, 1), FNot(FRR2(R2Join(r), 1, 0))})));
+  for (const RR2_rel& kept : {other, peak, R2Join(rs)})
+    EXPECT_EQ(joinsAsTransducers(FRR2(kept, 0, 1)), FRR2(kept, 0, 1));
+  // Inside other expressions too.
+  EXPECT_EQ(joinsAsTransducers(FRR1(R1Inf(R2Union(join, other)), 0)), FRR1(R1Inf(R2Union(R2Join(r), other)), 0));
+}

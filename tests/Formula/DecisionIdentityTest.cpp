@@ -42,6 +42,8 @@ const std::vector<Setting> kSettings = {
     {"no shared relations", {.sharedRelations = false}},
     {"no derived forms", {.derivedForms = false}},
     {"no learned order", {.learnedOrder = false}},
+    {"joins as compositions", {.joins = DecisionSettings::Joins::Compositions}},
+    {"joins as transducers", {.joins = DecisionSettings::Joins::Transducers}},
     {"none", {.closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false}},
 };
 const DecisionSettings kNone{
@@ -50,9 +52,9 @@ const DecisionSettings kNone{
 // One prepared formula per text and setting for the whole test program, so
 // that the order of its closed parts is learned over the systems decided.
 const DecisionFormula& prepared(const std::string& text, const DecisionSettings& settings) {
-  static std::map<std::tuple<std::string, bool, bool, bool, bool>, DecisionFormula> all;
+  static std::map<std::tuple<std::string, bool, bool, bool, bool, DecisionSettings::Joins>, DecisionFormula> all;
   const auto key = std::make_tuple(text, settings.closedParts, settings.sharedRelations, settings.derivedForms,
-                                   settings.learnedOrder);
+                                   settings.learnedOrder, settings.joins);
   auto it = all.find(key);
   if (it == all.end()) it = all.emplace(key, DecisionFormula(parse(text), settings)).first;
   return it->second;

@@ -12,6 +12,7 @@
 
 #include "Formula/AutomataFixtures.hpp"
 #include "Formula/AutomataSymbols.hpp"
+#include "Formula/Basics.hpp"
 #include "Formula/Decision.hpp"
 #include "Formula/TARN.hpp"
 #include "Support/FatalText.hpp"
@@ -260,7 +261,7 @@ TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsByClosedPartsWithSh
 TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsAsTheProgramDecides) {
   expectBruteForceAnswers<TypeParam>(&compilerSettings()[4]);
 }
-TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsInLearnedOrder) {
+TYPED_TEST(FormulaDecision, AgreesWithBruteForceOverConstantsInLearnedOrderWithTransducerJoins) {
   expectBruteForceAnswers<TypeParam>(&compilerSettings()[5]);
 }
 
@@ -485,6 +486,54 @@ TEST(DecisionEntry, ASystemBeyondTheLastStopsWhateverSettlesTheFormula) {
             << tc.formula;
       }
     }
+}
+
+// A join x ->* z *<- y of one list of systems is built as a composition of
+// transducers where the settings say so, and both ways where they measure.
+TEST(DecisionEntry, JoinsAreBuiltAsTheSettingsSay) {
+  using Joins = DecisionSettings::Joins;
+  const Formula cr = keyword("CR");
+  const Formula joined = joinsAsTransducers(canonicalRelations(decisionForm(cr)));
+  EXPECT_NE(joined, canonicalRelations(decisionForm(cr)));
+  const DecisionFormula measured(cr), compositions(cr, {.joins = Joins::Compositions}),
+      transducers(cr, {.joins = Joins::Transducers});
+  ASSERT_EQ(measured.formCount(), 2u);
+  EXPECT_EQ(measured.form(0).compiled, canonicalRelations(decisionForm(cr)));
+  EXPECT_EQ(measured.form(1).compiled, joined);
+  EXPECT_NE(measured.choice(), nullptr);
+  EXPECT_EQ(compositions.formCount(), 1u);
+  EXPECT_EQ(compositions.compiledForm(), canonicalRelations(decisionForm(cr)));
+  EXPECT_EQ(transducers.formCount(), 1u);
+  EXPECT_EQ(transducers.compiledForm(), joined);
+  // Nothing to build otherwise: one form.
+  const DecisionFormula sn(keyword("SN"));
+  EXPECT_EQ(sn.formCount(), 1u);
+  EXPECT_EQ(sn.choice(), nullptr);
+  // Every form decides alike, trials and choices included.
+  for (const DecisionFormula* f : {&measured, &compositions, &transducers}) {
+    const Decision d(*f, kABF);
+    for (const auto& sys : unarySystems()) EXPECT_EQ(d.decide({sys}), Decision(cr, kABF).decide({sys}));
+  }
+}
+
+// The trials come first and then at every kTrialEvery-th decision; between
+// them the form whose trials took less time, the recent ones weighing more.
+TEST(DecisionEntry, TheQuickerFormIsChosenByItsTrials) {
+  using Choice = DecisionFormula::Choice;
+  Choice c;
+  std::uint64_t n = 0;
+  for (; n < Choice::kFirstTrials; ++n) EXPECT_EQ(c.next(2), 2u);
+  EXPECT_EQ(c.next(2), 0u);  // none recorded yet
+  ++n;
+  c.record({1000, 100});
+  EXPECT_EQ(c.next(2), 1u);
+  ++n;
+  for (; n % Choice::kTrialEvery != 0; ++n) EXPECT_EQ(c.next(2), 1u);
+  EXPECT_EQ(c.next(2), 2u);
+  ++n;
+  // Later trials that favour the other form win it back.
+  for (int i = 0; i < 3; ++i) c.record({100, 1000});
+  EXPECT_EQ(c.next(2), 0u);
 }
 
 TEST(DecisionEntry, UnrankedSymbolsStop) {

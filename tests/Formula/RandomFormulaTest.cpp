@@ -41,6 +41,8 @@ const std::vector<DecisionSettings> kSettings = {
     {.sharedRelations = false},
     {.derivedForms = false},
     {.learnedOrder = false},
+    {.joins = DecisionSettings::Joins::Compositions},
+    {.joins = DecisionSettings::Joins::Transducers},
     {.closedParts = true, .sharedRelations = false, .derivedForms = false},
 };
 
@@ -93,7 +95,8 @@ TEST(RandomClosedFormulas, EverySettingGetsTheAnswerOfTheWholeCompilation) {
         ASSERT_EQ(Decision(prepared[i], kSig).decide(ss), want)
             << text << "\n"
             << show(ss) << "closed parts " << s.closedParts << ", shared relations " << s.sharedRelations
-            << ", derived forms " << s.derivedForms << ", learned order " << s.learnedOrder;
+            << ", derived forms " << s.derivedForms << ", learned order " << s.learnedOrder << ", joins "
+            << static_cast<int>(s.joins);
       }
     }
   }
