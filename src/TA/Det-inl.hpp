@@ -55,6 +55,11 @@ class SubsetStep {
     return &*it;
   }
 
+  // The position of a resolved group among the step's groups (0 for null).
+  std::size_t groupNumber(const Group* g) const {
+    return g == nullptr ? 0 : static_cast<std::size_t>(g - groups_.data());
+  }
+
   // The step for a resolved group; at(i) yields the macro state of position i
   // (as a const MacroState&). A null group yields the empty macro state.
   template <class At>
@@ -173,11 +178,13 @@ class SubsetStep {
   void buildGroups(const TA<F, StateId>& ta) {
     std::vector<std::size_t> order(ta.trans.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const auto shapeLess = [&](std::size_t a, std::size_t b) {
       const auto& x = ta.trans[a];
       const auto& y = ta.trans[b];
       return keyLess(x.symbol, x.args.size(), y.symbol, y.args.size());
-    });
+    };
+    // Normalised automata come sorted by symbol, and mostly by arity within it.
+    if (!std::is_sorted(order.begin(), order.end(), shapeLess)) std::stable_sort(order.begin(), order.end(), shapeLess);
     for (std::size_t idx : order) {
       const auto& t = ta.trans[idx];
       if (groups_.empty() || keyLess(groups_.back().symbol, groups_.back().arity, t.symbol, t.args.size()))
@@ -199,8 +206,10 @@ class SubsetStep {
     PositionIndex& ix = g.index[i];
     ix.cands.resize(count);
     std::iota(ix.cands.begin(), ix.cands.end(), std::size_t{0});
-    std::stable_sort(ix.cands.begin(), ix.cands.end(),
-                     [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; });
+    const auto argLess = [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; };
+    // The first position of sorted transitions is sorted already.
+    if (!std::is_sorted(ix.cands.begin(), ix.cands.end(), argLess))
+      std::stable_sort(ix.cands.begin(), ix.cands.end(), argLess);
     for (std::size_t c = 0; c < count; ++c) {
       const StateId q = g.args[ix.cands[c] * n + i];
       if (ix.keys.empty() || ix.keys.back() != q) {
