@@ -27,6 +27,8 @@ namespace compose_detail {
 
 using ta::StateId;
 
+inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
 // The states of one operand as the digits of a key: 0 for an absent state,
 // q - lo + 1 for q, so that keys order as the states do, absent first.
 struct Digits {
@@ -69,76 +71,6 @@ inline bool keysFit(const Digits& p, const Digits& t, const Digits& q) {
   return true;
 }
 
-// Absent before present, then the order on symbols.
-template <class CmpF, class F>
-std::weak_ordering compareEntry(const CmpF& cmp, const std::optional<F>& x, const std::optional<F>& y) {
-  if (!x) return y ? std::weak_ordering::less : std::weak_ordering::equivalent;
-  if (!y) return std::weak_ordering::greater;
-  return util::compareUnder(cmp, *x, *y);
-}
-
-inline constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-
-// The transitions of one operand by target, each target's run ordered by
-// one entry of the symbol (then by position), so that the run of the
-// transitions that read a given entry is found by bisection.
-template <class F>
-struct ByTarget {
-  std::vector<StateId> keys;         // the targets, ascending
-  std::vector<std::uint32_t> start;  // keys.size() + 1 offsets into items
-  std::vector<std::uint32_t> items;  // transition positions
-
-  template <class CmpF>
-  ByTarget(const std::vector<ta::Transition<TupleSymbol<F>, StateId>>& trans,
-           const std::vector<std::optional<F>>& entry, const CmpF& cmp) {
-    items.resize(trans.size());
-    for (std::uint32_t i = 0; i < items.size(); ++i) items[i] = i;
-    std::sort(items.begin(), items.end(), [&](std::uint32_t a, std::uint32_t b) {
-      if (trans[a].target != trans[b].target) return trans[a].target < trans[b].target;
-      if (const auto c = compareEntry(cmp, entry[a], entry[b]); c != 0) return c < 0;
-      return a < b;
-    });
-    for (std::uint32_t i = 0; i < items.size(); ++i)
-      if (keys.empty() || keys.back() != trans[items[i]].target) {
-        keys.push_back(trans[items[i]].target);
-        start.push_back(i);
-      }
-    start.push_back(static_cast<std::uint32_t>(items.size()));
-  }
-
-  // The run of target q whose entry is e: [*lo, *hi).
-  template <class CmpF>
-  void find(StateId q, const std::optional<F>& e, const std::vector<std::optional<F>>& entry, const CmpF& cmp,
-            const std::uint32_t*& lo, const std::uint32_t*& hi) const {
-    lo = hi = items.data();
-    const auto k = std::lower_bound(keys.begin(), keys.end(), q);
-    if (k == keys.end() || *k != q) return;
-    const std::size_t at = static_cast<std::size_t>(k - keys.begin());
-    const std::uint32_t* b = items.data() + start[at];
-    const std::uint32_t* x = items.data() + start[at + 1];
-    lo = std::partition_point(b, x, [&](std::uint32_t i) { return compareEntry(cmp, entry[i], e) < 0; });
-    hi = std::partition_point(lo, x, [&](std::uint32_t i) { return compareEntry(cmp, entry[i], e) <= 0; });
-  }
-  // The whole run of target q.
-  void find(StateId q, const std::uint32_t*& lo, const std::uint32_t*& hi) const {
-    lo = hi = items.data();
-    const auto k = std::lower_bound(keys.begin(), keys.end(), q);
-    if (k == keys.end() || *k != q) return;
-    const std::size_t at = static_cast<std::size_t>(k - keys.begin());
-    lo = items.data() + start[at];
-    hi = items.data() + start[at + 1];
-  }
-};
-
-template <class F>
-std::vector<std::optional<F>> entries(const std::vector<ta::Transition<TupleSymbol<F>, StateId>>& trans,
-                                      std::size_t i) {
-  std::vector<std::optional<F>> out;
-  out.reserve(trans.size());
-  for (const auto& t : trans) out.push_back(t.symbol[i]);
-  return out;
-}
-
 // Compressed lists: for each of n slots, the items pushed for it, in order.
 struct Lists {
   std::vector<std::uint32_t> start;
@@ -146,12 +78,14 @@ struct Lists {
   template <class Each>
   void build(std::size_t n, Each&& each) {
     start.assign(n + 1, 0);
-    each([&](std::uint32_t slot, std::uint32_t) { ++start[slot + 1]; });
+    each([&](std::size_t slot, std::uint32_t) { ++start[slot + 1]; });
     for (std::size_t i = 0; i < n; ++i) start[i + 1] += start[i];
     items.resize(start[n]);
     std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-    each([&](std::uint32_t slot, std::uint32_t item) { items[fill[slot]++] = item; });
+    each([&](std::size_t slot, std::uint32_t item) { items[fill[slot]++] = item; });
   }
+  const std::uint32_t* begin(std::size_t slot) const { return items.data() + start[slot]; }
+  const std::uint32_t* end(std::size_t slot) const { return items.data() + start[slot + 1]; }
 };
 
 }  // namespace compose_detail
@@ -174,54 +108,98 @@ template <class CmpS, class CmpF, class F, class S>
 RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, S, ta::StateId>& terms,
                                   const RRn<F, S, ta::StateId>& s, CmpS cmpS, CmpF cmpF) {
   using namespace compose_detail;
-  using Entry = std::optional<F>;
   const auto& ra = r.ta;
   const auto& tt = terms.ta;
   const auto& sa = s.ta;
-  static const Entry absent;
 
   RRn<F, S, StateId> out;
   out.arity = 2;
   out.signature = mergeSignatures(mergeSignatures(r.signature, terms.signature, cmpS, cmpF),
                                   mergeSignatures(terms.signature, s.signature, cmpS, cmpF), cmpS, cmpF);
 
-  // The projection's widths: a symbol's number of arguments, the last
-  // declaration of a symbol counting; -1 for a symbol without one.
-  std::vector<std::int64_t> termWidth(tt.trans.size(), -1);
+  // Every entry of a symbol as a rank: 0 absent, a present symbol one more
+  // than the number of smaller ones under CmpF (equal ones share a rank).
+  std::vector<F> symbols;
+  for (const auto* a : {&ra, &sa})
+    for (const auto& t : a->trans)
+      for (std::size_t i = 0; i < 2; ++i)
+        if (const auto e = t.symbol[i]) symbols.push_back(*e);
+  for (const auto& t : tt.trans) symbols.push_back(*t.symbol[0]);
+  const auto less = [&](const F& x, const F& y) { return util::compareUnder(cmpF, x, y) < 0; };
+  util::sortUnique(symbols, less);
+  const std::uint32_t ranks = static_cast<std::uint32_t>(symbols.size()) + 1;
+  const auto rankOf = [&](const std::optional<F>& e) -> std::uint32_t {
+    if (!e) return 0;
+    return static_cast<std::uint32_t>(std::lower_bound(symbols.begin(), symbols.end(), *e, less) - symbols.begin()) + 1;
+  };
+  const auto entryRanks = [&](const auto& trans, std::size_t i) {
+    std::vector<std::uint32_t> v;
+    v.reserve(trans.size());
+    for (const auto& t : trans) v.push_back(rankOf(t.symbol[i]));
+    return v;
+  };
+  const std::vector<std::uint32_t> rx = entryRanks(ra.trans, 0), ry = entryRanks(ra.trans, 1);
+  const std::vector<std::uint32_t> sy = entryRanks(sa.trans, 0), sz = entryRanks(sa.trans, 1);
+  const std::vector<std::uint32_t> tf = entryRanks(tt.trans, 0);
+
+  // The projection's widths by rank: a symbol's number of arguments, its
+  // last declaration counting; -1 for a symbol that no declaration has.
+  std::vector<std::int64_t> width(ranks, 0);
   {
     boost::container::flat_map<F, std::int64_t, CmpF> arity(cmpF);
     arity.reserve(out.signature.size());
     for (const auto& [f, n] : util::arities(out.signature)) arity.insert_or_assign(f, static_cast<std::int64_t>(n));
-    for (std::size_t i = 0; i < tt.trans.size(); ++i)
-      if (const auto it = arity.find(*tt.trans[i].symbol[0]); it != arity.end()) termWidth[i] = it->second;
+    for (std::uint32_t i = 1; i < ranks; ++i) {
+      const auto it = arity.find(symbols[i - 1]);
+      width[i] = it == arity.end() ? -1 : it->second;
+    }
   }
 
-  const std::vector<Entry> rx = entries(ra.trans, 0), ry = entries(ra.trans, 1);
-  const std::vector<Entry> sy = entries(sa.trans, 0), sz = entries(sa.trans, 1);
-  const std::vector<Entry> tf = entries(tt.trans, 0);
-  const ByTarget<F> rBy(ra.trans, rx, cmpF);
-  const ByTarget<F> sBy(sa.trans, sy, cmpF);
-  const ByTarget<F> tBy(tt.trans, tf, cmpF);
+  // The transitions by target: those of r, of s (each target's run by its
+  // middle entry), and of terms by target and symbol.
+  const Digits dp(ra), dt(tt), dq(sa);
+  Lists rBy, sBy, tBy;
+  rBy.build(dp.radix - 1, [&](auto&& add) {
+    for (std::uint32_t i = 0; i < ra.trans.size(); ++i) add(dp.of(ra.trans[i].target) - 1, i);
+  });
+  sBy.build(dq.radix - 1, [&](auto&& add) {
+    for (std::uint32_t i = 0; i < sa.trans.size(); ++i) add(dq.of(sa.trans[i].target) - 1, i);
+  });
+  for (std::size_t q = 0; q + 1 < dq.radix; ++q)
+    std::stable_sort(sBy.items.begin() + sBy.start[q], sBy.items.begin() + sBy.start[q + 1],
+                     [&](std::uint32_t a, std::uint32_t b) { return sy[a] < sy[b]; });
+  tBy.build((dt.radix - 1) * ranks, [&](auto&& add) {
+    for (std::uint32_t i = 0; i < tt.trans.size(); ++i) add((dt.of(tt.trans[i].target) - 1) * ranks + tf[i], i);
+  });
 
   // Keys: the digits of (p, a, b, q) in this order, p most significant.
-  const Digits dp(ra), dt(tt), dq(sa);
   const std::uint64_t rq = dq.radix, rbq = dt.radix * rq, rabq = dt.radix * rbq;
+  const std::uint64_t keys = dp.radix * rabq;
   const auto digit = [](const Digits& d, const ta::StateList<StateId>* args, std::size_t i) -> std::uint64_t {
     return args != nullptr && i < args->size() ? d.of((*args)[i]) : 0;
   };
 
-  // The built quadruples, numbered as met; the worklist holds those not yet
-  // expanded.
+  // The built quadruples, numbered as met (in a table over all keys when
+  // that is small); the worklist holds those not yet expanded.
   std::vector<std::uint64_t> keyOf;
-  boost::unordered_flat_map<std::uint64_t, std::uint32_t> idOf;
   std::vector<std::uint32_t> work;
+  const bool dense = keys <= 64 * (ra.trans.size() + sa.trans.size() + 16);
+  std::vector<std::uint32_t> table(dense ? keys : 0, kNone);
+  boost::unordered_flat_map<std::uint64_t, std::uint32_t> idOf;
   const auto idFor = [&](std::uint64_t k) {
-    const auto [it, fresh] = idOf.try_emplace(k, static_cast<std::uint32_t>(keyOf.size()));
-    if (fresh) {
-      keyOf.push_back(k);
-      work.push_back(it->second);
+    std::uint32_t* slot = nullptr;
+    if (dense) {
+      slot = &table[k];
+      if (*slot != kNone) return *slot;
+    } else {
+      const auto [it, fresh] = idOf.try_emplace(k, kNone);
+      if (!fresh) return it->second;
+      slot = &it->second;
     }
-    return it->second;
+    *slot = static_cast<std::uint32_t>(keyOf.size());
+    keyOf.push_back(k);
+    work.push_back(*slot);
+    return *slot;
   };
 
   std::vector<std::uint32_t> finals;
@@ -232,16 +210,16 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
           finals.push_back(idFor(dp.of(p) * rabq + dt.of(a) * rbq + dt.of(b) * rq + dq.of(q)));
 
   // A transition of the product: its target, its arguments (a run of args),
-  // the width that the projection keeps, and the transitions that give the
-  // entries of its projected symbol, as the cylinders take them: x from r, z
-  // from terms (kNone for an absent entry); tx reads x in terms.
+  // the width that the projection keeps, its projected symbol as the ranks
+  // x * ranks + z, and the transitions that give the symbol's entries as the
+  // cylinders take them: x from r, z from terms (kNone for an absent entry).
   struct Edge {
     std::uint32_t target;
     std::uint32_t argBegin;
     std::uint32_t arity;
     std::uint32_t width;
+    std::uint32_t symbol;
     std::uint32_t r;
-    std::uint32_t tx;
     std::uint32_t tz;
     bool unknownSymbol;
   };
@@ -260,36 +238,41 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
     const std::uint64_t ka = k % dt.radix;
     const std::uint64_t kp = k / dt.radix;
 
+    // Each component's transitions into its state; an absent state reads no
+    // transition, and its tracks must then have absent entries.
     const std::uint32_t *r0 = none, *r1 = none + 1;
-    if (kp != 0) rBy.find(dp.state(kp), r0, r1);
+    if (kp != 0) r0 = rBy.begin(kp - 1), r1 = rBy.end(kp - 1);
     for (const std::uint32_t* ri = r0; ri != r1; ++ri) {
       const auto* rt = *ri == kNone ? nullptr : &ra.trans[*ri];
-      const Entry& x = rt ? rx[*ri] : absent;
-      const Entry& y = rt ? ry[*ri] : absent;
-      // The middle entry of s is r's; x has a transition of terms exactly
-      // where it is present.
+      const std::uint32_t x = rt ? rx[*ri] : 0;
+      const std::uint32_t y = rt ? ry[*ri] : 0;
+      // The middle entry of s is r's.
       const std::uint32_t *s0 = none, *s1 = none + 1;
-      if (kq != 0)
-        sBy.find(dq.state(kq), y, sy, cmpF, s0, s1);
-      else if (y)
+      if (kq != 0) {
+        s0 = std::partition_point(sBy.begin(kq - 1), sBy.end(kq - 1), [&](std::uint32_t i) { return sy[i] < y; });
+        s1 = std::partition_point(s0, sBy.end(kq - 1), [&](std::uint32_t i) { return sy[i] == y; });
+      } else if (y != 0) {
         continue;
+      }
       const std::uint32_t *x0 = none, *x1 = none + 1;
       if (kb != 0) {
-        if (!x) continue;
-        tBy.find(dt.state(kb), x, tf, cmpF, x0, x1);
-      } else if (x) {
+        if (x == 0) continue;
+        x0 = tBy.begin((kb - 1) * ranks + x), x1 = tBy.end((kb - 1) * ranks + x);
+      } else if (x != 0) {
         continue;
       }
       for (const std::uint32_t* si = s0; si != s1; ++si) {
         const auto* st = *si == kNone ? nullptr : &sa.trans[*si];
-        const Entry& z = st ? sz[*si] : absent;
+        const std::uint32_t z = st ? sz[*si] : 0;
         const std::uint32_t *z0 = none, *z1 = none + 1;
         if (ka != 0) {
-          if (!z) continue;
-          tBy.find(dt.state(ka), z, tf, cmpF, z0, z1);
-        } else if (z) {
+          if (z == 0) continue;
+          z0 = tBy.begin((ka - 1) * ranks + z), z1 = tBy.end((ka - 1) * ranks + z);
+        } else if (z != 0) {
           continue;
         }
+        const std::int64_t keep = std::max(x != 0 ? width[x] : 0, z != 0 ? width[z] : 0);
+        const bool unknown = (x != 0 && width[x] < 0) || (z != 0 && width[z] < 0);
         for (const std::uint32_t* xi = x0; xi != x1; ++xi) {
           const auto* xt = *xi == kNone ? nullptr : &tt.trans[*xi];
           for (const std::uint32_t* zi = z0; zi != z1; ++zi) {
@@ -297,13 +280,6 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
             const auto count = [](const auto* t) { return t ? t->args.size() : std::size_t{0}; };
             const std::size_t left = std::max(count(rt), count(zt));
             if (left != std::max(count(xt), count(st))) continue;
-            std::int64_t width = 0;
-            bool unknown = false;
-            for (const std::uint32_t w : {*xi, *zi})
-              if (w != kNone) {
-                unknown = unknown || termWidth[w] < 0;
-                width = std::max(width, termWidth[w]);
-              }
             const auto* rArgs = rt ? &rt->args : nullptr;
             const auto* zArgs = zt ? &zt->args : nullptr;
             const auto* xArgs = xt ? &xt->args : nullptr;
@@ -314,8 +290,8 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
                                    digit(dq, sArgs, i)));
             edges.push_back(
                 Edge{id, begin, static_cast<std::uint32_t>(left),
-                     static_cast<std::uint32_t>(std::min<std::int64_t>(width, static_cast<std::int64_t>(left))), *ri,
-                     *xi, *zi, unknown});
+                     static_cast<std::uint32_t>(std::min<std::int64_t>(keep, static_cast<std::int64_t>(left))),
+                     x * ranks + z, *ri, *zi, unknown});
           }
         }
       }
@@ -347,10 +323,8 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
     while (!stack.empty()) {
       const std::uint32_t q = stack.back();
       stack.pop_back();
-      for (std::uint32_t j = byArg.start[q]; j < byArg.start[q + 1]; ++j) {
-        const std::uint32_t e = byArg.items[j];
-        if (--missing[e] == 0) reach(edges[e].target);
-      }
+      for (const std::uint32_t* j = byArg.begin(q); j != byArg.end(q); ++j)
+        if (--missing[*j] == 0) reach(edges[*j].target);
     }
   }
 
@@ -375,8 +349,8 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
     while (!stack.empty()) {
       const std::uint32_t q = stack.back();
       stack.pop_back();
-      for (std::uint32_t j = byTarget.start[q]; j < byTarget.start[q + 1]; ++j) {
-        const Edge& e = edges[byTarget.items[j]];
+      for (const std::uint32_t* j = byTarget.begin(q); j != byTarget.end(q); ++j) {
+        const Edge& e = edges[*j];
         const std::uint32_t m = projected ? e.width : e.arity;
         for (std::uint32_t i = 0; i < m; ++i) reach(args[e.argBegin + i]);
       }
@@ -390,67 +364,57 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
   for (std::uint32_t q = 0; q < n; ++q)
     if (inProduct[q]) kept.push_back(q);
   std::sort(kept.begin(), kept.end(), [&](std::uint32_t a, std::uint32_t b) { return keyOf[a] < keyOf[b]; });
-  std::vector<StateId> number(n, -1);
-  for (std::size_t i = 0; i < kept.size(); ++i) number[kept[i]] = static_cast<StateId>(i);
+  std::vector<std::uint32_t> number(n, kNone);
+  for (std::size_t i = 0; i < kept.size(); ++i) number[kept[i]] = static_cast<std::uint32_t>(i);
 
   for (std::uint32_t j = 0; j < edges.size(); ++j)
     if (edges[j].unknownSymbol && missing[j] == 0 && inProduct[edges[j].target])
       util::fatal("RRn.project: symbol not in signature");
 
+  // The result's transitions, sorted once: records of their ranks, sorted by
+  // digits from the last (a least significant digit radix sort) in the order
+  // of TransitionLess: symbol, arguments (a proper prefix first: a missing
+  // argument is digit 0, state i digit i + 1), target.
   const std::vector<char> inResult = reachable(true);
-
-  // The result's transitions, sorted once: as compact records whose order is
-  // TransitionLess's (a symbol by the ranks of its entries under CmpF, absent
-  // first), then written out without repetitions.
-  std::vector<std::uint32_t> symbolRank(tt.trans.size());
-  std::uint64_t symbols = 0;
-  {
-    std::vector<std::uint32_t> bySymbol(tt.trans.size());
-    for (std::uint32_t i = 0; i < bySymbol.size(); ++i) bySymbol[i] = i;
-    std::sort(bySymbol.begin(), bySymbol.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return compareEntry(cmpF, tf[a], tf[b]) < 0; });
-    for (std::size_t i = 0; i < bySymbol.size(); ++i) {
-      if (i > 0 && compareEntry(cmpF, tf[bySymbol[i - 1]], tf[bySymbol[i]]) < 0) ++symbols;
-      symbolRank[bySymbol[i]] = static_cast<std::uint32_t>(symbols + 1);
-    }
-    symbols += 2;  // ranks 1.., absent 0
-  }
-  struct Record {
-    std::uint64_t symbol;
-    std::uint32_t argBegin;
-    std::uint32_t width;
-    StateId target;
-    std::uint32_t edge;
-  };
-  std::vector<Record> records;
-  std::vector<StateId> numbered;
+  std::vector<std::uint32_t> chosen, numbered;
+  std::uint32_t widest = 0;
   for (std::uint32_t j = 0; j < edges.size(); ++j) {
     const Edge& e = edges[j];
     if (missing[j] != 0 || !inResult[e.target]) continue;
-    const std::uint64_t x = e.tx == kNone ? 0 : symbolRank[e.tx];
-    const std::uint64_t z = e.tz == kNone ? 0 : symbolRank[e.tz];
-    records.push_back(
-        Record{x * symbols + z, static_cast<std::uint32_t>(numbered.size()), e.width, number[e.target], j});
-    for (std::uint32_t i = 0; i < e.width; ++i) numbered.push_back(number[args[e.argBegin + i]]);
+    chosen.push_back(j);
+    widest = std::max(widest, e.width);
   }
-  const auto compareRecords = [&](const Record& a, const Record& b) {
-    if (a.symbol != b.symbol) return a.symbol <=> b.symbol;
-    const StateId* x = numbered.data() + a.argBegin;
-    const StateId* y = numbered.data() + b.argBegin;
-    for (std::uint32_t i = 0; i < a.width && i < b.width; ++i)
-      if (x[i] != y[i]) return x[i] <=> y[i];
-    if (a.width != b.width) return a.width <=> b.width;
-    return a.target <=> b.target;
+  const std::size_t states = kept.size();
+  std::vector<std::uint32_t> order(chosen.size()), spare(chosen.size()), counts;
+  for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
+  const auto pass = [&](std::size_t range, auto&& digitOf) {
+    counts.assign(range + 1, 0);
+    for (std::uint32_t i : order) ++counts[digitOf(edges[chosen[i]]) + 1];
+    for (std::size_t d = 0; d < range; ++d) counts[d + 1] += counts[d];
+    for (std::uint32_t i : order) spare[counts[digitOf(edges[chosen[i]])]++] = i;
+    order.swap(spare);
   };
-  std::sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return compareRecords(a, b) < 0; });
-  out.ta.trans.reserve(records.size());
-  for (std::size_t i = 0; i < records.size(); ++i) {
-    const Record& c = records[i];
-    if (i > 0 && compareRecords(records[i - 1], c) == 0) continue;
-    const Edge& e = edges[c.edge];
-    out.ta.trans.push_back(
-        {TupleSymbol<F>{e.r == kNone ? absent : rx[e.r], e.tz == kNone ? absent : tf[e.tz]},
-         ta::StateList<StateId>(numbered.begin() + c.argBegin, numbered.begin() + c.argBegin + c.width), c.target});
+  pass(states, [&](const Edge& e) { return number[e.target]; });
+  for (std::uint32_t pos = widest; pos-- > 0;)
+    pass(states + 1, [&](const Edge& e) { return pos < e.width ? number[args[e.argBegin + pos]] + 1 : 0; });
+  pass(std::size_t{ranks} * ranks, [&](const Edge& e) { return e.symbol; });
+
+  const auto same = [&](const Edge& a, const Edge& b) {
+    if (a.symbol != b.symbol || a.width != b.width || number[a.target] != number[b.target]) return false;
+    for (std::uint32_t i = 0; i < a.width; ++i)
+      if (number[args[a.argBegin + i]] != number[args[b.argBegin + i]]) return false;
+    return true;
+  };
+  out.ta.trans.reserve(order.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Edge& e = edges[chosen[order[i]]];
+    if (i > 0 && same(edges[chosen[order[i - 1]]], e)) continue;
+    ta::StateList<StateId> kids;
+    kids.reserve(e.width);
+    for (std::uint32_t j = 0; j < e.width; ++j) kids.push_back(number[args[e.argBegin + j]]);
+    out.ta.trans.push_back({TupleSymbol<F>{e.r == kNone ? std::nullopt : ra.trans[e.r].symbol[0],
+                                           e.tz == kNone ? std::nullopt : tt.trans[e.tz].symbol[0]},
+                            std::move(kids), number[e.target]});
   }
   for (std::uint32_t f : finals)
     if (productive[f]) out.ta.finals.push_back(number[f]);
