@@ -115,12 +115,17 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
 
 // Reduces a relation with non-negative integer states: epsilon cycles
 // collapsed, epsilon transitions removed (transitions sorted, duplicates
-// dropped), then trimmed. Not renumbered afterwards.
+// dropped), then trimmed. Not renumbered afterwards. With epsilon
+// transitions the order of the lists in r does not matter: finals are sorted
+// after the collapse, transitions once, as the epsilon transitions go.
 template <class CmpF = std::less<>, class F, class S>
 Relation<F, S> minimizeRRn(Relation<F, S> r, CmpF cmpF = {}) {
   const rrn::TupleLess<CmpF> symLess{cmpF};
   if (!r.ta.eps.empty()) {
-    r.ta = ta::collapseEpsilonCycles(std::move(r.ta), symLess);
+    // As collapseEpsilonCycles, whose sorting of the transitions
+    // removeEpsilons would repeat.
+    r.ta = ta::collapseEpsilonClasses(std::move(r.ta));
+    util::sortUnique(r.ta.finals);
     r.ta = ta::removeEpsilons(r.ta, symLess, std::less<>{}, util::DefaultHash{});
   } else {
     // Usually normalised just before, which the helper's linear check sees.
@@ -480,14 +485,17 @@ class RelationCompiler {
     return std::make_shared<const Gtt>(gtt::trimGTT(g, Less{}, util::DefaultHash{}));
   }
 
+  // Normalised, then reduced; with epsilon transitions the reduction sorts
+  // what the normalisation would.
   Rel finishedRR2(Rel r) const {
-    r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
+    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
     return minimizeRRn(std::move(r), cmpF_);
   }
   RelPtr finishRR2(Rel r) const { return std::make_shared<const Rel>(finishedRR2(std::move(r))); }
 
   RelPtr finishRR1(Rel r) const {
-    r.ta = ta::renumberStates(ta::normalizeTA(std::move(r.ta), symLess(), Less{}), Less{});
+    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
+    r.ta = ta::renumberStates(r.ta, Less{});
     return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
   }
 
