@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <set>
 #include <utility>
 #include <vector>
 
-#include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
 #include "TA/Det-inl.hpp"
@@ -39,6 +39,19 @@ std::vector<std::vector<T>> cartesianProduct(const std::vector<std::vector<T>>& 
   }
   return acc;
 }
+
+namespace subset_detail {
+
+// A word at a time, multiplied and folded; the table mixes the result.
+struct KeyHash {
+  std::size_t operator()(const std::vector<StateId>& key) const {
+    std::uint64_t h = key.size();
+    for (StateId x : key) h = (h ^ static_cast<std::uint64_t>(x)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+}  // namespace subset_detail
 
 template <class F, class Q, class CmpF, class CmpQ>
 class SubsetExploration {
@@ -171,7 +184,7 @@ class SubsetExploration {
   std::vector<std::pair<Q, std::size_t>> epsBySource_;
   // The step's results by key: the group's position, then each argument
   // macro state as its size followed by its states.
-  mutable boost::unordered_flat_map<std::vector<StateId>, MacroState, boost::hash<std::vector<StateId>>> stepped_;
+  mutable boost::unordered_flat_map<std::vector<StateId>, MacroState, subset_detail::KeyHash> stepped_;
   mutable std::vector<StateId> key_;
 };
 
