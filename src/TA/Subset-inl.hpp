@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -136,12 +137,20 @@ class SubsetExploration {
     std::vector<Pair> out;
     const auto [lo, hi] = std::equal_range(byArg_.begin(), byArg_.end(), std::pair<Q, std::size_t>(x.first, 0),
                                            [&](const auto& a, const auto& b) { return cmpQ_(a.first, b.first); });
-    std::vector<std::vector<const Pair*>> cands;
-    std::vector<std::size_t> sizes, match;
+    // A transition of one argument has the one choice x, when V holds it.
+    std::optional<bool> holdsX;
+    auto& cands = cands_;
+    auto& sizes = sizes_;
+    auto& match = match_;
     for (auto e = lo; e != hi; ++e) {
       const std::size_t k = e->second;
       const auto& t = a_.trans[k];
       const std::size_t n = t.args.size();
+      if (n == 1) {
+        if (!holdsX) holdsX = v.find(x) != v.end();
+        if (*holdsX) out.emplace_back(t.target, stepAt(k, [&](std::size_t) -> const MacroState& { return x.second; }));
+        continue;
+      }
       cands.resize(n);
       sizes.assign(n, 0);
       match.assign(n, subset_detail::noMatch);
@@ -186,6 +195,9 @@ class SubsetExploration {
   // macro state as its size followed by its states.
   mutable boost::unordered_flat_map<std::vector<StateId>, MacroState, subset_detail::KeyHash> stepped_;
   mutable std::vector<StateId> key_;
+  // The candidate lists of successors, kept for their storage.
+  mutable std::vector<std::vector<const Pair*>> cands_;
+  mutable std::vector<std::size_t> sizes_, match_;
 };
 
 template <class CmpF, class CmpQ, class F, class Q>
