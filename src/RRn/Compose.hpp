@@ -20,7 +20,7 @@
 // which the productive and then the reachable ones are kept: exactly the
 // automaton that the construction through cylinders gives,
 //
-//   trim (normalise (project [0, 2] (renumber (trim (prod r terms) ∩ trim (prod terms s)))))
+//   trim (normalise (renumber (project [0, 2] (trim (trim (prod r terms) ∩ trim (prod terms s))))))
 //
 // with its numbering: a quadruple is numbered by its rank among the
 // quadruples of the trimmed three-track product, in the order of their four
