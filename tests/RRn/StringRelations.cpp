@@ -27,6 +27,7 @@ template Rel<ta::PairState<Str, Str>> rrnIntersect(const Rel<Str>&, const Rel<St
 template Rel<Padded> prod(const Rel<Str>&, const Rel<Str>&, Less, Less, Less, Less);
 template Rel<PaddedPairState<Str, Padded>> prod(const Rel<Str>&, const Rel<Padded>&, Less, Less, Less, Less);
 template Rel<PaddedPairState<Padded, Str>> prod(const Rel<Padded>&, const Rel<Str>&, Less, Less, Less, Less);
+template Rel<Str> rrnDiag(const Rel<Str>&);
 template Rel<ta::StateId> rrnRenumber(const Rel<Str>&, Less);
 template Rel<ta::StateId> rrnRenumber(const Rel<Padded>&, Less);
 template Rel<ta::StateId> rrnRenumber(const Rel<Lifted>&, Less);
