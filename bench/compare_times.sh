@@ -14,10 +14,12 @@ w2="-S 'a 0 f 1' -R 2 -D 4 'CR & ~WCR'"
 w3="-S 'a 0 g 2' -R 1 -D 3 'CR & ~WCR'"
 w4="-S 'a 0 b 0 c 0 d 0' -R 6 'forall x, y (exists z (x ->* z & y ->* z)) & ~CR'"
 w5="-S 'a 0 b 0 c 0 d 0 e 0 f 0' -R 3 'CR & ~WCR'"
+# W2 one level deeper: larger automata per candidate.
+d5="-S 'a 0 f 1' -R 2 -D 5 'CR & ~WCR'"
 h0="-S 'a 0 b 0 f 1' '~ exists x (x = x)'"
 for j in 1 8; do
   add "W1 -j $j" "-j $j $w1"; add "W2 -j $j" "-j $j $w2"; add "W3 -j $j" "-j $j $w3"
-  add "W4 -j $j" "-j $j $w4"; add "W5 -j $j" "-j $j $w5"
+  add "W4 -j $j" "-j $j $w4"; add "W5 -j $j" "-j $j $w5"; add "D5 -j $j" "-j $j $d5"
 done
 add "H0" "$h0"
 add "H1" "--history $h0"

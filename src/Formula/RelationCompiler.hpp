@@ -27,7 +27,8 @@
 // Also here: selectTrs (the rules of a list of system references, sorted,
 // without duplicates; "TRS index i out of bounds (0..<n)" for a bad index),
 // minimizeRRn (epsilon cycles collapsed, epsilon transitions removed,
-// trimmed; not renumbered) and swapTracks.
+// trimmed; not renumbered), swapTracks and composeByCylinders (the
+// composition through three-track cylinders that rrn::rrnCompose replaces).
 //
 // The M-valued forms compileRR1Step / compileRR2Step / compileGTTStep wrap a
 // context for code that composes computations; they copy the signature and
@@ -58,6 +59,7 @@
 #include "GTT/Trancl.hpp"
 #include "GTT/Type.hpp"
 #include "RRn/Basics.hpp"
+#include "RRn/Compose.hpp"
 #include "RRn/Difference.hpp"
 #include "RRn/GTT.hpp"
 #include "RRn/Internal.hpp"
@@ -117,12 +119,17 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
 
 // Reduces a relation with non-negative integer states: epsilon cycles
 // collapsed, epsilon transitions removed (transitions sorted, duplicates
-// dropped), then trimmed. Not renumbered afterwards.
+// dropped), then trimmed. Not renumbered afterwards. With epsilon
+// transitions the order of the lists in r does not matter: finals are sorted
+// after the collapse, transitions once, as the epsilon transitions go.
 template <class CmpF = std::less<>, class F, class S>
 Relation<F, S> minimizeRRn(Relation<F, S> r, CmpF cmpF = {}) {
   const rrn::TupleLess<CmpF> symLess{cmpF};
   if (!r.ta.eps.empty()) {
-    r.ta = ta::collapseEpsilonCycles(std::move(r.ta), symLess);
+    // As collapseEpsilonCycles, whose sorting of the transitions
+    // removeEpsilons would repeat.
+    r.ta = ta::collapseEpsilonClasses(std::move(r.ta));
+    util::sortUnique(r.ta.finals);
     r.ta = ta::removeEpsilons(r.ta, symLess, std::less<>{}, util::DefaultHash{});
   } else {
     // Usually normalised just before, which the helper's linear check sees.
@@ -137,6 +144,29 @@ template <class F>
 rrn::TupleSymbol<F> swapTracks(const rrn::TupleSymbol<F>& s) {
   if (s.size() != 2) util::fatal("src/Formula/Automata:146:44-60|lambda: Non-exhaustive patterns in lambda");
   return rrn::TupleSymbol<F>{s[1], s[0]};
+}
+
+// The composition of binary relations r and s through cylinders: r x terms
+// and terms x s (terms: the unary relation of all terms) intersected,
+// projected onto their outer tracks and finished as the compiler finishes a
+// binary relation (normalised, then minimizeRRn). rrn::rrnCompose builds the
+// same automaton as one product; this construction stays for the operands
+// that it does not take and to compare the two
+// (RelationCompiler::setCylinderComposition).
+template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+Relation<F, S> composeByCylinders(const Relation<F, S>& r, const Relation<F, S>& terms, const Relation<F, S>& s,
+                                  CmpS cmpS = {}, CmpF cmpF = {}) {
+  const auto renumbered = [](const auto& x, auto cmp) {
+    return Relation<F, S>{x.arity, x.signature, ta::renumberStates(x.ta, cmp)};
+  };
+  using Padded = rrn::PaddedPairLess<std::less<>, std::less<>>;
+  const Relation<F, S> left = minimizeRRn(renumbered(rrn::prod(r, terms, cmpS, cmpF), Padded{}), cmpF);
+  const Relation<F, S> right = minimizeRRn(renumbered(rrn::prod(terms, s, cmpS, cmpF), Padded{}), cmpF);
+  const Relation<F, S> joined = minimizeRRn(
+      renumbered(rrn::rrnIntersect(left, right, cmpS, cmpF), ta::PairStateLess<std::less<>, std::less<>>{}), cmpF);
+  Relation<F, S> out = rrn::project({0, 2}, joined, cmpF);
+  out.ta = ta::normalizeTA(ta::renumberStates(out.ta, std::less<>{}), rrn::TupleLess<CmpF>{cmpF}, std::less<>{});
+  return minimizeRRn(std::move(out), cmpF);
 }
 
 // ---------------------------------------------------------------- derived forms
@@ -197,6 +227,10 @@ class RelationCompiler {
   // transducer's pairs in contexts are not intersected with the pairs of
   // terms, which they all are. Off unless set.
   void setLanguageOnly(bool on) { languageOnly_ = on; }
+  // Compositions through cylinders (composeByCylinders), the construction
+  // that one product over the middle track replaces, kept to compare the
+  // two: the same automata. Off unless set.
+  void setCylinderComposition(bool on) { cylinders_ = on; }
 
   const Sig& signature() const { return *sig_; }
 
@@ -455,14 +489,17 @@ class RelationCompiler {
     return std::make_shared<const Gtt>(gtt::trimGTT(g, Less{}, util::DefaultHash{}));
   }
 
+  // Normalised, then reduced; with epsilon transitions the reduction sorts
+  // what the normalisation would.
   Rel finishedRR2(Rel r) const {
-    r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
+    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
     return minimizeRRn(std::move(r), cmpF_);
   }
   RelPtr finishRR2(Rel r) const { return std::make_shared<const Rel>(finishedRR2(std::move(r))); }
 
   RelPtr finishRR1(Rel r) const {
-    r.ta = ta::renumberStates(ta::normalizeTA(std::move(r.ta), symLess(), Less{}), Less{});
+    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
+    r.ta = ta::renumberStates(r.ta, Less{});
     return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
   }
 
@@ -523,19 +560,15 @@ class RelationCompiler {
   }
 
   // R2Comp r s: the triples (x, y, z) with (x, y) in r and (y, z) in s,
-  // without their middle track.
+  // without their middle track: one product over the middle track, finished
+  // as it is built, or the cylinders, which give the same automaton.
   RelPtr composition(State& d, const RR2_rel& e) const {
     const RelPtr rr = rr2Kid(d, e, 0);
-    const RelPtr t1 = rr1Of(d, termsNode());
-    const RelPtr t2 = t1;
+    const RelPtr t = rr1Of(d, termsNode());
     const RelPtr rs = rr2Kid(d, e, 1);
-    const Rel left = minimizeRRn(renumbered(rrn::prod(*rr, *t1, cmpS_, cmpF_), Padded{}), cmpF_);
-    const Rel right = minimizeRRn(renumbered(rrn::prod(*t2, *rs, cmpS_, cmpF_), Padded{}), cmpF_);
-    const Rel joined =
-        minimizeRRn(renumbered(rrn::rrnIntersect(left, right, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}), cmpF_);
-    Rel projected = rrn::project({0, 2}, joined, cmpF_);
-    projected.ta = ta::renumberStates(projected.ta, Less{});
-    return finishRR2(std::move(projected));
+    if (!cylinders_ && rrn::rrnComposable(*rr, *t, *rs))
+      return std::make_shared<const Rel>(rrn::rrnCompose(*rr, *t, *rs, cmpS_, cmpF_));
+    return std::make_shared<const Rel>(composeByCylinders(*rr, *t, *rs, cmpS_, cmpF_));
   }
 
   const Sig* sig_;
@@ -543,6 +576,7 @@ class RelationCompiler {
   const std::vector<System>* systems_;
   const DerivedForms* forms_ = nullptr;
   bool languageOnly_ = false;
+  bool cylinders_ = false;
   [[no_unique_address]] CmpS cmpS_;
   [[no_unique_address]] CmpF cmpF_;
   [[no_unique_address]] CmpV cmpV_;

@@ -30,6 +30,7 @@ using Padded = rrn::PaddedPairState<StateId, StateId>;
 template bool isEmptyTA(const Automaton&, Less, util::DefaultHash, std::equal_to<>);
 template Automaton trimTA(Automaton&&, Less, util::DefaultHash, std::equal_to<>);
 template Automaton removeEpsilons(const Automaton&, rrn::TupleLess<Less>, Less, util::DefaultHash, std::equal_to<>);
+template Automaton collapseEpsilonClasses(Automaton);
 template Automaton collapseEpsilonCycles(Automaton, rrn::TupleLess<Less>);
 template Automaton bisimulationQuotient(const Automaton&, rrn::TupleLess<Less>);
 template Automaton normalizeTA(Automaton, rrn::TupleLess<Less>, Less);

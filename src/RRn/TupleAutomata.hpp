@@ -38,6 +38,7 @@ extern template TA<rrn::DecisionTuple, StateId> trimTA(TA<rrn::DecisionTuple, St
 extern template TA<rrn::DecisionTuple, StateId> removeEpsilons(const TA<rrn::DecisionTuple, StateId>&,
                                                                rrn::TupleLess<std::less<>>, std::less<>,
                                                                util::DefaultHash, std::equal_to<>);
+extern template TA<rrn::DecisionTuple, StateId> collapseEpsilonClasses(TA<rrn::DecisionTuple, StateId>);
 extern template TA<rrn::DecisionTuple, StateId> collapseEpsilonCycles(TA<rrn::DecisionTuple, StateId>,
                                                                       rrn::TupleLess<std::less<>>);
 extern template TA<rrn::DecisionTuple, StateId> bisimulationQuotient(const TA<rrn::DecisionTuple, StateId>&,

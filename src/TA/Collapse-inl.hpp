@@ -14,15 +14,21 @@
 
 namespace tarn::ta {
 
-template <class F, class CmpF>
-TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF) {
+template <class F>
+TA<F, StateId> collapseEpsilonClasses(TA<F, StateId> ta) {
   if (ta.eps.empty()) return ta;
   const std::vector<StateId> all = states(ta);
   for (StateId q : all)
     if (q < 0) util::fatal("collapseEpsilonCycles: negative state " + std::to_string(q));
   const std::vector<StateId> cls = epsilonClasses(maxStateId(all, -1), ta.eps);
   const auto classOf = [&](StateId q) { return cls[static_cast<std::size_t>(q)]; };
-  return normalizeTA(mapTA([](const F& f) -> const F& { return f; }, classOf, ta), cmpF);
+  return mapTA([](const F& f) -> const F& { return f; }, classOf, ta);
+}
+
+template <class F, class CmpF>
+TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF) {
+  if (ta.eps.empty()) return ta;
+  return normalizeTA(collapseEpsilonClasses(std::move(ta)), cmpF);
 }
 
 }  // namespace tarn::ta

@@ -10,6 +10,9 @@
 //   collapseEpsilonCycles(ta, cmpF)    the collapsed automaton, normalised;
 //                                      an automaton without epsilon
 //                                      transitions comes back untouched
+//   collapseEpsilonClasses(ta)         the same states merged, every list
+//                                      in its order with its repetitions,
+//                                      for a caller that sorts afterwards
 //
 // State numbers must be non-negative.
 #pragma once
@@ -38,5 +41,8 @@ std::vector<StateId> epsilonClasses(StateId m, const std::vector<EpsilonTransiti
 
 template <class F, class CmpF = std::less<>>
 TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF = {});
+
+template <class F>
+TA<F, StateId> collapseEpsilonClasses(TA<F, StateId> ta);
 
 }  // namespace tarn::ta

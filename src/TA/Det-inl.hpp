@@ -55,6 +55,11 @@ class SubsetStep {
     return &*it;
   }
 
+  // The position of a resolved group among the step's groups (0 for null).
+  std::size_t groupNumber(const Group* g) const {
+    return g == nullptr ? 0 : static_cast<std::size_t>(g - groups_.data());
+  }
+
   // The step for a resolved group; at(i) yields the macro state of position i
   // (as a const MacroState&). A null group yields the empty macro state.
   template <class At>
@@ -171,20 +176,36 @@ class SubsetStep {
   }
 
   void buildGroups(const TA<F, StateId>& ta) {
-    std::vector<std::size_t> order(ta.trans.size());
-    std::iota(order.begin(), order.end(), std::size_t{0});
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-      const auto& x = ta.trans[a];
-      const auto& y = ta.trans[b];
+    const auto& trans = ta.trans;
+    const auto shapeLess = [&](std::size_t a, std::size_t b) {
+      const auto& x = trans[a];
+      const auto& y = trans[b];
       return keyLess(x.symbol, x.args.size(), y.symbol, y.args.size());
-    });
-    for (std::size_t idx : order) {
-      const auto& t = ta.trans[idx];
-      if (groups_.empty() || keyLess(groups_.back().symbol, groups_.back().arity, t.symbol, t.args.size()))
-        groups_.push_back(Group{t.symbol, t.args.size(), {}, {}, {}, {}});
-      Group& g = groups_.back();
-      g.args.insert(g.args.end(), t.args.begin(), t.args.end());
-      g.targets.push_back(t.target);
+    };
+    // Normalised automata come sorted by symbol, and mostly by arity within
+    // it: then the list is its own order.
+    bool sorted = true;
+    for (std::size_t k = 1; k < trans.size() && sorted; ++k) sorted = !shapeLess(k, k - 1);
+    std::vector<std::size_t> order;
+    if (!sorted) {
+      order.resize(trans.size());
+      std::iota(order.begin(), order.end(), std::size_t{0});
+      std::stable_sort(order.begin(), order.end(), shapeLess);
+    }
+    const auto at = [&](std::size_t i) -> const Transition<F, StateId>& { return trans[sorted ? i : order[i]]; };
+    for (std::size_t i = 0; i < trans.size();) {
+      const auto& t = at(i);
+      std::size_t j = i + 1;
+      while (j < trans.size() && !keyLess(t.symbol, t.args.size(), at(j).symbol, at(j).args.size())) ++j;
+      Group g{t.symbol, t.args.size(), {}, {}, {}, {}};
+      g.args.reserve((j - i) * g.arity);
+      g.targets.reserve(j - i);
+      for (std::size_t k = i; k < j; ++k) {
+        g.args.insert(g.args.end(), at(k).args.begin(), at(k).args.end());
+        g.targets.push_back(at(k).target);
+      }
+      groups_.push_back(std::move(g));
+      i = j;
     }
     for (Group& g : groups_) {
       if (g.arity == 0) g.nullary = close_(MacroState(g.targets));
@@ -199,8 +220,10 @@ class SubsetStep {
     PositionIndex& ix = g.index[i];
     ix.cands.resize(count);
     std::iota(ix.cands.begin(), ix.cands.end(), std::size_t{0});
-    std::stable_sort(ix.cands.begin(), ix.cands.end(),
-                     [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; });
+    const auto argLess = [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; };
+    // The first position of sorted transitions is sorted already.
+    if (!std::is_sorted(ix.cands.begin(), ix.cands.end(), argLess))
+      std::stable_sort(ix.cands.begin(), ix.cands.end(), argLess);
     for (std::size_t c = 0; c < count; ++c) {
       const StateId q = g.args[ix.cands[c] * n + i];
       if (ix.keys.empty() || ix.keys.back() != q) {

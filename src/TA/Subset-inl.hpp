@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -39,6 +41,19 @@ std::vector<std::vector<T>> cartesianProduct(const std::vector<std::vector<T>>& 
   return acc;
 }
 
+namespace subset_detail {
+
+// A word at a time, multiplied and folded; the table mixes the result.
+struct KeyHash {
+  std::size_t operator()(const std::vector<StateId>& key) const {
+    std::uint64_t h = key.size();
+    for (StateId x : key) h = (h ^ static_cast<std::uint64_t>(x)) * 0x9E3779B97F4A7C15u;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+  }
+};
+
+}  // namespace subset_detail
+
 template <class F, class Q, class CmpF, class CmpQ>
 class SubsetExploration {
  public:
@@ -51,9 +66,11 @@ class SubsetExploration {
   SubsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {})
       : a_(a), step_(b, cmpF), cmpQ_(cmpQ) {
     groups_.reserve(a.trans.size());
+    groupNumber_.reserve(a.trans.size());
     for (std::size_t k = 0; k < a.trans.size(); ++k) {
       const auto& t = a.trans[k];
       groups_.push_back(step_.group(t.symbol, t.args.size()));
+      groupNumber_.push_back(step_.groupNumber(groups_.back()));
       for (const Q& q : t.args) byArg_.emplace_back(q, k);
     }
     const auto firstLess = [&](const auto& x, const auto& y) { return cmpQ_(x.first, y.first); };
@@ -67,6 +84,32 @@ class SubsetExploration {
 
   const Step& step() const { return step_; }
   const Group* group(std::size_t transIndex) const { return groups_[transIndex]; }
+
+  // The step of the second automaton for transition k of the first, at(i)
+  // giving the macro state at argument position i. Pairs with different
+  // states of the first automaton often hold equal macro states, so the
+  // result of a large group (whose step visits many transitions) is kept by
+  // the group and the argument macro states (by value) for the exploration's
+  // lifetime: one exploration serves one thread. A small group is stepped
+  // again, which costs less than the key.
+  template <class At>
+  MacroState stepAt(std::size_t k, At&& at) const {
+    static constexpr std::size_t kKeptFrom = 32;
+    const Group* g = groups_[k];
+    if (g == nullptr || g->targets.size() < kKeptFrom) return step_.apply(g, at);
+    const std::size_t n = a_.trans[k].args.size();
+    key_.clear();
+    key_.push_back(static_cast<StateId>(groupNumber_[k]));
+    for (std::size_t i = 0; i < n; ++i) {
+      const MacroState& m = at(i);
+      key_.push_back(static_cast<StateId>(m.size()));
+      key_.insert(key_.end(), m.begin(), m.end());
+    }
+    if (const auto it = stepped_.find(key_); it != stepped_.end()) return it->second;
+    MacroState out = step_.apply(g, at);
+    stepped_.emplace(key_, out);
+    return out;
+  }
 
   // The pairs of the nullary transitions of the first automaton, in list order.
   std::vector<Pair> start() const {
@@ -94,12 +137,20 @@ class SubsetExploration {
     std::vector<Pair> out;
     const auto [lo, hi] = std::equal_range(byArg_.begin(), byArg_.end(), std::pair<Q, std::size_t>(x.first, 0),
                                            [&](const auto& a, const auto& b) { return cmpQ_(a.first, b.first); });
-    std::vector<std::vector<const Pair*>> cands;
-    std::vector<std::size_t> sizes, match;
+    // A transition of one argument has the one choice x, when V holds it.
+    std::optional<bool> holdsX;
+    auto& cands = cands_;
+    auto& sizes = sizes_;
+    auto& match = match_;
     for (auto e = lo; e != hi; ++e) {
       const std::size_t k = e->second;
       const auto& t = a_.trans[k];
       const std::size_t n = t.args.size();
+      if (n == 1) {
+        if (!holdsX) holdsX = v.find(x) != v.end();
+        if (*holdsX) out.emplace_back(t.target, stepAt(k, [&](std::size_t) -> const MacroState& { return x.second; }));
+        continue;
+      }
       cands.resize(n);
       sizes.assign(n, 0);
       match.assign(n, subset_detail::noMatch);
@@ -115,10 +166,9 @@ class SubsetExploration {
           }
       }
       if (empty) continue;
-      const Group* g = groups_[k];
       subset_detail::forEachIndexChoice(sizes, match, true, [&](const std::vector<std::size_t>& idx) {
         out.emplace_back(t.target,
-                         step_.apply(g, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; }));
+                         stepAt(k, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; }));
       });
     }
     const auto [elo, ehi] =
@@ -138,8 +188,16 @@ class SubsetExploration {
   Step step_;
   [[no_unique_address]] CmpQ cmpQ_;
   std::vector<const Group*> groups_;              // per transition of a
+  std::vector<std::size_t> groupNumber_;          // per transition of a: its group's position in the step
   std::vector<std::pair<Q, std::size_t>> byArg_;  // (argument state, transition), each once
   std::vector<std::pair<Q, std::size_t>> epsBySource_;
+  // The step's results by key: the group's position, then each argument
+  // macro state as its size followed by its states.
+  mutable boost::unordered_flat_map<std::vector<StateId>, MacroState, subset_detail::KeyHash> stepped_;
+  mutable std::vector<StateId> key_;
+  // The candidate lists of successors, kept for their storage.
+  mutable std::vector<std::vector<const Pair*>> cands_;
+  mutable std::vector<std::size_t> sizes_, match_;
 };
 
 template <class CmpF, class CmpQ, class F, class Q>
@@ -216,10 +274,8 @@ void differenceRuns(const TA<F, Q>& a, const Ex& ex, const Reached& reached, std
       ex.pairedWith(reached, t.args[i], cands[i]);
       sizes[i] = cands[i].size();
     }
-    const auto* g = ex.group(k);
     forEachIndexChoice(sizes, noFilter, false, [&](const std::vector<std::size_t>& idx) {
-      emit(t, cands, idx,
-           ex.step().apply(g, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; }));
+      emit(t, cands, idx, ex.stepAt(k, [&](std::size_t i) -> const MacroState& { return cands[i][idx[i]]->second; }));
     });
   }
   runStart.push_back(all.size());

@@ -113,7 +113,7 @@ class SaturateList {
       pending_.reset();
     }
     for (;;) {
-      const T* cand = nullptr;
+      T* cand = nullptr;
       if (!stack_.empty()) {
         Frame& top = stack_.back();
         if (top.pos == top.list.size()) {
@@ -126,8 +126,10 @@ class SaturateList {
       } else {
         return std::nullopt;
       }
-      if (!visited_.insert(*cand).second) continue;
-      pending_ = *cand;
+      // The entry is not read again.
+      const auto [it, fresh] = visited_.insert(std::move(*cand));
+      if (!fresh) continue;
+      pending_ = *it;
       return pending_;
     }
   }

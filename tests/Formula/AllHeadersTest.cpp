@@ -33,6 +33,8 @@
 #include "Problem/Type.hpp"
 #include "RRn/Basics-inl.hpp"
 #include "RRn/Basics.hpp"
+#include "RRn/Compose-inl.hpp"
+#include "RRn/Compose.hpp"
 #include "RRn/Difference-inl.hpp"
 #include "RRn/Difference.hpp"
 #include "RRn/GTT-inl.hpp"

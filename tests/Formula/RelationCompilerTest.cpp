@@ -1,6 +1,9 @@
 #include "Formula/RelationCompiler.hpp"
 
+#include <algorithm>
 #include <functional>
+#include <optional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -203,6 +206,46 @@ TYPED_TEST(MinimizeRRnTest, ReducesWithoutRenumbering) {
     EXPECT_EQ(m.ta.finals, c.finals) << c.what;
     EXPECT_EQ(m.ta.trans, c.trans) << c.what;
     EXPECT_TRUE(m.ta.eps.empty()) << c.what;
+  }
+}
+
+// With epsilon transitions the lists may come in any order, repeated: the
+// result is the collapse, normalised, with its epsilon transitions removed and
+// trimmed, as for the normalised relation.
+TYPED_TEST(MinimizeRRnTest, EpsilonsTakeTheListsInAnyOrder) {
+  using X = Kit<TypeParam>;
+  using TS = rrn::TupleSymbol<Str>;
+  const std::vector<TS> symbols = {TS{Str("a")}, TS{Str("b")}, TS{Str("f")}, TS{Str("a"), std::nullopt}};
+  std::mt19937 rng(36);
+  const auto pick = [&](std::size_t n) { return static_cast<StateId>(rng() % n); };
+  for (int round = 0; round < 200; ++round) {
+    Rel r;
+    r.arity = 1;
+    const std::size_t states = 2 + static_cast<std::size_t>(round % 6);
+    for (int i = 0, n = 1 + round % 9; i < n; ++i) {
+      const TS& f = symbols[static_cast<std::size_t>(pick(symbols.size()))];
+      ta::StateList<StateId> args;
+      if (f.size() == 1 && *f[0] == "f") args.push_back(pick(states));
+      r.ta.trans.push_back({f, args, pick(states)});
+    }
+    for (int i = 0, n = 1 + round % 5; i < n; ++i) r.ta.eps.push_back({pick(states), pick(states)});
+    for (int i = 0, n = round % 3; i < n; ++i) r.ta.finals.push_back(pick(states));
+    // Repetitions, and the lists reversed.
+    r.ta.trans.push_back(r.ta.trans.front());
+    r.ta.eps.push_back(r.ta.eps.front());
+    r.ta.finals.insert(r.ta.finals.end(), r.ta.finals.begin(), r.ta.finals.end());
+    std::reverse(r.ta.trans.begin(), r.ta.trans.end());
+    std::reverse(r.ta.eps.begin(), r.ta.eps.end());
+    std::reverse(r.ta.finals.begin(), r.ta.finals.end());
+    const auto in = X::rel(r);
+    const rrn::TupleLess<> less;
+    auto want = ta::collapseEpsilonCycles(ta::normalizeTA(in.ta, less, std::less<>{}), less);
+    want = ta::trimTA(ta::removeEpsilons(want, less, std::less<>{}, util::DefaultHash{}), std::less<>{},
+                      util::DefaultHash{}, std::equal_to<>{});
+    const auto got = minimizeRRn(in);
+    EXPECT_EQ(got.ta.finals, want.finals) << round;
+    EXPECT_EQ(got.ta.trans, want.trans) << round;
+    EXPECT_TRUE(got.ta.eps.empty()) << round;
   }
 }
 

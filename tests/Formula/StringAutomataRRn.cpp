@@ -7,6 +7,7 @@
 
 #include "GTT/Type.hpp"
 #include "RRn/Basics-inl.hpp"
+#include "RRn/Compose-inl.hpp"
 #include "RRn/GTT-inl.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Project-inl.hpp"
@@ -26,6 +27,8 @@ template Rel<ta::PairState<Padded, Lifted>> rrnIntersect(const Rel<Padded>&, con
                                                          PaddedPairLess<Less, Less>,
                                                          LiftedLess<PaddedPairLess<Less, Less>>);
 template Rel<Padded> prod(const Rel<Id>&, const Rel<Id>&, Less, Less, Less, Less);
+template bool rrnComposable(const Rel<Id>&, const Rel<Id>&, const Rel<Id>&);
+template Rel<Id> rrnCompose(const Rel<Id>&, const Rel<Id>&, const Rel<Id>&, Less, Less);
 template Rel<Id> subst(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
 template Rel<Id> project(const std::vector<std::int64_t>&, const Rel<Id>&, Less);
 template Rel<Padded> project(const std::vector<std::int64_t>&, const Rel<Padded>&, Less);

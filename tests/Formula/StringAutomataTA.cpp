@@ -29,6 +29,7 @@ template bool isEmptyTA(const TA<Tuple, Id>&, Less, util::DefaultHash, std::equa
 template TA<Tuple, Id> trimTA(TA<Tuple, Id>&&, Less, util::DefaultHash, std::equal_to<>);
 template TA<Tuple, Id> removeEpsilons(const TA<Tuple, Id>&, rrn::TupleLess<Less>, Less, util::DefaultHash,
                                       std::equal_to<>);
+template TA<Tuple, Id> collapseEpsilonClasses(TA<Tuple, Id>);
 template TA<Tuple, Id> collapseEpsilonCycles(TA<Tuple, Id>, rrn::TupleLess<Less>);
 template TA<Tuple, Id> bisimulationQuotient(const TA<Tuple, Id>&, rrn::TupleLess<Less>);
 template TA<Tuple, Id> normalizeTA(TA<Tuple, Id>, rrn::TupleLess<Less>, Less);

@@ -266,5 +266,44 @@ TEST(DifferenceTA, RandomAutomataAgainstBruteForce) {
   EXPECT_GT(included, 20);
 }
 
+// A second automaton with many transitions per symbol: the steps of its large
+// groups are kept and reused (SubsetExploration::stepAt), and every target
+// is still the step of its arguments' macro states.
+TEST(DifferenceTA, LargeGroupsStepAsDefined) {
+  std::mt19937 rng(36);
+  const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
+  const auto terms = testing::termsUpTo(sig, 2);
+  int nonEmpty = 0, included = 0;
+  for (int round = 0; round < 60; ++round) {
+    const IntTA a = testing::randomTA(rng, sig, 5, 6 + round % 10, round % 3);
+    // Few transitions lead to the one final state, so that some terms miss it.
+    IntTA b = testing::randomTA(rng, sig, 12, 130 + 5 * round, round % 2);
+    b.finals = {0};
+    for (auto& t : b.trans)
+      if (t.target == 0 && rng() % 6 != 0) t.target = 1 + static_cast<StateId>(rng() % 11);
+    SCOPED_TRACE(round);
+    const PairTA d = differenceTA(a, b);
+    const auto step = subsetStates(b);
+    for (const auto& t : d.trans) {
+      std::vector<MS> args;
+      for (const auto& x : t.args) args.push_back(x.second);
+      ASSERT_EQ(t.target.second, step(t.symbol, args));
+    }
+    bool counterexample = false;
+    for (const auto& t : terms) counterexample = counterexample || (testing::accepts(a, t) && !testing::accepts(b, t));
+    const bool sub = isSubsetTA(a, b);
+    EXPECT_EQ(sub, isEmptyTA(d));
+    if (counterexample) {
+      EXPECT_FALSE(sub);
+    }
+    const auto numbered = differenceTANumbered(a, b);
+    EXPECT_EQ(numbered.trans, renumberStates(d, SubsetPairLess<>{}).trans);
+    nonEmpty += !isEmptyTA(d);
+    included += sub;
+  }
+  EXPECT_GT(nonEmpty, 10);
+  EXPECT_GT(included, 10);
+}
+
 }  // namespace
 }  // namespace tarn::ta
