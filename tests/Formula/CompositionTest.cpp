@@ -31,7 +31,7 @@ using NamedSym = rrn::TupleSymbol<Str>;
 
 template <class K>
 class CompositionTest : public ::testing::Test {};
-TYPED_TEST_SUITE(CompositionTest, kinds::SymbolKinds, kinds::KindNames);
+TYPED_TEST_SUITE(CompositionTest, kinds::SymbolKinds);
 
 template <class Rel>
 void expectSame(const Rel& got, const Rel& want, const std::string& what) {
