@@ -64,8 +64,18 @@ DecisionFormula::Form DecisionFormula::prepared(Formula compiled) const {
 
 std::size_t DecisionFormula::Choice::next(std::size_t forms) {
   const std::uint64_t n = decisions_.fetch_add(1, std::memory_order_relaxed);
-  if (n < kFirstTrials || n % kTrialEvery == 0) return forms;
-  return chosen_.load(std::memory_order_relaxed);
+  const std::size_t chosen = chosen_.load(std::memory_order_relaxed);
+  if (n == 0 || n % kTrialEvery != 0) return chosen;
+  // A window of decisions ends; whether they were slow enough for a trial.
+  const std::uint64_t count = windowCount_.exchange(0, std::memory_order_relaxed);
+  const std::uint64_t nanos = windowNanos_.exchange(0, std::memory_order_relaxed);
+  if (count == 0 || nanos / count < kWorthTrying) return chosen;
+  return forms;
+}
+
+void DecisionFormula::Choice::decided(std::uint64_t nanos) {
+  windowNanos_.fetch_add(nanos, std::memory_order_relaxed);
+  windowCount_.fetch_add(1, std::memory_order_relaxed);
 }
 
 void DecisionFormula::Choice::record(const std::vector<std::uint64_t>& nanos) {
@@ -201,10 +211,16 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   const std::size_t forms = d.formula.formCount();
   if (forms == 1) return decideWith(d.formula.form(0));
   DecisionFormula::Choice& choice = *d.formula.choice();
-  const std::size_t which = choice.next(forms);
-  if (which < forms) return decideWith(d.formula.form(which));
-  // A trial: every form, each timed; they give one answer.
   using Clock = std::chrono::steady_clock;
+  const std::size_t which = choice.next(forms);
+  if (which < forms) {
+    const auto start = Clock::now();
+    const bool answer = decideWith(d.formula.form(which));
+    choice.decided(
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()));
+    return answer;
+  }
+  // A trial: every form, each timed; they give one answer.
   std::vector<std::uint64_t> nanos(forms);
   bool answer = false;
   for (std::size_t i = 0; i < forms; ++i) {

@@ -115,22 +115,26 @@ class DecisionFormula {
   void checkSystemCount(std::size_t count) const;
 
   // The choice between two forms, shared by the formula's copies. A trial
-  // decides with both forms and times them: the first kFirstTrials decisions
-  // and then every kTrialEvery-th. The others decide with the form whose
-  // trials took less time, the older trials weighing less (each trial scales
-  // the earlier times by kDecay), so that the choice follows the candidates
-  // as they grow.
+  // decides with both forms and times them; the other decisions use the form
+  // whose trials took less time, the older trials weighing less (each trial
+  // scales the earlier times by kDecay), so that the choice follows the
+  // candidates as they grow. Every kTrialEvery-th decision is a trial when
+  // the decisions since the last such point took kWorthTrying nanoseconds or
+  // more on average: quick decisions are not worth the cost of a trial (nor
+  // the memory of a form that is slower there), the first form serves them.
   class Choice {
    public:
-    static constexpr std::uint64_t kFirstTrials = 4, kTrialEvery = 32;
+    static constexpr std::uint64_t kTrialEvery = 32, kWorthTrying = 1'000'000;
     static constexpr double kDecay = 0.875;
     // The form to decide with, of forms; forms itself for a trial.
     std::size_t next(std::size_t forms);
+    // The time of a decision that was not a trial.
+    void decided(std::uint64_t nanos);
     // The times of a trial, form by form.
     void record(const std::vector<std::uint64_t>& nanos);
 
    private:
-    std::atomic<std::uint64_t> decisions_{0};
+    std::atomic<std::uint64_t> decisions_{0}, windowNanos_{0}, windowCount_{0};
     std::atomic<std::size_t> chosen_{0};
     std::mutex mutex_;
     double weighed_[2] = {0, 0};

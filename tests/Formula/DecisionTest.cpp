@@ -516,23 +516,31 @@ TEST(DecisionEntry, JoinsAreBuiltAsTheSettingsSay) {
   }
 }
 
-// The trials come first and then at every kTrialEvery-th decision; between
-// them the form whose trials took less time, the recent ones weighing more.
+// A trial comes at every kTrialEvery-th decision when the decisions before it
+// were slow; between trials the form whose trials took less time, the recent
+// ones weighing more.
 TEST(DecisionEntry, TheQuickerFormIsChosenByItsTrials) {
   using Choice = DecisionFormula::Choice;
   Choice c;
-  std::uint64_t n = 0;
-  for (; n < Choice::kFirstTrials; ++n) EXPECT_EQ(c.next(2), 2u);
-  EXPECT_EQ(c.next(2), 0u);  // none recorded yet
-  ++n;
-  c.record({1000, 100});
-  EXPECT_EQ(c.next(2), 1u);
-  ++n;
-  for (; n % Choice::kTrialEvery != 0; ++n) EXPECT_EQ(c.next(2), 1u);
+  // Quick decisions: no trial.
+  for (std::uint64_t n = 0; n < 2 * Choice::kTrialEvery; ++n) {
+    EXPECT_EQ(c.next(2), 0u) << n;
+    c.decided(1000);
+  }
+  // Slow ones: a trial at the next point.
+  for (std::uint64_t n = 0; n < Choice::kTrialEvery; ++n) {
+    EXPECT_EQ(c.next(2), 0u) << n;
+    c.decided(Choice::kWorthTrying);
+  }
   EXPECT_EQ(c.next(2), 2u);
-  ++n;
+  c.record({3000000, 1000000});
+  for (std::uint64_t n = 0; n + 1 < Choice::kTrialEvery; ++n) {
+    EXPECT_EQ(c.next(2), 1u) << n;
+    c.decided(2 * Choice::kWorthTrying);
+  }
+  EXPECT_EQ(c.next(2), 2u);
   // Later trials that favour the other form win it back.
-  for (int i = 0; i < 3; ++i) c.record({100, 1000});
+  for (int i = 0; i < 3; ++i) c.record({1000000, 3000000});
   EXPECT_EQ(c.next(2), 0u);
 }
 
