@@ -30,6 +30,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using tarn::app::testing::dataDir;
 using tarn::app::testing::Outcome;
+using tarn::app::testing::readReady;
 using tarn::app::testing::runTarngen;
 
 struct Interrupted {
@@ -112,17 +113,7 @@ Interrupted interruptedRun(const std::vector<std::string>& args, int sig, std::s
       break;
     }
     if (poll(fds, 2, 100) < 0 && errno != EINTR) break;
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --open;
-      }
-    }
+    open -= readReady(fds, sinks, buffer, sizeof buffer);
     if (!sent && result.out.size() >= readBefore) send();
     if (fds[0].fd >= 0) pauseFor(std::chrono::milliseconds(1));
   }

@@ -52,6 +52,18 @@ struct GroupCase {
   std::optional<std::uint64_t> limit;
 };
 
+// Each case's room, its files read from the case.
+void expectRooms(const std::vector<GroupCase>& cases) {
+  for (const auto& c : cases) {
+    const auto read = [&](const std::string& path) -> std::optional<std::string> {
+      const auto it = c.files.find(path);
+      if (it == c.files.end()) return std::nullopt;
+      return it->second;
+    };
+    EXPECT_EQ(controlGroupRoom(c.selfCgroup, read), c.limit) << c.what;
+  }
+}
+
 // Without usage files a group's room is its limit.
 TEST(MemoryBudget, TheSmallestLimitOfTheControlGroupsAndTheirAncestors) {
   const std::vector<GroupCase> cases = {
@@ -97,14 +109,7 @@ TEST(MemoryBudget, TheSmallestLimitOfTheControlGroupsAndTheirAncestors) {
        std::nullopt},
       {"nothing", "", {}, std::nullopt},
   };
-  for (const auto& c : cases) {
-    const auto read = [&](const std::string& path) -> std::optional<std::string> {
-      const auto it = c.files.find(path);
-      if (it == c.files.end()) return std::nullopt;
-      return it->second;
-    };
-    EXPECT_EQ(controlGroupRoom(c.selfCgroup, read), c.limit) << c.what;
-  }
+  expectRooms(cases);
 }
 
 // A group's room is its limit less its usage, its inactive file cache
@@ -151,14 +156,7 @@ TEST(MemoryBudget, TheRoomALimitedGroupLeaves) {
         {"/sys/fs/cgroup/memory/memory.usage_in_bytes", "20000000000\n"}},
        kGiB},
   };
-  for (const auto& c : cases) {
-    const auto read = [&](const std::string& path) -> std::optional<std::string> {
-      const auto it = c.files.find(path);
-      if (it == c.files.end()) return std::nullopt;
-      return it->second;
-    };
-    EXPECT_EQ(controlGroupRoom(c.selfCgroup, read), c.limit) << c.what;
-  }
+  expectRooms(cases);
 }
 
 // The budget from the figures of a machine: three quarters of MemAvailable,

@@ -50,6 +50,25 @@ struct ChildSetup {
   std::chrono::milliseconds readerDelay{0};
 };
 
+// One read from each pipe of fds that poll found ready, appended to its sink;
+// a pipe at its end (or failing) is closed and its entry set to -1. Returns
+// the number of pipes closed.
+inline int readReady(pollfd (&fds)[2], std::string* const (&sinks)[2], char* buffer, std::size_t size) {
+  int closed = 0;
+  for (int i = 0; i < 2; ++i) {
+    if (fds[i].fd < 0 || fds[i].revents == 0) continue;
+    const ssize_t n = read(fds[i].fd, buffer, size);
+    if (n > 0) {
+      sinks[i]->append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      close(fds[i].fd);
+      fds[i].fd = -1;
+      ++closed;
+    }
+  }
+  return closed;
+}
+
 // Runs tarngen with args in the directory cwd (so that problem files are
 // named by short relative paths) and collects both streams; Merged sends
 // standard error into the standard output pipe, which shows the order of the
@@ -140,17 +159,7 @@ inline Outcome runTarngen(const std::vector<std::string>& args, std::chrono::sec
       if (errno == EINTR) continue;
       break;
     }
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || fds[i].revents == 0) continue;
-      const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
-      if (n > 0) {
-        sinks[i]->append(buffer, static_cast<std::size_t>(n));
-      } else if (n == 0 || errno != EINTR) {
-        close(fds[i].fd);
-        fds[i].fd = -1;
-        --openPipes;
-      }
-    }
+    openPipes -= readReady(fds, sinks, buffer, sizeof buffer);
   }
   for (auto& f : fds)
     if (f.fd >= 0) close(f.fd);
