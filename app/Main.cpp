@@ -25,7 +25,7 @@
 #include "MemoryBudget.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
-#include "Problem/Parse.hpp"
+#include "Problem/Reader.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
 #include "StandardOutput.hpp"

@@ -1,11 +1,11 @@
-// Reader of problem files (FILE.trs operands).
+// The grammar of problem files (FILE.trs operands).
 //
 // A problem file holds exactly one of three layouts, tried in this order:
 //   commutation  (PROBLEM COMMUTATION) [COMMENT] system system
 //   sorted       (SIG (f s1 .. sn -> s) ..) (RULES ..) [COMMENT]
 //   unsorted     [(VAR x ..)] [(SIG (f n) ..)] (RULES ..) [COMMENT]
 // where a system of the commutation layout is written as the unsorted one.
-// Every token skips the white space after it; the reader skips the white
+// Every token skips the white space after it; problemFile skips the white
 // space before the first block.
 //
 // The parsers follow the layer in Util/Parser.hpp: `Reply<T> p(State&)`,
@@ -19,8 +19,7 @@
 // reports its parse error instead.
 //
 // Files and whole texts are first read directly, off their bytes (Direct.hpp);
-// the grammar reads only the texts that reading leaves to it, so that error
-// values are built only for the texts whose errors users read.
+// the grammar reads only the texts that reading leaves to it (Reader.hpp).
 #pragma once
 
 #include <cstdint>
@@ -415,32 +414,11 @@ Reply<std::vector<SProblem>> problemAlternatives(State& s);
 // Leading white space, then one layout (no end-of-input test).
 Reply<std::vector<SProblem>> problemFile(State& s);
 
-// ------------------------------------------------------------- the reader
+// ---------------------------------------------------------- whole texts
 
 // Parses a text with the grammar: problemFile, then the end of the text.
 // Stops the run (FatalError) when the grammar reaches an undecodable byte
-// sequence.
+// sequence. Files and whole texts are read by Reader.hpp.
 std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input);
-
-// The same outcome for a whole file's bytes, with sourceName in positions,
-// the rules packed: read directly (Direct.hpp) when the text parses, by the
-// grammar otherwise.
-std::variant<std::vector<PackedProblem>, ParseError> parsePackedProblemBytes(std::string_view bytes,
-                                                                             const std::string& sourceName);
-// The same with the rules as terms.
-std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
-                                                                  const std::string& sourceName);
-
-// Ends the run with the rendered error and the location of the failing check.
-[[noreturn]] void stopOnParseError(const ParseError& e);
-
-// Reads the file at path: the records it holds, in file order, their rules
-// packed. The file is read as the reading consumes it, so an endless or huge
-// input that goes wrong early stops there. Stops the run (FatalError) when
-// the file cannot be opened, read or decoded, does not parse, or holds a
-// system outside the class the decision handles (Problem/Check.hpp).
-std::vector<PackedProblem> readPackedProblemFile(const std::string& path);
-// The same with the rules as terms.
-std::vector<SProblem> readProblemFile(const std::string& path);
 
 }  // namespace tarn::problem
