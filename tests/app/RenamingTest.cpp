@@ -167,7 +167,7 @@ class RecordingFactory : public DeciderFactory {
 std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, RenamingMode mode) {
   std::ostringstream out;
   const RankedSignature start = o.signature.empty() ? RankedSignature{{"s0", 0}} : o.signature;
-  runSearch(o, jobs, start, f, o.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  runSearch(o, jobs, start, f, out, SearchSettings{mode});
   return out.str();
 }
 
@@ -496,7 +496,7 @@ std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode 
   Counting f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), fixed);
   std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, c.options.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
   return {out.str(), f.n->load()};
 }
 
@@ -1140,7 +1140,7 @@ std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mod
   CountingAll f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(p), fixed);
   std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, c.options.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
   return {out.str(), f.n->load()};
 }
 
