@@ -89,6 +89,99 @@ Reply<std::u32string_view> text(State& s, std::u32string_view w) {
   return util::exactString(s, w);
 }
 
+bool openArguments(State& s, const State& before, std::deque<OpenTerm>& open, std::string f, Reply<char32_t>&& paren,
+                   TermReply& done) {
+  if (open.size() >= static_cast<std::size_t>(kMaxTermDepth)) stopTooDeep(before);
+  OpenTerm& t = open.emplace_back(s, std::move(f));
+  t.list.step(std::move(paren));
+  if (t.list(skip)) return true;
+  done = t.list.fail();
+  open.pop_back();
+  return false;
+}
+
+namespace {
+
+// Where an open term's argument list stands after a step.
+enum class ListStep {
+  Next,    // the next item follows (after an argument), or its term (after ",")
+  Close,   // the arguments are over: ")" follows
+  Failed,  // the list failed: done is its failure
+};
+
+// Gives done to t: as its first argument, or as the term of its current item.
+ListStep takeArgument(OpenTerm& t, TermReply& done) {
+  if (!t.item) {
+    if (done.ok()) {
+      t.args.push_back(std::move(*done.value));
+      done.value.reset();
+      t.list.step(std::move(done));
+      return ListStep::Next;
+    }
+    if (done.consumed) {
+      t.list.step(std::move(done));
+      done = t.list.fail();
+      return ListStep::Failed;
+    }
+    // No arguments.
+    t.list.step(Reply<Unit>::emptyOk(Unit{}, std::move(done.error)));
+    return ListStep::Close;
+  }
+  auto term = t.item->step(std::move(done));
+  if (!term) {
+    // A failed item consumed its ",": the list fails with it.
+    t.list.step(Reply<Unit>(t.item->fail()));
+    done = t.list.fail();
+    return ListStep::Failed;
+  }
+  t.args.push_back(std::move(*term));
+  t.anyItem = true;
+  return ListStep::Next;
+}
+
+// After an argument of t: "," and white space, whose item's term follows
+// (Next), or the end of the items (Close).
+ListStep nextItem(State& s, OpenTerm& t, TermReply& done) {
+  t.itemStart = s;
+  t.item.emplace(s);
+  if (t.item->operator()(character, U',')) {
+    if (t.item->operator()(skip)) {
+      if (t.args.size() >= static_cast<std::size_t>(kMaxArity)) stopTooManyArguments(s);
+      return ListStep::Next;
+    }
+    t.list.step(Reply<Unit>(t.item->fail()));
+    done = t.list.fail();
+    return ListStep::Failed;
+  }
+  TermReply end = t.item->fail();
+  s = t.itemStart;
+  t.list.step(t.anyItem ? Reply<Unit>::consumedOk(Unit{}, std::move(end.error))
+                        : Reply<Unit>::emptyOk(Unit{}, std::move(end.error)));
+  return ListStep::Close;
+}
+
+// ")" and white space after the arguments of t: the outcome of t.
+TermReply closeArguments(OpenTerm& t) {
+  if (!t.list(character, U')') || !t.list(skip)) return t.list.fail();
+  // A long argument list keeps no more room than it needs.
+  if (t.args.size() >= 64 && t.args.capacity() - t.args.size() > t.args.size() / 8) t.args.shrink_to_fit();
+  return t.list.ok(util::STerm::Fun(std::move(t.symbol), std::move(t.args)));
+}
+
+}  // namespace
+
+bool handOutwards(State& s, std::deque<OpenTerm>& open, TermReply& done) {
+  while (!open.empty()) {
+    OpenTerm& t = open.back();
+    ListStep step = takeArgument(t, done);
+    if (step == ListStep::Next) step = nextItem(s, t, done);
+    if (step == ListStep::Next) return true;  // read its term
+    if (step == ListStep::Close) done = closeArguments(t);
+    open.pop_back();
+  }
+  return false;
+}
+
 }  // namespace detail
 
 // ------------------------------------------------------- tokens, blocks
