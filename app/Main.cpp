@@ -18,14 +18,13 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
-#include "Enumeration.hpp"
 #include "Formula/Basics.hpp"
 #include "Formula/TARN.hpp"
 #include "Interrupts.hpp"
 #include "MemoryBudget.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
-#include "Problem/Parse.hpp"
+#include "Problem/Reader.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
 #include "StandardOutput.hpp"
@@ -219,7 +218,7 @@ int run(const std::vector<std::string>& args) {
   const bool noProblems = read.empty();
   const util::RankedSignature start =
       options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
-  synthesize(options, jobs, start, property, options.num, 0, 1, GenSt({}, {}, {}), {}, std::move(fixedSystems));
+  synthesize(options, jobs, start, property, std::move(fixedSystems));
   return 0;
 }
 

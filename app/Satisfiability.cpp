@@ -1,6 +1,7 @@
 #include "Satisfiability.hpp"
 
 #include <algorithm>
+#include <mutex>
 
 #include "Formula/Decision.hpp"
 #include "Renaming.hpp"
@@ -27,29 +28,25 @@ class CandidateDecider : public Decider {
 class Factory : public DeciderFactory {
  public:
   Factory(const formula::Formula& f, std::vector<problem::PackedSystem> fixed)
-      : formula_(f), fixed_(std::move(fixed)) {}
+      : formula_(f), fixedSymbols_(symbolsOf(fixed)), packed_(std::move(fixed)) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
-    // The fixed systems are held packed; as terms only while the decision
-    // translates them into its own.
-    std::vector<System> fixed;
-    fixed.reserve(fixed_.size());
-    for (const auto& s : fixed_) fixed.push_back(problem::unpackRules(s));
-    return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixed));
+    return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixedTerms()));
   }
   // A formula names no symbol and no argument position: renaming the
   // symbols of the candidates, or permuting their arguments, keeps the answer
   // as long as the fixed systems' symbols stay.
-  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override { return fixedSymbols(); }
-  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return fixedSymbols(); }
+  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override { return fixedSymbols_; }
+  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return fixedSymbols_; }
   // The systems that the formula as decided cannot tell apart.
   std::vector<std::size_t> interchangeableSystems(std::size_t count) const override {
     return app::interchangeableSystems(formula_.normalForm(), count);
   }
 
  private:
-  std::vector<std::string> fixedSymbols() const {
+  // The symbols of the systems, ascending.
+  static std::vector<std::string> symbolsOf(const std::vector<problem::PackedSystem>& systems) {
     std::vector<std::string> kept;
-    for (const auto& s : fixed_) {
+    for (const auto& s : systems) {
       // Every head of a packed system occurs in its rules.
       std::vector<bool> named(s.names().size());
       for (const auto& h : s.heads())
@@ -63,8 +60,25 @@ class Factory : public DeciderFactory {
     return kept;
   }
 
+  // The fixed systems as terms, which every decision translates into its
+  // own: made once, when the first decision is, for a run that decides
+  // nothing holds only the packed systems; then those go.
+  const std::vector<System>& fixedTerms() const {
+    std::call_once(unpacked_, [this] {
+      std::vector<System> terms;
+      terms.reserve(packed_.size());
+      for (const auto& s : packed_) terms.push_back(problem::unpackRules(s));
+      terms_ = std::move(terms);
+      packed_ = {};
+    });
+    return terms_;
+  }
+
   formula::DecisionFormula formula_;
-  std::vector<problem::PackedSystem> fixed_;
+  std::vector<std::string> fixedSymbols_;
+  mutable std::vector<problem::PackedSystem> packed_;
+  mutable std::vector<System> terms_;
+  mutable std::once_flag unpacked_;
 };
 
 }  // namespace

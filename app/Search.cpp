@@ -384,19 +384,14 @@ void Search::run() {
 }
 
 void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
-               std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                std::ostream& out, const SearchSettings& settings) {
-  Search(options, jobs, std::move(working), deciders, num, d, k, std::move(state), std::move(previousNewTerms), out,
-         settings)
-      .run();
+  Search(options, jobs, std::move(working), deciders, out, settings).run();
 }
 
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
-                const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
-                std::vector<Term> previousNewTerms, std::vector<problem::PackedSystem> fixedSystems) {
+                const formula::Formula& formula, std::vector<problem::PackedSystem> fixedSystems) {
   auto factory = makePackedDeciderFactory(formula, std::move(fixedSystems));
-  runSearch(options, jobs, working, *factory, num, d, k, std::move(state), std::move(previousNewTerms),
-            standardOutput());
+  runSearch(options, jobs, working, *factory, standardOutput());
 }
 
 }  // namespace tarn::app

@@ -165,16 +165,14 @@ class Search {
   Sweep sweep_;
 };
 
-// The depth loop from depth d with next generated symbol index k; returns
-// after a result or the exhausted-search message. jobs threads decide, the
-// caller's thread among them.
+// The search as a run starts it, up to a result or the exhausted-search
+// message. jobs threads decide, the caller's thread among them.
 void runSearch(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
-               std::int64_t num, std::int64_t d, std::int64_t k, GenState state, std::vector<Term> previousNewTerms,
                std::ostream& out, const SearchSettings& settings = {});
 
-// The search for the parsed formula with the fixed systems after the candidates.
+// The search for the parsed formula with the fixed systems after the
+// candidates, written to standard output.
 void synthesize(const Options& options, std::int64_t jobs, const util::RankedSignature& working,
-                const formula::Formula& formula, std::int64_t num, std::int64_t d, std::int64_t k, GenState state,
-                std::vector<Term> previousNewTerms, std::vector<problem::PackedSystem> fixedSystems);
+                const formula::Formula& formula, std::vector<problem::PackedSystem> fixedSystems);
 
 }  // namespace tarn::app

@@ -29,7 +29,7 @@
 #include "Formula/Decision.hpp"
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
-#include "Problem/Parse.hpp"
+#include "Problem/Reader.hpp"
 #include "Util/Doc.hpp"
 #include "Util/OpenTerms.hpp"
 

@@ -294,12 +294,12 @@ class FormulaCompiler {
     VarSet vars;
   };
 
-  FormulaCompiler(bool recordSizes, const Sig& sig, const ConstantSupply<F, S>& supply,
-                  const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
+  FormulaCompiler(bool recordSizes, const Sig& sig, const ConstantSupply<F, S>& supply, SystemList<System> systems,
+                  CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
       : recordSizes_(recordSizes),
         sig_(&sig),
         supply_(&supply),
-        systems_(&systems),
+        systems_(systems),
         cmpS_(cmpS),
         cmpF_(cmpF),
         cmpV_(cmpV) {}
@@ -353,7 +353,7 @@ class FormulaCompiler {
   using SymLess = rrn::TupleLess<CmpF>;
 
   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
-    RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, *systems_, cmpS_, cmpF_, cmpV_);
+    RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, systems_, cmpS_, cmpF_, cmpV_);
     rc.setDerivedForms(forms_);
     rc.setLanguageOnly(languageOnly_);
     return rc;
@@ -654,7 +654,7 @@ class FormulaCompiler {
   const DerivedForms* forms_ = nullptr;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
-  const std::vector<System>* systems_;
+  SystemList<System> systems_;
   [[no_unique_address]] CmpS cmpS_;
   [[no_unique_address]] CmpF cmpF_;
   [[no_unique_address]] CmpV cmpV_;

@@ -196,11 +196,11 @@ bool Decision::decide(const std::vector<DecisionSystem>& systems) const {
 bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   const Impl& d = *impl_;
   d.formula.checkSystemCount(systems.size() + d.fixed.size());
-  std::vector<DSystem> all;
-  all.reserve(systems.size() + d.fixed.size());
-  for (const DecisionSystem* s : systems) all.push_back(rankedSystem(*s, d.ranks));
-  all.insert(all.end(), d.fixed.begin(), d.fixed.end());
-  Compiler compiler(false, d.sig, d.supply, all);
+  std::vector<DSystem> ranked;
+  ranked.reserve(systems.size());
+  for (const DecisionSystem* s : systems) ranked.push_back(rankedSystem(*s, d.ranks));
+  // The fixed systems follow, where they are.
+  Compiler compiler(false, d.sig, d.supply, SystemList<DSystem>(ranked, d.fixed));
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
   const auto decideWith = [&](const DecisionFormula::Form& form) {

@@ -91,11 +91,31 @@ namespace tarn::formula {
               "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
 }
 
+// The systems that references number from 0: those of one list, then those
+// of a second one (a decision's fixed systems, say), held where they are, so
+// that a compilation copies neither. Both lists must outlive it.
+template <class System>
+class SystemList {
+ public:
+  SystemList(const std::vector<System>& systems) : first_(&systems) {}  // NOLINT: implicit, a list is itself
+  SystemList(const std::vector<System>& first, const std::vector<System>& then) : first_(&first), then_(&then) {}
+  SystemList(const std::vector<System>&&) = delete;
+
+  std::size_t size() const { return first_->size() + (then_ ? then_->size() : 0); }
+  const System& operator[](std::size_t i) const {
+    return i < first_->size() ? (*first_)[i] : (*then_)[i - first_->size()];
+  }
+
+ private:
+  const std::vector<System>* first_;
+  const std::vector<System>* then_ = nullptr;
+};
+
 // The rules that refs select: Fwd i the rules of system i, Bwd i the same rules
 // reversed; all of them ascending (lhs, then rhs; Var before Fun) and each
 // once. Stops at the first reference outside the list of systems.
 template <class CmpF = std::less<>, class CmpV = std::less<>, class F, class V>
-std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule<F, V>>>& systems,
+std::vector<util::Rule<F, V>> selectTrs(const SystemList<std::vector<util::Rule<F, V>>>& systems,
                                         const std::vector<Trs>& refs, CmpF cmpF = {}, CmpV cmpV = {}) {
   const Int n = static_cast<Int>(systems.size());
   std::size_t total = 0;
@@ -115,6 +135,11 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
   };
   util::sortUnique(rules, ruleLess);
   return rules;
+}
+template <class CmpF = std::less<>, class CmpV = std::less<>, class F, class V>
+std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule<F, V>>>& systems,
+                                        const std::vector<Trs>& refs, CmpF cmpF = {}, CmpV cmpV = {}) {
+  return selectTrs(SystemList<std::vector<util::Rule<F, V>>>(systems), refs, cmpF, cmpV);
 }
 
 // Reduces a relation with non-negative integer states: epsilon cycles
@@ -216,8 +241,8 @@ class RelationCompiler {
   using GttPtr = TransducerPtr<F>;
   using State = Data<F, S>;
 
-  RelationCompiler(const Sig& sig, const std::vector<System>& systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
-      : sig_(&sig), key_(sig), systems_(&systems), cmpS_(cmpS), cmpF_(cmpF), cmpV_(cmpV) {}
+  RelationCompiler(const Sig& sig, SystemList<System> systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
+      : sig_(&sig), key_(sig), systems_(systems), cmpS_(cmpS), cmpF_(cmpF), cmpV_(cmpV) {}
 
   // Derived forms to look up before making one; null for none. They must
   // outlive the compiler.
@@ -512,7 +537,7 @@ class RelationCompiler {
     return out;
   }
 
-  std::vector<Rule> rules(const std::vector<Trs>& refs) const { return selectTrs(*systems_, refs, cmpF_, cmpV_); }
+  std::vector<Rule> rules(const std::vector<Trs>& refs) const { return selectTrs(systems_, refs, cmpF_, cmpV_); }
 
   // ------------------------------------------------ transducers
 
@@ -573,7 +598,7 @@ class RelationCompiler {
 
   const Sig* sig_;
   SigKey<F, S> key_;
-  const std::vector<System>* systems_;
+  SystemList<System> systems_;
   const DerivedForms* forms_ = nullptr;
   bool languageOnly_ = false;
   bool cylinders_ = false;

@@ -143,17 +143,6 @@ std::string problemClassViolation(const std::string& path, const std::vector<Pac
   return {};
 }
 
-std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems) {
-  return problemClassViolation(path, pack(problems));
-}
-
-bool hasOpenRules(const std::vector<SProblem>& problems) {
-  for (const auto& p : problems)
-    for (const auto& r : p.rules)
-      if (r.lhs.isVar() || !util::isGround(r.rhs)) return true;
-  return false;
-}
-
 bool hasOpenRules(const std::vector<PackedProblem>& problems) {
   for (const auto& p : problems) {
     const PackedSystem& s = p.rules;
@@ -169,10 +158,6 @@ bool hasOpenRules(const std::vector<PackedProblem>& problems) {
 void checkProblemClass(const std::string& path, const std::vector<PackedProblem>& problems) {
   std::string why = problemClassViolation(path, problems);
   if (!why.empty()) util::fatal(why);
-}
-
-void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems) {
-  checkProblemClass(path, pack(problems));
 }
 
 namespace {

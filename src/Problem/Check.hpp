@@ -27,18 +27,15 @@ std::string ruleText(const util::SRule& r);
 // symbol its system's signature lacks, or with another number of arguments
 // than the declared one. Empty when the records are inside the class.
 std::string problemClassViolation(const std::string& path, const std::vector<PackedProblem>& problems);
-std::string problemClassViolation(const std::string& path, const std::vector<SProblem>& problems);
 
 // True when some rule of the records has a variable on its right-hand side
 // or a variable as its left-hand side. Such rules leave the left-linear,
 // right-ground class for which one fresh constant stands for all variables,
 // so the property keywords need the counts of the lv option.
-bool hasOpenRules(const std::vector<SProblem>& problems);
 bool hasOpenRules(const std::vector<PackedProblem>& problems);
 
 // Stops the run (FatalError) with problemClassViolation's message, if any.
 void checkProblemClass(const std::string& path, const std::vector<PackedProblem>& problems);
-void checkProblemClass(const std::string& path, const std::vector<SProblem>& problems);
 
 // The working signature is the signature option's pairs followed by the
 // symbols of the problem files (files in operand order). Stops the run when

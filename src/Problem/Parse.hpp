@@ -1,11 +1,11 @@
-// Reader of problem files (FILE.trs operands).
+// The grammar of problem files (FILE.trs operands).
 //
 // A problem file holds exactly one of three layouts, tried in this order:
 //   commutation  (PROBLEM COMMUTATION) [COMMENT] system system
 //   sorted       (SIG (f s1 .. sn -> s) ..) (RULES ..) [COMMENT]
 //   unsorted     [(VAR x ..)] [(SIG (f n) ..)] (RULES ..) [COMMENT]
 // where a system of the commutation layout is written as the unsorted one.
-// Every token skips the white space after it; the reader skips the white
+// Every token skips the white space after it; problemFile skips the white
 // space before the first block.
 //
 // The parsers follow the layer in Util/Parser.hpp: `Reply<T> p(State&)`,
@@ -19,8 +19,7 @@
 // reports its parse error instead.
 //
 // Files and whole texts are first read directly, off their bytes (Direct.hpp);
-// the grammar reads only the texts that reading leaves to it, so that error
-// values are built only for the texts whose errors users read.
+// the grammar reads only the texts that reading leaves to it (Reader.hpp).
 #pragma once
 
 #include <cstdint>
@@ -238,122 +237,70 @@ struct OpenTerm {
 //   args = option("(" ws (term many("," ws term))? ")" ws)
 // under the layer's rules. The terms that are open around the one being
 // read are kept in a list, not on the call stack, so the depth of a term
-// costs no stack.
+// costs no stack: termAt alternates between startTerm, which reads a term up
+// to its "(", and handOutwards, which gives each finished term to the list
+// around it.
+using TermReply = Reply<util::STerm>;
+
+// After the symbol f and its "(" (paren, read at before): the term opened in
+// open, and the white space after the "(". True when its first argument is to
+// be read; otherwise the list failed, its failure is done and the term is
+// closed again.
+bool openArguments(State& s, const State& before, std::deque<OpenTerm>& open, std::string f, Reply<char32_t>&& paren,
+                   TermReply& done);
+
+// A term nested in the argument lists of open, up to its "(": true when it
+// opened an argument list, whose first argument is to be read; otherwise the
+// outcome of the whole term (a variable, a symbol without arguments, or a
+// failure) is done.
+template <class FP, class VP>
+bool startTerm(State& s, FP& fp, VP& vp, std::deque<OpenTerm>& open, TermReply& done) {
+  const State saved = s;
+  auto v = util::attempt(s, vp);
+  if (v.ok()) {
+    auto var = util::STerm::Var(std::move(*v.value));
+    done = v.consumed ? TermReply::consumedOk(std::move(var), std::move(v.error))
+                      : TermReply::emptyOk(std::move(var), std::move(v.error));
+    return false;
+  }
+  if (v.consumed) {
+    done = std::move(v).failure();
+    return false;
+  }
+  s = saved;
+  util::Seq fn(s);
+  auto f = fn(fp);
+  if (!f) {
+    done = fn.fail();
+  } else {
+    const State before = s;
+    auto paren = character(s, U'(');
+    if (paren.ok()) return openArguments(s, before, open, std::move(*f), std::move(paren), done);
+    // No argument list: an empty success of the list.
+    fn.step(Reply<Unit>::emptyOk(Unit{}, std::move(paren.error)));
+    done = fn.ok(util::STerm::Fun(std::move(*f), {}));
+  }
+  // A term that read nothing gets the error of the variable attempt in
+  // front; if it failed, nothing of it stays read.
+  if (!done.consumed) {
+    done.error = util::merge(std::move(v.error), std::move(done.error));
+    if (!done.ok()) s = saved;
+  }
+  return false;
+}
+
+// Hands done, the outcome of the term read last, to the open terms from the
+// innermost outwards: true when one of them needs another argument; false
+// when none is left open, and done is the outcome of the whole term.
+bool handOutwards(State& s, std::deque<OpenTerm>& open, TermReply& done);
+
 template <class FP, class VP>
 Reply<util::STerm> termAt(State& s, FP& fp, VP& vp) {
-  using R = Reply<util::STerm>;
   std::deque<OpenTerm> open;  // the innermost last
-  R done;                     // the outcome of the term read last
+  TermReply done;             // the outcome of the term read last
   for (;;) {
-    // Read a term nested in open.size() argument lists, up to its "(".
-    {
-      const State saved = s;
-      auto v = util::attempt(s, vp);
-      if (v.ok() || v.consumed) {
-        if (v.ok()) {
-          auto var = util::STerm::Var(std::move(*v.value));
-          done = v.consumed ? R::consumedOk(std::move(var), std::move(v.error))
-                            : R::emptyOk(std::move(var), std::move(v.error));
-        } else {
-          done = std::move(v).failure();
-        }
-      } else {
-        s = saved;
-        util::Seq fn(s);
-        auto f = fn(fp);
-        bool opened = false;
-        if (!f) {
-          done = fn.fail();
-        } else {
-          const State before = s;
-          auto paren = character(s, U'(');
-          if (paren.ok()) {
-            if (open.size() >= static_cast<std::size_t>(kMaxTermDepth)) stopTooDeep(before);
-            OpenTerm& t = open.emplace_back(s, std::move(*f));
-            t.list.step(std::move(paren));
-            opened = true;
-            if (!t.list(skip)) {
-              done = t.list.fail();
-              open.pop_back();
-            } else {
-              continue;  // its first argument
-            }
-          } else {
-            // No argument list: an empty success of the list.
-            fn.step(Reply<Unit>::emptyOk(Unit{}, std::move(paren.error)));
-            done = fn.ok(util::STerm::Fun(std::move(*f), {}));
-          }
-        }
-        // A term that read nothing gets the error of the variable attempt
-        // in front; if it failed, nothing of it stays read.
-        if (!opened && !done.consumed) {
-          done.error = util::merge(std::move(v.error), std::move(done.error));
-          if (!done.ok()) s = saved;
-        }
-      }
-    }
-    // Hand the outcome to the open terms from the innermost outwards, until
-    // one of them needs another argument.
-    for (;;) {
-      if (open.empty()) return done;
-      OpenTerm& t = open.back();
-      bool close = false;
-      if (!t.item) {
-        // The first argument.
-        if (done.ok()) {
-          t.args.push_back(std::move(*done.value));
-          done.value.reset();
-          t.list.step(std::move(done));
-        } else if (done.consumed) {
-          t.list.step(std::move(done));
-          done = t.list.fail();
-          open.pop_back();
-          continue;
-        } else {
-          t.list.step(Reply<Unit>::emptyOk(Unit{}, std::move(done.error)));
-          close = true;
-        }
-      } else {
-        // The term of an item.
-        auto term = t.item->step(std::move(done));
-        if (!term) {
-          // A failed item consumed its ",": the list fails with it.
-          t.list.step(Reply<Unit>(t.item->fail()));
-          done = t.list.fail();
-          open.pop_back();
-          continue;
-        }
-        t.args.push_back(std::move(*term));
-        t.anyItem = true;
-      }
-      if (!close) {
-        // The next item, or the end of the items.
-        t.itemStart = s;
-        t.item.emplace(s);
-        if (t.item->operator()(character, U',')) {
-          if (t.item->operator()(skip)) {
-            if (t.args.size() >= static_cast<std::size_t>(kMaxArity)) stopTooManyArguments(s);
-            break;  // read its term
-          }
-          t.list.step(Reply<Unit>(t.item->fail()));
-          done = t.list.fail();
-          open.pop_back();
-          continue;
-        }
-        R end = t.item->fail();
-        s = t.itemStart;
-        t.list.step(t.anyItem ? Reply<Unit>::consumedOk(Unit{}, std::move(end.error))
-                              : Reply<Unit>::emptyOk(Unit{}, std::move(end.error)));
-      }
-      if (!t.list(character, U')') || !t.list(skip)) {
-        done = t.list.fail();
-      } else {
-        // A long argument list keeps no more room than it needs.
-        if (t.args.size() >= 64 && t.args.capacity() - t.args.size() > t.args.size() / 8) t.args.shrink_to_fit();
-        done = t.list.ok(util::STerm::Fun(std::move(t.symbol), std::move(t.args)));
-      }
-      open.pop_back();
-    }
+    if (startTerm(s, fp, vp, open, done)) continue;  // its first argument
+    if (!handOutwards(s, open, done)) return done;
   }
 }
 }  // namespace detail
@@ -415,32 +362,11 @@ Reply<std::vector<SProblem>> problemAlternatives(State& s);
 // Leading white space, then one layout (no end-of-input test).
 Reply<std::vector<SProblem>> problemFile(State& s);
 
-// ------------------------------------------------------------- the reader
+// ---------------------------------------------------------- whole texts
 
 // Parses a text with the grammar: problemFile, then the end of the text.
 // Stops the run (FatalError) when the grammar reaches an undecodable byte
-// sequence.
+// sequence. Files and whole texts are read by Reader.hpp.
 std::variant<std::vector<SProblem>, ParseError> parseProblemInput(const util::Input& input);
-
-// The same outcome for a whole file's bytes, with sourceName in positions,
-// the rules packed: read directly (Direct.hpp) when the text parses, by the
-// grammar otherwise.
-std::variant<std::vector<PackedProblem>, ParseError> parsePackedProblemBytes(std::string_view bytes,
-                                                                             const std::string& sourceName);
-// The same with the rules as terms.
-std::variant<std::vector<SProblem>, ParseError> parseProblemBytes(std::string_view bytes,
-                                                                  const std::string& sourceName);
-
-// Ends the run with the rendered error and the location of the failing check.
-[[noreturn]] void stopOnParseError(const ParseError& e);
-
-// Reads the file at path: the records it holds, in file order, their rules
-// packed. The file is read as the reading consumes it, so an endless or huge
-// input that goes wrong early stops there. Stops the run (FatalError) when
-// the file cannot be opened, read or decoded, does not parse, or holds a
-// system outside the class the decision handles (Problem/Check.hpp).
-std::vector<PackedProblem> readPackedProblemFile(const std::string& path);
-// The same with the rules as terms.
-std::vector<SProblem> readProblemFile(const std::string& path);
 
 }  // namespace tarn::problem

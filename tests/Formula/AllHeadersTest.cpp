@@ -30,6 +30,7 @@
 #include "Problem/Direct.hpp"
 #include "Problem/Packed.hpp"
 #include "Problem/Parse.hpp"
+#include "Problem/Reader.hpp"
 #include "Problem/Type.hpp"
 #include "RRn/Basics-inl.hpp"
 #include "RRn/Basics.hpp"

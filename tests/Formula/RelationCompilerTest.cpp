@@ -1,11 +1,13 @@
 #include "Formula/RelationCompiler.hpp"
 
 #include <algorithm>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -123,6 +125,13 @@ TYPED_TEST(SelectTrsTest, SelectsSortsAndDeduplicates) {
       {{Fwd(1), Bwd(1)}, {R(C("a"), C("b")), R(C("b"), C("a")), R(C("b"), C("b"))}},
       {{Fwd(1), Fwd(0)}, {R(C("a"), C("b")), R(C("b"), C("b")), R(C("f", {V("x")}), V("x"))}},
   };
+  // The systems also as two lists, split at every place: references
+  // number across both.
+  using List = SystemList<typename X::System>;
+  std::vector<std::pair<std::vector<typename X::System>, std::vector<typename X::System>>> splits;
+  for (std::size_t k = 0; k <= systems.size(); ++k)
+    splits.emplace_back(std::vector(systems.begin(), systems.begin() + static_cast<std::ptrdiff_t>(k)),
+                        std::vector(systems.begin() + static_cast<std::ptrdiff_t>(k), systems.end()));
   for (const auto& c : cases) {
     const auto got = selectTrs(systems, c.refs);
     ASSERT_EQ(got.size(), c.want.size());
@@ -130,6 +139,7 @@ TYPED_TEST(SelectTrsTest, SelectsSortsAndDeduplicates) {
       EXPECT_EQ(X::named(got[i]).lhs, c.want[i].lhs) << i;
       EXPECT_EQ(X::named(got[i]).rhs, c.want[i].rhs) << i;
     }
+    for (const auto& [first, then] : splits) EXPECT_EQ(selectTrs(List(first, then), c.refs), got) << first.size();
   }
 }
 
@@ -164,6 +174,10 @@ TYPED_TEST(SelectTrsTest, IndexOutOfBounds) {
        "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata"},
   };
   for (const auto& c : cases) EXPECT_EQ(fatalText([&] { selectTrs(c.systems, c.refs); }), c.text);
+  // Two lists count as one.
+  const std::vector<typename X::System> one = {{}};
+  EXPECT_EQ(fatalText([&] { selectTrs(SystemList<typename X::System>(one, one), {Fwd(2)}); }), cases[0].text);
+  EXPECT_EQ(fatalText([&] { selectTrs(SystemList<typename X::System>(one, one), {Bwd(-1)}); }), cases[1].text);
 }
 
 TEST(SwapTracksTest, SwapsTwoEntriesOnly) {

@@ -133,4 +133,32 @@ TEST(PackedProblem, ClassViolationsNameTheFirstOffence) {
   }
 }
 
+// Open rules, which leave the class that one fresh constant decides: a
+// variable as the left-hand side, or a variable anywhere on the right.
+TEST(PackedProblem, OpenRulesHaveAVariableLeftSideOrAVariableOnTheRight) {
+  struct Case {
+    std::vector<System> records;
+    bool open;
+  };
+  const std::vector<Case> cases = {
+      {{}, false},
+      {{{}}, false},
+      {{{{F("f", {F("a")}), F("a")}}}, false},
+      // Variables on the left only.
+      {{{{F("f", {V("x"), F("g", {V("y")})}), F("g", {F("a")})}}}, false},
+      {{{{V("x"), F("a")}}}, true},
+      {{{{F("f", {V("x")}), V("x")}}}, true},
+      {{{{F("a"), F("f", {F("g", {V("y")})})}}}, true},
+      // A later rule, or a later record.
+      {{{{F("a"), F("b")}, {F("b"), F("g", {V("z")})}}}, true},
+      {{{{F("a"), F("b")}}, {{F("g", {V("x")}), F("a")}}, {{F("b"), V("x")}}}, true},
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(i);
+    std::vector<pr::SProblem> records;
+    for (const auto& rules : cases[i].records) records.push_back(pr::SProblem{{"0"}, {}, {}, {}, rules});
+    EXPECT_EQ(pr::hasOpenRules(pr::pack(records)), cases[i].open);
+  }
+}
+
 }  // namespace

@@ -10,10 +10,12 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 #include "PipeWriter.hpp"
 #include "Problem/Check.hpp"
+#include "Problem/Reader.hpp"
 #include "Support.hpp"
 #include "Support/CaseNames.hpp"
 
@@ -63,6 +65,34 @@ TEST_F(Reader, ReturnsTheRecordsOfAFileInside) {
   ASSERT_EQ(ps.size(), 2u);
   EXPECT_EQ(ps[0].rules, (std::vector<tarn::util::SRule>{{F("f", {V("x"), V("y")}), F("a")}}));
   EXPECT_EQ(ps[1].symbols, (std::vector<std::string>{"a", "b", "g", "h"}));
+}
+
+// A file and its bytes read the same: the same records, or the same
+// positioned error text (the file's stop adds the location of the check).
+TEST_F(Reader, AFileAndItsBytesReadTheSame) {
+  const std::vector<std::string> texts = {
+      "(RULES a -> b)",
+      "(PROBLEM COMMUTATION)\n(RULES f(x) -> x)\n(RULES)\n",
+      "(SIG (f s -> s) (a -> s))\n(RULES f(a) -> a)\n(COMMENT x)",
+      "(VAR x",
+      "(RULES f(a -> b)",
+  };
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const std::string path = write("t" + std::to_string(i) + ".trs", texts[i]);
+    const auto bytes = pr::parsePackedProblemBytes(texts[i], path);
+    if (const auto* e = std::get_if<tarn::util::ParseError>(&bytes)) {
+      const std::string stop = stopOf(path);
+      EXPECT_EQ(stop.substr(0, stop.find("\nCallStack")), tarn::util::showParseError(*e));
+    } else {
+      const auto& records = std::get<std::vector<pr::PackedProblem>>(bytes);
+      EXPECT_EQ(pr::unpack(pr::readPackedProblemFile(path)), pr::unpack(records));
+      EXPECT_EQ(pr::readProblemFile(path), pr::unpack(records));
+      const auto terms = pr::parseProblemBytes(texts[i], path);
+      ASSERT_TRUE(std::holds_alternative<std::vector<pr::SProblem>>(terms));
+      EXPECT_EQ(std::get<std::vector<pr::SProblem>>(terms), pr::unpack(records));
+    }
+  }
 }
 
 TEST_F(Reader, FilesThatCannotBeOpened) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Problem/Parse.hpp"
+#include "Problem/Reader.hpp"
 #include "Util/Parser.hpp"
 
 namespace problem_test {

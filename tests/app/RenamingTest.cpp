@@ -22,7 +22,7 @@
 #include "Formula/TARN.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
-#include "Problem/Parse.hpp"
+#include "Problem/Reader.hpp"
 #include "RunProgram.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
@@ -167,7 +167,7 @@ class RecordingFactory : public DeciderFactory {
 std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, RenamingMode mode) {
   std::ostringstream out;
   const RankedSignature start = o.signature.empty() ? RankedSignature{{"s0", 0}} : o.signature;
-  runSearch(o, jobs, start, f, o.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  runSearch(o, jobs, start, f, out, SearchSettings{mode});
   return out.str();
 }
 
@@ -473,8 +473,9 @@ std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode 
   std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
   bool open = false;
   for (const auto& f : c.files) {
-    read.emplace_back(f, tarn::problem::readProblemFile((tarn::app::testing::dataDir() / f).string()));
-    open = open || tarn::problem::hasOpenRules(read.back().second);
+    const auto packed = tarn::problem::readPackedProblemFile((tarn::app::testing::dataDir() / f).string());
+    open = open || tarn::problem::hasOpenRules(packed);
+    read.emplace_back(f, tarn::problem::unpack(packed));
   }
   std::vector<tarn::formula::Int> indices;
   for (std::int64_t i = 0; i < c.options.num + static_cast<std::int64_t>(c.files.size()); ++i) indices.push_back(i);
@@ -495,7 +496,7 @@ std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode 
   Counting f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), fixed);
   std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, c.options.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
   return {out.str(), f.n->load()};
 }
 
@@ -1116,8 +1117,9 @@ std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mod
   std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
   bool open = false;
   for (const auto& f : c.files) {
-    read.emplace_back(f, tarn::problem::readProblemFile((tarn::app::testing::dataDir() / f).string()));
-    open = open || tarn::problem::hasOpenRules(read.back().second);
+    const auto packed = tarn::problem::readPackedProblemFile((tarn::app::testing::dataDir() / f).string());
+    open = open || tarn::problem::hasOpenRules(packed);
+    read.emplace_back(f, tarn::problem::unpack(packed));
   }
   std::vector<tarn::formula::Int> indices;
   for (std::int64_t i = 0; i < c.options.num + static_cast<std::int64_t>(c.files.size()); ++i) indices.push_back(i);
@@ -1138,7 +1140,7 @@ std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mod
   CountingAll f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(p), fixed);
   std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, c.options.num, 0, 1, GenState{}, {}, out, SearchSettings{mode});
+  runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
   return {out.str(), f.n->load()};
 }
 

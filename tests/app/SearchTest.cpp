@@ -72,7 +72,7 @@ class FakeFactory : public DeciderFactory {
 
 std::string search(const Options& o, std::int64_t jobs, const RankedSignature& sig, const DeciderFactory& f) {
   std::ostringstream out;
-  runSearch(o, jobs, sig, f, o.num, 0, 1, GenState{}, {}, out);
+  runSearch(o, jobs, sig, f, out);
   return out.str();
 }
 
@@ -332,7 +332,7 @@ TEST(SearchLoop, NoCandidateForAnySignatureEndsTheRunInsteadOfGrowing) {
     BoundedBuffer buffer;
     std::ostream out(&buffer);
     out.exceptions(std::ios::badbit);
-    EXPECT_NO_THROW(runSearch(o, 1, {{"s0", 0}}, never, o.num, 0, 1, GenState{}, {}, out));
+    EXPECT_NO_THROW(runSearch(o, 1, {{"s0", 0}}, never, out));
     EXPECT_EQ(buffer.str(), depth + depth + "\nNo TRS found within maximum depth.\n\n") << minNumRules << " " << num;
   }
 }
@@ -344,7 +344,7 @@ TEST(SearchLoop, EachSweepDecidesUnderItsOwnSignature) {
   // a sweep is not the next sweep's.
   SignatureRecordingFactory f(hasUnarySymbol);
   std::ostringstream out;
-  runSearch(o, 4, {{"s0", 0}}, f, o.num, 0, 1, GenState{}, {}, out);
+  runSearch(o, 4, {{"s0", 0}}, f, out);
   EXPECT_EQ(f.signatures,
             (std::vector<RankedSignature>{{{"s0", 0}}, {{"s0", 0}, {"s1", 0}}, {{"s0", 0}, {"s1", 0}, {"s2", 1}}}));
   // A search that starts beyond its depth bound grows the signature first.
