@@ -19,8 +19,8 @@
 
 #include "ArgumentParser.hpp"
 #include "Enumeration.hpp"
-#include "Formula/Basics.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaCompiler/Basics.hpp"
+#include "FormulaLanguage/TARN.hpp"
 #include "Interrupts.hpp"
 #include "MemoryBudget.hpp"
 #include "Output.hpp"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Formula/Decision.hpp"
+#include "FormulaCompiler/Decision.hpp"
 #include "Renaming.hpp"
 
 namespace tarn::app {

@@ -34,7 +34,7 @@
 
 #include "ArgumentParser.hpp"
 #include "Child.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaLanguage/TARN.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
 #include "Util/OpenTerms.hpp"

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <variant>
 
-#include "Formula/Pretty.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaLanguage/Pretty.hpp"
+#include "FormulaLanguage/TARN.hpp"
 #include "Util/Doc.hpp"
 
 int main() {
