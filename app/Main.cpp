@@ -19,8 +19,8 @@
 
 #include "ArgumentParser.hpp"
 #include "Enumeration.hpp"
-#include "FormulaCompiler/Basics.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaCompiler/Passes.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Interrupts.hpp"
 #include "MemoryBudget.hpp"
 #include "Output.hpp"

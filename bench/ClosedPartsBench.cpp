@@ -17,7 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include "FormulaCompiler/Decision.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Term.hpp"
 

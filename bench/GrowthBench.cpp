@@ -27,7 +27,7 @@
 
 #include "Child.hpp"
 #include "FormulaCompiler/Decision.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Output.hpp"
 #include "Problem/Parse.hpp"
 #include "Util/Doc.hpp"

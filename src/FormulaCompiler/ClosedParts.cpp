@@ -6,7 +6,7 @@
 #include <boost/container/flat_map.hpp>
 #include <boost/container/flat_set.hpp>
 
-#include "FormulaCompiler/Basics.hpp"
+#include "FormulaCompiler/Passes.hpp"
 
 namespace tarn::formula {
 

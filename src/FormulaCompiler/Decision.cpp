@@ -7,8 +7,8 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
-#include "FormulaCompiler/Automata.hpp"
-#include "FormulaCompiler/Basics.hpp"
+#include "FormulaCompiler/FormulaCompiler.hpp"
+#include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/Simplify.hpp"
 #include "Util/Check.hpp"
 #include "Util/Error.hpp"

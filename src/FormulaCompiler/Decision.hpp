@@ -57,7 +57,7 @@ struct DecisionSettings {
   // connective when it settles it (FormulaCompiler/ClosedParts.hpp).
   bool closedParts = true;
   // Every relation in one spelling, so that one relation written in several
-  // ways is built once per decision (canonicalRelations, FormulaCompiler/Basics.hpp).
+  // ways is built once per decision (canonicalRelations, FormulaCompiler/Passes.hpp).
   bool sharedRelations = true;
   // The expressions that the relation compiler derives from the formula's,
   // made once for all decisions (DerivedForms, FormulaCompiler/RelationCompiler.hpp):
@@ -69,7 +69,7 @@ struct DecisionSettings {
   bool learnedOrder = true;
   // With shared relations, how the joins x ->* z *<- y are built: as
   // compositions of relations, as compositions of transducers
-  // (joinsAsTransducers, FormulaCompiler/Basics.hpp), or the way that the first
+  // (joinsAsTransducers, FormulaCompiler/Passes.hpp), or the way that the first
   // decisions of the formula, made both ways, measure as the quicker.
   enum class Joins : std::uint8_t { Measured, Compositions, Transducers };
   Joins joins = Joins::Measured;

@@ -7,11 +7,11 @@
 #include <variant>
 #include <vector>
 
-#include "FormulaCompiler/Basics.hpp"
 #include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/Passes.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
-#include "FormulaLanguage/TARN.hpp"
 #include "Util/OpenTerms.hpp"
 
 namespace tarn::formula {

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaCompiler/AutomataSymbols.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "FormulaCompiler/RewriteOracle.hpp"
 #include "RRn/Compose.hpp"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "FormulaCompiler/Decision.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Support/TermText.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Term.hpp"

@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaCompiler/AutomataFixtures.hpp"
-#include "FormulaCompiler/AutomataSymbols.hpp"
-#include "FormulaCompiler/Basics.hpp"
 #include "FormulaCompiler/Decision.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaCompiler/FormulaCompilerFixtures.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
+#include "FormulaCompiler/Passes.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Support/FatalText.hpp"
 #include "Util/Error.hpp"
 #include "Util/OpenTerms.hpp"

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/OpenTerms.hpp"
 
 namespace tarn::formula::fixtures {

@@ -9,10 +9,10 @@
 #include <map>
 #include <random>
 
-#include "FormulaCompiler/Basics.hpp"
 #include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/Simplify.hpp"
-#include "FormulaLanguage/Show.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 
 using namespace tarn::formula;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "FormulaCompiler/Decision.hpp"
-#include "RRn/Basics-inl.hpp"
+#include "RRn/Lift-inl.hpp"
 #include "RRn/Type.hpp"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FormulaCompiler/Decision.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Support/RandomFormulas.hpp"
 #include "Support/TermText.hpp"
 #include "Util/OpenTerms.hpp"

@@ -1,8 +1,8 @@
 // The relation compiler over strings, built once for the tests (declared in
-// AutomataSymbols.hpp): its entries, helpers and unary case here, its other
+// FormulaCompilerSymbols.hpp): its entries, helpers and unary case here, its other
 // cases in RelationCompilerSymbolsGTT.cpp and RelationCompilerSymbolsRR2.cpp,
 // so that the parts build side by side.
-#include "FormulaCompiler/AutomataSymbols.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 
 namespace tarn::formula {
 

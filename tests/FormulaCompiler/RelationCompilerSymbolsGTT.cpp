@@ -1,6 +1,6 @@
 // The relation compiler over strings, built once for the tests: its case of
 // transducer expressions.
-#include "FormulaCompiler/AutomataSymbols.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 
 namespace tarn::formula {
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaCompiler/AutomataSymbols.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 #include "FormulaCompiler/RewriteOracle.hpp"
 #include "RRn/Membership.hpp"
 #include "Support/FatalText.hpp"

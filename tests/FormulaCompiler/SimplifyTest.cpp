@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "FormulaCompiler/Basics.hpp"
-#include "FormulaLanguage/Show.hpp"
+#include "FormulaCompiler/Passes.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 #include "Util/Error.hpp"
 
 using namespace tarn::formula;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "GTT/Basics-inl.hpp"
 #include "GTT/RootStep-inl.hpp"
 #include "GTT/Trancl-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 #include "Util/Term.hpp"
 
 using namespace tarn::testing::strings;

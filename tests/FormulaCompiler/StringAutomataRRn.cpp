@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "GTT/Type.hpp"
-#include "RRn/Basics-inl.hpp"
 #include "RRn/Compose-inl.hpp"
 #include "RRn/GTT-inl.hpp"
+#include "RRn/Lift-inl.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Project-inl.hpp"
 

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "FormulaCompiler/Data.hpp"
-#include "TA/Basics-inl.hpp"
 #include "TA/Collapse-inl.hpp"
 #include "TA/NormalForm-inl.hpp"
 #include "TA/Normalize-inl.hpp"
 #include "TA/ProductiveProduct-inl.hpp"
 #include "TA/Quotient-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Renumber-inl.hpp"
 #include "TA/Union-inl.hpp"
 #include "Util/Term.hpp"

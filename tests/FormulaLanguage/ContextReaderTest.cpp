@@ -15,9 +15,9 @@
 #include <variant>
 #include <vector>
 
+#include "FormulaLanguage/Parse.hpp"
 #include "FormulaLanguage/ParseFixtures.hpp"
-#include "FormulaLanguage/Show.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 #include "Util/StackThreads.hpp"
 
 namespace {

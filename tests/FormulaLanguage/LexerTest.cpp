@@ -7,7 +7,7 @@
 
 #include "FormulaLanguage/ParseFixtures.hpp"
 #include "FormulaLanguage/Relation.hpp"
-#include "FormulaLanguage/Show.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 
 namespace {
 

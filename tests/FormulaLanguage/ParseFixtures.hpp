@@ -6,8 +6,8 @@
 #include <string>
 #include <variant>
 
-#include "FormulaLanguage/Show.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 #include "Util/Parser.hpp"
 
 namespace tarn::formula::fixtures {

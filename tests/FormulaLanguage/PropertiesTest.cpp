@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaLanguage/Show.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 
 namespace {
 

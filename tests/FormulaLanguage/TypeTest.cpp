@@ -12,8 +12,8 @@
 #include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "FormulaLanguage/Show.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 #include "Util/Check.hpp"
 
 using namespace tarn::formula;

@@ -12,8 +12,8 @@
 
 #include "EagerEnumeration.hpp"
 #include "Enumeration.hpp"
-#include "FormulaLanguage/Pretty.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Notation.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/OpenTerms.hpp"
 
 using namespace tarn::app;

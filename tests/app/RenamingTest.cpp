@@ -19,7 +19,7 @@
 #include "Answers.hpp"
 #include "Enumeration.hpp"
 #include "FormulaCompiler/Decision.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
 #include "Problem/Parse.hpp"

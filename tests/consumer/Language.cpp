@@ -3,8 +3,8 @@
 #include <iostream>
 #include <variant>
 
-#include "FormulaLanguage/Pretty.hpp"
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Notation.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/Doc.hpp"
 
 int main() {

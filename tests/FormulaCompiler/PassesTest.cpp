@@ -1,12 +1,12 @@
-#include "FormulaCompiler/Basics.hpp"
+#include "FormulaCompiler/Passes.hpp"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <limits>
 
-#include "FormulaLanguage/Show.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 #include "Support/FatalText.hpp"
 #include "Util/Error.hpp"
 

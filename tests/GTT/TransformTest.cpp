@@ -1,4 +1,4 @@
-#include "GTT/Basics-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 
 #include <gtest/gtest.h>
 

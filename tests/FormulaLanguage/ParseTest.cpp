@@ -1,4 +1,4 @@
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "FormulaLanguage/ParseFixtures.hpp"
-#include "FormulaLanguage/Show.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 #include "Util/StackThreads.hpp"
 
 namespace {

@@ -1,11 +1,11 @@
-// The operations of RRn/Basics.hpp over the decision's symbols and sorts,
+// The operations of RRn/Lift.hpp over the decision's symbols and sorts,
 // built once for the library; apart from RRn/Instances.cpp so that a change
 // to their bodies rebuilds this unit alone.
 #include <functional>
 #include <vector>
 
-#include "RRn/Basics-inl.hpp"
 #include "RRn/InstanceTypes.hpp"
+#include "RRn/Lift-inl.hpp"
 #include "RRn/Parallel.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Signature.hpp"

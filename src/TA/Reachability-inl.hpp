@@ -1,7 +1,7 @@
-// The bodies of TA/Basics.hpp.
+// The bodies of TA/Reachability.hpp.
 #pragma once
 
-#include "TA/Basics.hpp"
+#include "TA/Reachability.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "TA/Basics-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The formula compiler over the decision's symbols and sorts, built once.
-#include "FormulaCompiler/Automata.hpp"
+#include "FormulaCompiler/FormulaCompiler.hpp"
 
 namespace tarn::formula {
 

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "GTT/Type.hpp"
-#include "TA/Basics.hpp"
 #include "TA/Normalize.hpp"
+#include "TA/Reachability.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/DecisionSymbol.hpp"

@@ -1,4 +1,4 @@
-#include "RRn/Basics-inl.hpp"
+#include "RRn/Lift-inl.hpp"
 
 #include <gtest/gtest.h>
 

@@ -66,21 +66,21 @@
 #include <utility>
 #include <vector>
 
-#include "FormulaCompiler/Basics.hpp"
 #include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaCompiler/Data.hpp"
+#include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "FormulaLanguage/Type.hpp"
-#include "RRn/Basics.hpp"
 #include "RRn/Difference.hpp"
 #include "RRn/Internal.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Project.hpp"
 #include "RRn/Type.hpp"
-#include "TA/Basics.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
 #include "TA/ProductiveProduct.hpp"
 #include "TA/Quotient.hpp"
+#include "TA/Reachability.hpp"
 #include "TA/Renumber.hpp"
 #include "TA/Subset.hpp"
 #include "TA/Type.hpp"
@@ -919,7 +919,7 @@ bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler
 // ---------------------------------------------------------------- the shipped instantiation
 
 // The compiler over the decision's symbols and sorts is built once, in the
-// library (Automata.cpp).
+// library (FormulaCompiler.cpp).
 extern template class FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
 extern template Relation<DecisionSymbol, UnitSort> universeRRn(const Signature<DecisionSymbol, UnitSort>&, Int,
                                                                std::less<>, std::less<>);

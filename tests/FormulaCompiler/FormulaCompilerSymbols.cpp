@@ -1,6 +1,6 @@
 // The formula compiler over strings, built once for the tests (declared in
-// AutomataSymbols.hpp); the relation compiler is in RelationCompilerSymbols*.cpp.
-#include "FormulaCompiler/AutomataSymbols.hpp"
+// FormulaCompilerSymbols.hpp); the relation compiler is in RelationCompilerSymbols*.cpp.
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 
 namespace tarn::formula {
 

@@ -1,4 +1,4 @@
-#include "FormulaLanguage/Pretty.hpp"
+#include "FormulaLanguage/Notation.hpp"
 
 #include <array>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "FormulaCompiler/Automata.hpp"
+#include "FormulaCompiler/FormulaCompiler.hpp"
 
 #include <random>
 #include <string>
@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaCompiler/AutomataFixtures.hpp"
-#include "FormulaCompiler/AutomataSymbols.hpp"
+#include "FormulaCompiler/FormulaCompilerFixtures.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
 #include "RRn/Membership.hpp"
 #include "Util/Error.hpp"

@@ -1,4 +1,4 @@
-#include "FormulaCompiler/Basics.hpp"
+#include "FormulaCompiler/Passes.hpp"
 
 #include <algorithm>
 #include <deque>

@@ -1,7 +1,7 @@
-// The bodies of RRn/Basics.hpp.
+// The bodies of RRn/Lift.hpp.
 #pragma once
 
-#include "RRn/Basics.hpp"
+#include "RRn/Lift.hpp"
 
 #include <compare>
 #include <cstddef>
@@ -14,10 +14,10 @@
 #include <boost/container_hash/hash.hpp>
 
 #include "RRn/Internal-inl.hpp"
-#include "TA/Basics-inl.hpp"
 #include "TA/Minimize-inl.hpp"
 #include "TA/Normalize-inl.hpp"
 #include "TA/Product-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Renumber-inl.hpp"
 #include "TA/Union-inl.hpp"
 

@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "FormulaCompiler/Automata.hpp"
-#include "FormulaCompiler/AutomataSymbols.hpp"
-#include "FormulaCompiler/Basics.hpp"
 #include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/FormulaCompiler.hpp"
+#include "FormulaCompiler/FormulaCompilerSymbols.hpp"
+#include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/Simplify.hpp"
 #include "FormulaLanguage/Type.hpp"
-#include "TA/Basics.hpp"
+#include "TA/Reachability.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::formula::fixtures {

@@ -1,4 +1,4 @@
-#include "FormulaLanguage/Show.hpp"
+#include "FormulaLanguage/StructuralText.hpp"
 
 #include <array>
 #include <cstdint>

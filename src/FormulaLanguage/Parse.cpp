@@ -1,4 +1,4 @@
-#include "FormulaLanguage/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 
 namespace tarn::formula {
 

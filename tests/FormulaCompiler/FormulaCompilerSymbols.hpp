@@ -12,7 +12,7 @@
 // constants are ordered alike in both kinds.
 //
 // The compilers over strings are built once for all these tests
-// (AutomataSymbols.cpp, RelationCompilerSymbols*.cpp).
+// (FormulaCompilerSymbols.cpp, RelationCompilerSymbols*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -25,8 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaCompiler/Automata.hpp"
 #include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "TA/Type.hpp"
 #include "Util/Term.hpp"
@@ -170,7 +170,7 @@ struct Kit {
 
 namespace tarn::formula {
 
-// Built once, in AutomataSymbols.cpp and RelationCompilerSymbols*.cpp.
+// Built once, in FormulaCompilerSymbols.cpp and RelationCompilerSymbols*.cpp.
 using StringRelationCompiler = RelationCompiler<std::string, std::string, std::string>;
 extern template StringRelationCompiler::GttPtr StringRelationCompiler::compileGTT(StringRelationCompiler::State&,
                                                                                   const GTT_rel&) const;

@@ -1,7 +1,7 @@
-// The bodies of GTT/Basics.hpp.
+// The bodies of GTT/Transform.hpp.
 #pragma once
 
-#include "GTT/Basics.hpp"
+#include "GTT/Transform.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "TA/Basics-inl.hpp"
 #include "TA/Normalize-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Union-inl.hpp"
 
 namespace tarn::gtt {
