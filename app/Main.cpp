@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "ArgumentParser.hpp"
-#include "Formula/Basics.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaCompiler/Passes.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Interrupts.hpp"
 #include "MemoryBudget.hpp"
 #include "Output.hpp"

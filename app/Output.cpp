@@ -3,7 +3,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "Formula/Pretty.hpp"
+#include "FormulaLanguage/Notation.hpp"
 #include "Util/Parser.hpp"
 #include "Util/Pretty.hpp"
 #include "Util/Utf8.hpp"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Formula/Type.hpp"
+#include "FormulaLanguage/Type.hpp"
 #include "Type.hpp"
 #include "Util/Doc.hpp"
 #include "Util/RankedSignature.hpp"

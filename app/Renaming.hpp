@@ -48,7 +48,7 @@
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "Formula/Type.hpp"
+#include "FormulaLanguage/Type.hpp"
 #include "Type.hpp"
 #include "Util/RankedSignature.hpp"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <mutex>
 
-#include "Formula/Decision.hpp"
+#include "FormulaCompiler/Decision.hpp"
 #include "Renaming.hpp"
 
 namespace tarn::app {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Formula/Type.hpp"
+#include "FormulaLanguage/Type.hpp"
 #include "Problem/Packed.hpp"
 #include "Type.hpp"
 #include "Util/RankedSignature.hpp"

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "Formula/Type.hpp"
+#include "FormulaLanguage/Type.hpp"
 #include "Options.hpp"
 #include "Problem/Packed.hpp"
 #include "Type.hpp"

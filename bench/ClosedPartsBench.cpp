@@ -16,8 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Formula/Decision.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaCompiler/Decision.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Term.hpp"
 

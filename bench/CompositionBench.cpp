@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Formula/RelationCompiler.hpp"
+#include "FormulaCompiler/RelationCompiler.hpp"
 #include "RRn/Compose.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Term.hpp"

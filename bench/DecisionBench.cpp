@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "Formula/Decision.hpp"
-#include "Formula/Type.hpp"
+#include "FormulaCompiler/Decision.hpp"
+#include "FormulaLanguage/Type.hpp"
 #include "Util/Term.hpp"
 
 namespace {

@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "Child.hpp"
-#include "Formula/Decision.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaCompiler/Decision.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Output.hpp"
 #include "Problem/Reader.hpp"
 #include "Util/Doc.hpp"

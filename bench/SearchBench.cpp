@@ -34,7 +34,7 @@
 
 #include "ArgumentParser.hpp"
 #include "Child.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Satisfiability.hpp"
 #include "Search.hpp"
 #include "Util/OpenTerms.hpp"

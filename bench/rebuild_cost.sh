@@ -5,7 +5,7 @@
 # in turn and rebuilds, printing the units compiled and the CPU seconds
 # (user and system, of the whole build) and wall seconds.
 #   bench/rebuild_cost.sh SRC BUILD FILE...
-# e.g. bench/rebuild_cost.sh . /tmp/rebuild src/TA/Det-inl.hpp src/RRn/Basics-inl.hpp
+# e.g. bench/rebuild_cost.sh . /tmp/rebuild src/TA/Det-inl.hpp src/RRn/Lift-inl.hpp
 set -uo pipefail
 [ $# -ge 2 ] || { echo "usage: $0 SRC BUILD FILE..." >&2; exit 2; }
 src="$(realpath "$1")"; build="$2"; shift 2

@@ -1,29 +1,18 @@
 # Checks the include graph of src/ against the archives' declared
 # dependencies: every file of an area includes headers of its own area and of
-# the areas that TARN_DEPS_<area> lists, nothing else. src/Formula holds two
-# archives: its files belong to the language when their names are the
-# language's units, to the compilers otherwise.
+# the areas that TARN_DEPS_<area> lists, nothing else. The area of a file is
+# its folder, src/<area>.
 #
 #   cmake -DSRC=DIR -DLAYERS=FILE -P tests/include_layers.cmake
 #
-# LAYERS sets TARN_AREAS, TARN_DEPS_<area> and TARN_UNITS_FormulaLanguage as
-# the build does.
+# LAYERS sets TARN_AREAS and TARN_DEPS_<area> as the build does.
 cmake_minimum_required(VERSION 3.25)
 include(${LAYERS})
 
 # The area of a file, given as a path below src/.
 function(area_of path out)
   string(REGEX MATCH "^[^/]+" dir "${path}")
-  if(dir STREQUAL "Formula")
-    get_filename_component(stem "${path}" NAME_WE)
-    if(stem IN_LIST TARN_UNITS_FormulaLanguage)
-      set(${out} FormulaLanguage PARENT_SCOPE)
-    else()
-      set(${out} FormulaCompiler PARENT_SCOPE)
-    endif()
-  else()
-    set(${out} ${dir} PARENT_SCOPE)
-  endif()
+  set(${out} ${dir} PARENT_SCOPE)
 endfunction()
 
 set(violations)

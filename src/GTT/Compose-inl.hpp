@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "GTT/Basics-inl.hpp"
 #include "GTT/Pairs-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 #include "TA/Union-inl.hpp"
 
 namespace tarn::gtt {

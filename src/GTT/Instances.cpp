@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "GTT/Basics-inl.hpp"
 #include "GTT/RootStep-inl.hpp"
 #include "GTT/Trancl-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"

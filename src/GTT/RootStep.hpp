@@ -29,8 +29,8 @@
 #include <utility>
 #include <vector>
 
-#include "GTT/Basics.hpp"
 #include "GTT/Pairs.hpp"
+#include "GTT/Transform.hpp"
 #include "GTT/Type.hpp"
 #include "TA/NormalForm.hpp"
 #include "TA/Normalize.hpp"

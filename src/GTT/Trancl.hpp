@@ -22,8 +22,8 @@
 #include <utility>
 #include <vector>
 
-#include "GTT/Basics.hpp"
 #include "GTT/Pairs.hpp"
+#include "GTT/Transform.hpp"
 #include "GTT/Type.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Type.hpp"

@@ -16,7 +16,7 @@
 #include <boost/container/flat_map.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
-#include "RRn/Basics-inl.hpp"
+#include "RRn/Lift-inl.hpp"
 #include "Util/Error.hpp"
 #include "Util/Order.hpp"
 #include "Util/Set.hpp"

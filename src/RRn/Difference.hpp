@@ -1,17 +1,17 @@
 // The difference and inclusion of relations, over the subset construction
-// (TA/Subset.hpp); apart from RRn/Basics.hpp so that the units that need
+// (TA/Subset.hpp); apart from RRn/Lift.hpp so that the units that need
 // neither do not build it.
 //
 //   rrnDifference(r1, r2)           differenceTA, the second operand over StateId
 //   rrnDifferenceNumbered(r1, r2)   the same, its states renumbered
 //   rrnSubset(r1, r2)               inclusion of the automata only
 //
-// Orders as in RRn/Basics.hpp.
+// Orders as in RRn/Lift.hpp.
 #pragma once
 
 #include <functional>
 
-#include "RRn/Basics.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Type.hpp"
 #include "TA/Subset.hpp"
 #include "TA/Type.hpp"

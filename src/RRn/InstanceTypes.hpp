@@ -1,5 +1,5 @@
 // The relation types over the decision's symbols and sorts for which the
-// instantiation units of this area (Basics.cpp, Difference.cpp,
+// instantiation units of this area (Lift.cpp, Difference.cpp,
 // Instances.cpp) build the operations.
 #pragma once
 

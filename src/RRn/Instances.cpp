@@ -3,8 +3,8 @@
 // symbols, built once for the library; the headers (and RRn/TupleAutomata.hpp)
 // declare them. Other instantiations are built where they are used, from the
 // bodies in the -inl.hpp headers. Those that need the subset construction are
-// in RRn/Difference.cpp, and the operations of RRn/Basics.hpp in
-// RRn/Basics.cpp, so that a change to either rebuilds only that unit here.
+// in RRn/Difference.cpp, and the operations of RRn/Lift.hpp in
+// RRn/Lift.cpp, so that a change to either rebuilds only that unit here.
 #include <cstdint>
 #include <functional>
 #include <vector>

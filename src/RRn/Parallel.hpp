@@ -19,8 +19,8 @@
 #include <boost/container/flat_map.hpp>
 #include <boost/container_hash/hash.hpp>
 
-#include "RRn/Basics.hpp"
 #include "RRn/Internal.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Modes.hpp"
 #include "RRn/Type.hpp"
 #include "Util/DecisionSymbol.hpp"

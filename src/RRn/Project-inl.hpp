@@ -14,7 +14,7 @@
 #include <boost/container/flat_map.hpp>
 #include <boost/container_hash/hash.hpp>
 
-#include "TA/Basics-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Union-inl.hpp"
 
 namespace tarn::rrn {

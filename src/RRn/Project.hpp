@@ -25,7 +25,7 @@
 
 #include "RRn/Internal.hpp"
 #include "RRn/Type.hpp"
-#include "TA/Basics.hpp"
+#include "TA/Reachability.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/DecisionSymbol.hpp"

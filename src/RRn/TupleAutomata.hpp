@@ -8,12 +8,12 @@
 
 #include "RRn/Internal.hpp"
 #include "RRn/Type.hpp"
-#include "TA/Basics.hpp"
 #include "TA/Collapse.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
 #include "TA/ProductiveProduct.hpp"
 #include "TA/Quotient.hpp"
+#include "TA/Reachability.hpp"
 #include "TA/Renumber.hpp"
 #include "TA/Subset.hpp"
 #include "TA/Type.hpp"

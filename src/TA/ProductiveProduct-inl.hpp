@@ -11,8 +11,8 @@
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
-#include "TA/Basics-inl.hpp"
 #include "TA/Product-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 
 namespace tarn::ta {
 

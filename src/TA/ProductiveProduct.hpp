@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "TA/Basics.hpp"
 #include "TA/Product.hpp"
+#include "TA/Reachability.hpp"
 #include "TA/Type.hpp"
 #include "Util/Order.hpp"
 

@@ -1,4 +1,4 @@
-// The symbols and the sort inside a decision (Formula/Decision.hpp). They live
+// The symbols and the sort inside a decision (FormulaCompiler/Decision.hpp). They live
 // here, below the automata, because every area compiles its algorithms once
 // for them (see the instantiation unit of each area).
 #pragma once

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "Fixtures.hpp"
-#include "GTT/Basics-inl.hpp"
 #include "GTT/Compose.hpp"
 #include "GTT/RootStep-inl.hpp"
 #include "GTT/Trancl-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 
 namespace tarn::gtt::test {
 namespace {

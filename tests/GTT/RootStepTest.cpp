@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Fixtures.hpp"
-#include "GTT/Basics-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 #include "TA/CountingOrder.hpp"
 #include "Util/Error.hpp"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "Fixtures.hpp"
-#include "GTT/Basics-inl.hpp"
+#include "GTT/Transform-inl.hpp"
 
 namespace tarn::gtt::test {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "RRn/Basics.hpp"
 #include "RRn/Fixtures.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Show.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "RRn/Basics.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Membership.hpp"
 
 namespace tarn::rrn::testing {

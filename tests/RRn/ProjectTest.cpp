@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "RRn/Basics.hpp"
 #include "RRn/Fixtures.hpp"
 #include "RRn/GTT-inl.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Parallel-inl.hpp"
 #include "RRn/Show.hpp"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "RRn/Basics.hpp"
 #include "RRn/Internal.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Parallel.hpp"
 #include "RRn/Type.hpp"
 #include "Support/FatalText.hpp"

@@ -1,12 +1,12 @@
-// The relation operations of RRn/Basics.hpp over strings that the other tests
+// The relation operations of RRn/Lift.hpp over strings that the other tests
 // of this area call (ProjectTest.cpp, DifferenceTest.cpp), built once for
 // them, so that a change to those bodies rebuilds this unit and the tests of
 // those operations only.
 #include <functional>
 #include <string>
 
-#include "RRn/Basics-inl.hpp"
 #include "RRn/Fixtures.hpp"
+#include "RRn/Lift-inl.hpp"
 #include "RRn/Parallel.hpp"
 
 namespace tarn::rrn {

@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "RRn/Basics.hpp"
 #include "RRn/Fixtures.hpp"
 #include "RRn/Internal.hpp"
+#include "RRn/Lift.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Parallel.hpp"
 #include "RRn/Show.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TA/Basics-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 
 using namespace tarn::ta;
 

@@ -8,8 +8,8 @@
 
 #include "BruteForce.hpp"
 #include "ConstructionFixtures.hpp"
-#include "TA/Basics-inl.hpp"
 #include "TA/Product-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 
 namespace tarn::ta {
 namespace {

@@ -8,10 +8,10 @@
 #include <set>
 #include <string>
 
-#include "TA/Basics-inl.hpp"
 #include "TA/BruteForce.hpp"
 #include "TA/Print.hpp"
 #include "TA/Product-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Renumber-inl.hpp"
 
 using namespace tarn::ta;

@@ -8,7 +8,7 @@
 
 #include "BruteForce.hpp"
 #include "ConstructionFixtures.hpp"
-#include "TA/Basics-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Subset-inl.hpp"
 
 namespace tarn::ta {

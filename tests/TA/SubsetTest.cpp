@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "ConstructionFixtures.hpp"
-#include "TA/Basics-inl.hpp"
+#include "TA/Reachability-inl.hpp"
 #include "TA/Renumber-inl.hpp"
 
 namespace tarn::ta {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Formula/SmallStack.hpp"
+#include "FormulaLanguage/SmallStack.hpp"
 #include "Util/Check.hpp"
 
 using tarn::util::SRule;

@@ -12,8 +12,8 @@
 
 #include "EagerEnumeration.hpp"
 #include "Enumeration.hpp"
-#include "Formula/Pretty.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaLanguage/Notation.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/OpenTerms.hpp"
 
 using namespace tarn::app;

@@ -18,8 +18,8 @@
 
 #include "Answers.hpp"
 #include "Enumeration.hpp"
-#include "Formula/Decision.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaCompiler/Decision.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Output.hpp"
 #include "Problem/Check.hpp"
 #include "Problem/Reader.hpp"

@@ -3,8 +3,8 @@
 #include <iostream>
 #include <variant>
 
-#include "Formula/Pretty.hpp"
-#include "Formula/TARN.hpp"
+#include "FormulaLanguage/Notation.hpp"
+#include "FormulaLanguage/Parse.hpp"
 #include "Util/Doc.hpp"
 
 int main() {

@@ -1,0 +1,238 @@
+#include "FormulaCompiler/Decision.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+
+#include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include "FormulaCompiler/FormulaCompiler.hpp"
+#include "FormulaCompiler/Passes.hpp"
+#include "FormulaCompiler/Simplify.hpp"
+#include "Util/Check.hpp"
+#include "Util/Error.hpp"
+#include "Util/Set.hpp"
+#include "Util/Signature.hpp"
+
+namespace tarn::formula {
+
+Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(identityIndices(), f)); }
+
+DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
+    : normal_(decisionForm(closed)), settings_(settings) {
+  using Joins = DecisionSettings::Joins;
+  if (!settings.sharedRelations) {
+    forms_.push_back(prepared(normal_));
+  } else {
+    const Formula canonical = canonicalRelations(normal_);
+    const Formula joined = settings.joins == Joins::Compositions ? canonical : joinsAsTransducers(canonical);
+    if (settings.joins != Joins::Transducers || joined == canonical) forms_.push_back(prepared(canonical));
+    if (joined != canonical) forms_.push_back(prepared(joined));
+    if (forms_.size() > 1) choice_ = std::make_shared<Choice>();
+  }
+  // The compiler meets the references of the normal form in a depth-first
+  // walk, operands left to right; a subexpression met again is found in its
+  // memo tables. Only leaves hold references, and every derived form keeps
+  // its node's list in order.
+  boost::unordered_flat_set<const detail::Node*> seen;  // nodes of normal_, which lives as long
+  std::vector<const detail::Node*> stack = {normal_.node()};
+  std::size_t place = 0;
+  while (!stack.empty()) {
+    const detail::Node* n = stack.back();
+    stack.pop_back();
+    if (!seen.insert(n).second) continue;
+    for (const Trs& t : n->trs) {
+      if (t.index < 0 && !negative_) negative_ = Met{place, t.index};
+      if (rising_.empty() || t.index > rising_.back().index) rising_.push_back(Met{place, t.index});
+      ++place;
+    }
+    for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back(it->get());
+  }
+}
+
+DecisionFormula::Form DecisionFormula::prepared(Formula compiled) const {
+  Form out;
+  out.compiled = std::move(compiled);
+  if (settings_.closedParts && freeVars(out.compiled).empty()) {
+    out.parts = std::make_shared<const ClosedParts>(out.compiled);
+    if (settings_.learnedOrder) out.order = std::make_shared<OperandOrder>(*out.parts);
+  }
+  if (settings_.derivedForms) out.forms = std::make_shared<const DerivedForms>(out.compiled);
+  return out;
+}
+
+std::size_t DecisionFormula::Choice::next(std::size_t forms) {
+  const std::uint64_t n = decisions_.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t chosen = chosen_.load(std::memory_order_relaxed);
+  if (n == 0 || n % kTrialEvery != 0) return chosen;
+  // A window of decisions ends; whether they were slow enough for a trial.
+  const std::uint64_t count = windowCount_.exchange(0, std::memory_order_relaxed);
+  const std::uint64_t nanos = windowNanos_.exchange(0, std::memory_order_relaxed);
+  if (count == 0 || nanos / count < kWorthTrying) return chosen;
+  return forms;
+}
+
+void DecisionFormula::Choice::decided(std::uint64_t nanos) {
+  windowNanos_.fetch_add(nanos, std::memory_order_relaxed);
+  windowCount_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void DecisionFormula::Choice::record(const std::vector<std::uint64_t>& nanos) {
+  const std::lock_guard<std::mutex> lock(mutex_);
+  for (std::size_t i = 0; i < 2 && i < nanos.size(); ++i)
+    weighed_[i] = weighed_[i] * kDecay + static_cast<double>(nanos[i]);
+  chosen_.store(weighed_[1] < weighed_[0] ? 1 : 0, std::memory_order_relaxed);
+}
+
+void DecisionFormula::checkSystemCount(std::size_t count) const {
+  const Int n = static_cast<Int>(count);
+  std::optional<Met> first = negative_;
+  if (!rising_.empty() && rising_.back().index >= n) {
+    const auto it = std::partition_point(rising_.begin(), rising_.end(), [n](const Met& m) { return m.index < n; });
+    if (!first || it->place < first->place) first = *it;
+  }
+  if (first) trsIndexOutOfBounds(first->index, n);
+}
+
+namespace {
+
+using DSig = Signature<DecisionSymbol, UnitSort>;
+using DSystem = std::vector<util::Rule<DecisionSymbol, std::string>>;
+using DSupply = ConstantSupply<DecisionSymbol, UnitSort>;
+using Compiler = FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
+
+// The ranks of the symbol names of a decision, in code point order.
+class SymbolRanks {
+ public:
+  explicit SymbolRanks(std::vector<std::string> names) {
+    util::sortUnique(names);
+    for (std::size_t i = 0; i < names.size(); ++i) ranks_.emplace(names[i], static_cast<std::int64_t>(i));
+  }
+  DecisionSymbol operator()(const std::string& name) const {
+    auto it = ranks_.find(name);
+    if (it == ranks_.end()) util::fatal("decision: symbol " + name + " has no rank");
+    return DecisionSymbol::programSymbol(it->second);
+  }
+
+ private:
+  boost::unordered_flat_map<std::string, std::int64_t> ranks_;
+};
+
+// The names of the signature, then those of the fixed systems' rules.
+std::vector<std::string> namesOf(const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed) {
+  std::vector<std::string> names;
+  for (const auto& [name, arity] : signature) names.push_back(name);
+  for (const auto& s : fixed)
+    for (const auto& r : s) {
+      util::appendFuns(r.lhs, names);
+      util::appendFuns(r.rhs, names);
+    }
+  return names;
+}
+
+// One sort: an entry of arity n has n argument sorts; a negative arity counts as 0.
+DSig rankedSignature(const DecisionSignature& signature, const SymbolRanks& ranks) {
+  DSig out;
+  out.reserve(signature.size());
+  for (const auto& [name, arity] : signature)
+    out.push_back({ranks(name), std::vector<UnitSort>(arity > 0 ? static_cast<std::size_t>(arity) : 0), UnitSort{}});
+  return out;
+}
+
+DSystem rankedSystem(const DecisionSystem& s, const SymbolRanks& ranks) {
+  DSystem out;
+  out.reserve(s.size());
+  for (const auto& r : s)
+    out.push_back(util::mapRule(
+        r, [&](const std::string& f) { return ranks(f); }, [](const std::string& v) { return v; }));
+  return out;
+}
+
+// One unbounded sequence of fresh constants per distinct sort: with the unit
+// sort, one sequence when the signature has an entry, none otherwise.
+DSupply freshConstantSupply(const DSig& sig) {
+  DSupply supply;
+  if (util::allSorts(sig).empty()) return supply;
+  ConstantSequence<DecisionSymbol, UnitSort> seq;
+  seq.at = [](Int i) {
+    return util::SymbolDecl<DecisionSymbol, UnitSort>{DecisionSymbol::freshConstant(i), {}, UnitSort{}};
+  };
+  seq.length = std::numeric_limits<Int>::max();
+  supply.push_back(std::move(seq));
+  return supply;
+}
+
+}  // namespace
+
+struct Decision::Impl {
+  Impl(const DecisionFormula& f, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixedSystems)
+      : formula(f),
+        ranks(namesOf(signature, fixedSystems)),
+        sig(rankedSignature(signature, ranks)),
+        supply(freshConstantSupply(sig)) {
+    fixed.reserve(fixedSystems.size());
+    for (const auto& s : fixedSystems) fixed.push_back(rankedSystem(s, ranks));
+  }
+
+  DecisionFormula formula;
+  SymbolRanks ranks;
+  DSig sig;
+  DSupply supply;
+  std::vector<DSystem> fixed;
+};
+
+Decision::Decision(const DecisionFormula& formula, const DecisionSignature& signature,
+                   const std::vector<DecisionSystem>& fixed)
+    : impl_(std::make_shared<const Impl>(formula, signature, fixed)) {}
+
+bool Decision::decide(const std::vector<DecisionSystem>& systems) const {
+  std::vector<const DecisionSystem*> held;
+  held.reserve(systems.size());
+  for (const auto& s : systems) held.push_back(&s);
+  return decide(held);
+}
+
+bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
+  const Impl& d = *impl_;
+  d.formula.checkSystemCount(systems.size() + d.fixed.size());
+  std::vector<DSystem> ranked;
+  ranked.reserve(systems.size());
+  for (const DecisionSystem* s : systems) ranked.push_back(rankedSystem(*s, d.ranks));
+  // The fixed systems follow, where they are.
+  Compiler compiler(false, d.sig, d.supply, SystemList<DSystem>(ranked, d.fixed));
+  // Only the answer is read: any automata with the right languages serve.
+  compiler.setLanguageOnly(true);
+  const auto decideWith = [&](const DecisionFormula::Form& form) {
+    compiler.setDerivedForms(form.forms.get());
+    if (form.parts) return decideClosedParts(compiler, d.supply, *form.parts, form.order.get());
+    return decideNormalForm(compiler, d.supply, form.compiled);
+  };
+  const std::size_t forms = d.formula.formCount();
+  if (forms == 1) return decideWith(d.formula.form(0));
+  DecisionFormula::Choice& choice = *d.formula.choice();
+  using Clock = std::chrono::steady_clock;
+  const std::size_t which = choice.next(forms);
+  if (which < forms) {
+    const auto start = Clock::now();
+    const bool answer = decideWith(d.formula.form(which));
+    choice.decided(
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()));
+    return answer;
+  }
+  // A trial: every form, each timed; they give one answer.
+  std::vector<std::uint64_t> nanos(forms);
+  bool answer = false;
+  for (std::size_t i = 0; i < forms; ++i) {
+    const auto start = Clock::now();
+    const bool got = decideWith(d.formula.form(i));
+    nanos[i] =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    TARN_CHECK(i == 0 || got == answer);
+    answer = got;
+  }
+  choice.record(nanos);
+  return answer;
+}
+
+}  // namespace tarn::formula

@@ -1,0 +1,188 @@
+// The decision of a closed formula for rewrite systems over a signature of
+// named symbols with arities, as the program makes it: one sort, an unbounded
+// supply of fresh constants for the signature extensions, and the automata
+// compiled once, in the library, for the symbols and sorts below.
+//
+//   using namespace tarn;
+//   const formula::Formula cr = ...;                // closed, e.g. parsed "CR"
+//   const formula::Decision decision(cr, {{"a", 0}, {"f", 1}});
+//   const formula::DecisionSystem r = {util::SRule{util::STerm::Fun("f", {util::STerm::Var("x")}),
+//                                                  util::STerm::Fun("a")}};
+//   bool holds = decision.decide({r});              // system 0 is r
+//
+// A decision is made for one formula and one signature (names in the order
+// given, arities from 0); every decide() compiles from a fresh state, and one
+// decision may be asked from several threads at once. The systems of a call
+// are numbered from 0 in the order given; the fixed systems of the decision
+// follow them. A formula decided over many signatures is brought into its
+// decision form once by a DecisionFormula.
+//
+// Inside, symbols are DecisionSymbols and the sort is UnitSort; a rule symbol
+// that is not ranked stops with "decision: symbol NAME has no rank".
+#pragma once
+
+#include <atomic>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaLanguage/Type.hpp"
+#include "Util/DecisionSymbol.hpp"
+#include "Util/RankedSignature.hpp"
+#include "Util/Term.hpp"
+
+namespace tarn::formula {
+
+class DerivedForms;
+
+// The one sort and the symbols of every decision (Util/DecisionSymbol.hpp).
+using util::DecisionSymbol;
+using util::UnitSort;
+
+// Restrictions removed, existential normal form with the signature
+// extensions kept in place: the form that the decision compiles.
+Formula decisionForm(const Formula& f);
+
+// How decisions are made. Every setting keeps every answer; each is on unless
+// switched off, which tests do to show that.
+struct DecisionSettings {
+  // Closed operands of connectives decided one at a time, each stopping the
+  // connective when it settles it (FormulaCompiler/ClosedParts.hpp).
+  bool closedParts = true;
+  // Every relation in one spelling, so that one relation written in several
+  // ways is built once per decision (canonicalRelations, FormulaCompiler/Passes.hpp).
+  bool sharedRelations = true;
+  // The expressions that the relation compiler derives from the formula's,
+  // made once for all decisions (DerivedForms, FormulaCompiler/RelationCompiler.hpp):
+  // threads that decide at once then share no write.
+  bool derivedForms = true;
+  // With closed parts: the operands of a connective tried in the order that
+  // the decisions of the formula so far measure as the quickest to settle it
+  // (OperandOrder, FormulaCompiler/ClosedParts.hpp); otherwise as written.
+  bool learnedOrder = true;
+  // With shared relations, how the joins x ->* z *<- y are built: as
+  // compositions of relations, as compositions of transducers
+  // (joinsAsTransducers, FormulaCompiler/Passes.hpp), or the way that the first
+  // decisions of the formula, made both ways, measure as the quicker.
+  enum class Joins : std::uint8_t { Measured, Compositions, Transducers };
+  Joins joins = Joins::Measured;
+};
+
+// A closed formula in decision form, computed once, with what the settings
+// prepare from it: its relations in one spelling, its closed parts. With
+// joins measured, it holds two compiled forms, the joins built each way, and
+// chooses between them.
+class DecisionFormula {
+ public:
+  // One way of compiling the formula, and what is prepared for it.
+  struct Form {
+    // The normal form as it is compiled (its relations respelt when shared).
+    Formula compiled;
+    // The closed parts, when they are decided one at a time; null otherwise
+    // and for a formula with free variables.
+    std::shared_ptr<const ClosedParts> parts;
+    // The derived forms of its relations, when prepared; null otherwise.
+    std::shared_ptr<const DerivedForms> forms;
+    // The order of the closed parts' operands, which every decision of this
+    // form (and of the formula's copies) learns from; null when not learned.
+    std::shared_ptr<OperandOrder> order;
+  };
+
+  explicit DecisionFormula(const Formula& closed, DecisionSettings settings = {});
+  const Formula& normalForm() const { return normal_; }
+  const DecisionSettings& settings() const { return settings_; }
+  // The compiled forms: joins as compositions of relations first, then (with
+  // joins measured or as transducers, where the formula has a join to build
+  // otherwise) as compositions of transducers.
+  std::size_t formCount() const { return forms_.size(); }
+  const Form& form(std::size_t i) const { return forms_[i]; }
+  // Those of the first form.
+  const Formula& compiledForm() const { return forms_[0].compiled; }
+  const ClosedParts* closedParts() const { return forms_[0].parts.get(); }
+  const DerivedForms* derivedForms() const { return forms_[0].forms.get(); }
+  OperandOrder* operandOrder() const { return forms_[0].order.get(); }
+  // Stops with "TRS index i out of bounds (0..<count)" when the formula names
+  // a system outside count systems, naming the reference that a compilation
+  // of the whole normal form meets first (operands left to right, lists in
+  // their order), whatever parts a decision settles.
+  void checkSystemCount(std::size_t count) const;
+
+  // The choice between two forms, shared by the formula's copies. A trial
+  // decides with both forms and times them; the other decisions use the form
+  // whose trials took less time, the older trials weighing less (each trial
+  // scales the earlier times by kDecay), so that the choice follows the
+  // candidates as they grow. Every kTrialEvery-th decision is a trial when
+  // the decisions since the last such point took kWorthTrying nanoseconds or
+  // more on average: quick decisions are not worth the cost of a trial (nor
+  // the memory of a form that is slower there), the first form serves them.
+  class Choice {
+   public:
+    static constexpr std::uint64_t kTrialEvery = 32, kWorthTrying = 1'000'000;
+    static constexpr double kDecay = 0.875;
+    // The form to decide with, of forms; forms itself for a trial.
+    std::size_t next(std::size_t forms);
+    // The time of a decision that was not a trial.
+    void decided(std::uint64_t nanos);
+    // The times of a trial, form by form.
+    void record(const std::vector<std::uint64_t>& nanos);
+
+   private:
+    std::atomic<std::uint64_t> decisions_{0}, windowNanos_{0}, windowCount_{0};
+    std::atomic<std::size_t> chosen_{0};
+    std::mutex mutex_;
+    double weighed_[2] = {0, 0};
+  };
+  Choice* choice() const { return choice_.get(); }
+
+ private:
+  // A reference in the order of that compilation: its place and index.
+  struct Met {
+    std::size_t place;
+    Int index;
+  };
+
+  Form prepared(Formula compiled) const;
+
+  Formula normal_;
+  DecisionSettings settings_;
+  std::vector<Form> forms_;
+  std::shared_ptr<Choice> choice_;
+  // The references each greater than all met before, and the first negative
+  // one: enough to find the first reference beyond any count.
+  std::vector<Met> rising_;
+  std::optional<Met> negative_;
+};
+
+// (name, arity) pairs in the order of the signature.
+using DecisionSignature = util::RankedSignature;
+// Rules over named symbols and named variables.
+using DecisionSystem = std::vector<util::SRule>;
+
+class Decision {
+ public:
+  // Every name of the signature and of the fixed systems is ranked; the fixed
+  // systems are translated here, once.
+  Decision(const DecisionFormula& formula, const DecisionSignature& signature,
+           const std::vector<DecisionSystem>& fixed = {});
+  Decision(const Formula& closed, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed = {},
+           DecisionSettings settings = {})
+      : Decision(DecisionFormula(closed, settings), signature, fixed) {}
+
+  // True when the formula holds for the systems, followed by the fixed ones.
+  bool decide(const std::vector<DecisionSystem>& systems) const;
+  // The same for systems held elsewhere.
+  bool decide(const std::vector<const DecisionSystem*>& systems) const;
+
+ private:
+  struct Impl;
+  std::shared_ptr<const Impl> impl_;
+};
+
+}  // namespace tarn::formula

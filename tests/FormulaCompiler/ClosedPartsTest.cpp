@@ -1,0 +1,167 @@
+// How closed formulas come apart into the parts a decision settles one at a
+// time (their meaning is checked in MeaningTest.cpp and by the decision
+// tests).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/Passes.hpp"
+#include "FormulaLanguage/Parse.hpp"
+#include "FormulaLanguage/SmallStack.hpp"
+#include "Util/OpenTerms.hpp"
+
+namespace tarn::formula {
+namespace {
+
+Formula parse(const std::string& text) {
+  auto r = parseFormula(util::freshConstantCount, {0}, text);
+  if (const auto* f = std::get_if<Formula>(&r)) return *f;
+  ADD_FAILURE() << "does not parse: " << text;
+  return FFalse();
+}
+
+// The parts below i, written out.
+std::string shape(const ClosedParts& parts, std::size_t i) {
+  using K = ClosedPart::Kind;
+  const ClosedPart& p = parts.part(i);
+  const auto list = [&](const char* name) {
+    std::string out = name;
+    out += "(";
+    for (std::size_t k = 0; k < p.operands.size(); ++k) out += (k ? ", " : "") + shape(parts, p.operands[k]);
+    return out + ")";
+  };
+  switch (p.kind) {
+    case K::Truth: return p.value ? "true" : "false";
+    case K::Not: return list("Not");
+    case K::And: return list("And");
+    case K::Or: return list("Or");
+    case K::Extend: {
+      std::string n;
+      for (Int c : p.counts) n += "+" + std::to_string(c);
+      return list(("Extend" + n).c_str());
+    }
+    case K::Inhabited: return "Inhabited";
+    case K::Holds: return "Holds";
+    case K::Differs: return p.body == FTrue() ? "Differs(all)" : "Differs";
+  }
+  return "?";
+}
+
+std::string shapeOf(const std::string& text) {
+  const ClosedParts parts(decisionForm(parse(text)));
+  return shape(parts, parts.root());
+}
+
+TEST(ClosedParts, ClosedFormulasComeApart) {
+  struct Case {
+    const char* formula;
+    const char* shape;
+  };
+  const std::vector<Case> cases = {
+      {"CR & ~WCR", "And(Extend+1(Not(Differs)), Extend+1(Differs))"},
+      {"CR | [0] GWCR", "Or(Extend+1(Not(Differs)), Not(Differs))"},
+      {"~ GWCR & WN", "And(Differs, Not(Differs(all)))"},
+      {"WN => SN", "Or(Differs(all), And(Not(Holds), Not(Holds)))"},
+      {"exists a, b, c, d (a -> b & c -> d)", "And(Holds, Holds)"},
+      {"exists x, y (x -> y | NF(x))", "Or(Holds, Holds)"},
+      {"exists x (x -> x | CR)", "Or(Holds, And(Inhabited, Extend+1(Not(Differs))))"},
+      {"exists x (x -> x & CR)", "And(Holds, Extend+1(Not(Differs)))"},
+      {"exists x, y (x -> y & ~ NF(x) & ~ y ->* x)", "Differs"},
+      {"exists x, y (x -> y & ~ NF(y) & NF(x))", "Differs"},
+      {"forall x (exists y (x -> y))", "Not(Differs(all))"},
+      {"exists x, y (x -> y & y -> x)", "Holds"},
+      {"{+1} {+2} (CR & exists x (NF(x)))", "Extend+1+2(And(Extend+1(Not(Differs)), Holds))"},
+      {"exists x ({+1} (NF(x) & CR))", "Holds"},
+      // Renumbered bodies are temporaries: each keeps its own part.
+      {"exists x, y (~ NF(x) | x = x)", "Or(Differs(all), Holds)"},
+      {"exists y, w, v (y = y & ~ w = w & ~ v -> v & v ->* y)", "And(Differs, Differs(all))"},
+      {"exists u, v (SCR(v) & ~ v ->e v & u -> u)", "And(Differs(all), Holds)"},
+  };
+  for (const auto& tc : cases) EXPECT_EQ(shapeOf(tc.formula), tc.shape) << tc.formula;
+}
+
+// Groups of variables that are renumbered alike are one formula, which a
+// decision compiles once.
+TEST(ClosedParts, EqualGroupsAreOneFormula) {
+  const ClosedParts parts(decisionForm(parse("exists a, b, c, d, e, f (a -> b & c -> d & f -> e)")));
+  const ClosedPart& root = parts.part(parts.root());
+  ASSERT_EQ(root.kind, ClosedPart::Kind::And);
+  ASSERT_EQ(root.operands.size(), 3u);
+  const Formula first = parts.part(root.operands[0]).body;
+  EXPECT_EQ(parts.part(root.operands[1]).body, first);
+  EXPECT_NE(parts.part(root.operands[2]).body, first);  // f -> e: the other way round
+  EXPECT_EQ(freeVars(first), (VarSet{0, 1}));
+}
+
+// Equivalences repeat their operands: the parts follow the formula's nodes,
+// not its written-out tree (2^40 leaves here), and each is decided once.
+TEST(ClosedParts, RecurringSubformulasAreOnePart) {
+  const Formula cr = parse("CR"), wcr = parse("WCR");
+  Formula f = cr;
+  for (int i = 0; i < 40; ++i) f = fIff(f, i % 2 ? cr : wcr);
+  const ClosedParts parts(decisionForm(f));
+  EXPECT_LT(parts.size(), 40u * 12u);
+  const DecisionSignature sig = {{"a", 0}, {"b", 0}};
+  const DecisionSystem ab = {util::SRule{util::STerm::Fun("a"), util::STerm::Fun("b")}};
+  const DecisionSystem fork = {util::SRule{util::STerm::Fun("a"), util::STerm::Fun("b")},
+                               util::SRule{util::STerm::Fun("a"), util::STerm::Fun("a")}};
+  for (const DecisionSystem& s : {DecisionSystem{}, ab, fork})
+    EXPECT_EQ(
+        Decision(f, sig).decide({s}),
+        Decision(f, sig, {}, {.closedParts = false, .sharedRelations = false, .derivedForms = false}).decide({s}));
+}
+
+// A closed formula nested deeper than the parts go is decided whole below
+// that depth, on a small stack.
+void deepClosedFormula() {
+  Formula f = parse("WN");
+  for (int i = 0; i < 5000; ++i) f = i % 2 ? FAnd({parse("exists x (NF(x))"), f}) : FOr({FNot(f), FFalse()});
+  const Formula normal = decisionForm(f);
+  const ClosedParts parts(normal);
+  EXPECT_LT(parts.size(), 4u * ClosedParts::kMaxDepth);
+  const DecisionSignature sig = {{"a", 0}, {"f", 1}};
+  const DecisionSystem loop = {util::SRule{util::STerm::Fun("a"), util::STerm::Fun("f", {util::STerm::Fun("a")})}};
+  for (const DecisionSystem& s : {DecisionSystem{}, loop})
+    EXPECT_EQ(
+        Decision(f, sig).decide({s}),
+        Decision(f, sig, {}, {.closedParts = false, .sharedRelations = false, .derivedForms = false}).decide({s}));
+}
+
+TEST(ClosedParts, DeepFormulasNeedNoDeepStack) { onSmallStack(deepClosedFormula); }
+
+// The operands of a connective are tried as written until each has been
+// measured, then by their expected time to settle it: time / settle rate.
+TEST(OperandOrder, WrittenFirstThenQuickestToSettle) {
+  const ClosedParts parts(decisionForm(parse("CR & ~WCR & WN")));
+  const std::size_t root = parts.root();
+  ASSERT_EQ(parts.part(root).operands.size(), 3u);
+  OperandOrder order(parts);
+  std::vector<std::size_t> got;
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{0, 1, 2}));
+  // Operand 0 slow and never settling, 1 quick and settling half the time,
+  // 2 quick and always settling; 2 not yet measured enough.
+  for (std::uint64_t i = 0; i < OperandOrder::kTrials; ++i) {
+    order.record(root, 0, 10000, false);
+    order.record(root, 1, 100, i % 2 == 0);
+    if (i > 0) order.record(root, 2, 100, true);
+  }
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{2, 1, 0}));
+  order.record(root, 2, 100, true);
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{2, 1, 0}));
+  // Settling rarely makes a quick operand worth less than a slower one that
+  // always settles.
+  for (int i = 0; i < 200; ++i) order.record(root, 0, 10000, true);
+  for (int i = 0; i < 1000; ++i) order.record(root, 2, 100, false);
+  order.order(root, got);
+  EXPECT_EQ(got, (std::vector<std::size_t>{1, 0, 2}));
+}
+
+}  // namespace
+}  // namespace tarn::formula
