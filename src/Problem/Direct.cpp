@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -44,9 +45,12 @@ bool TextBytes::extend(std::size_t i) {
 bool TextBytes::more() {
   if (error_ != 0) throw ReadError{error_};
   if (ended_) return false;
-  char piece[1 << 16];
+  // The piece is held on the heap: inlined into every reader that looks
+  // ahead, a piece on the stack made each of their frames as large.
+  constexpr std::size_t kPiece = std::size_t{1} << 16;
+  if (!piece_) piece_ = std::make_unique_for_overwrite<char[]>(kPiece);
   for (;;) {
-    const ssize_t n = ::read(fd_, piece, sizeof piece);
+    const ssize_t n = ::read(fd_, piece_.get(), kPiece);
     if (n < 0) {
       if (errno == EINTR) continue;
       error_ = errno;
@@ -56,7 +60,7 @@ bool TextBytes::more() {
       ended_ = true;
       return false;
     }
-    buffer_.append(piece, static_cast<std::size_t>(n));
+    buffer_.append(piece_.get(), static_cast<std::size_t>(n));
     data_ = buffer_.data();
     size_ = buffer_.size();
     return true;

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,7 +62,8 @@ class TextBytes {
   bool ended_ = false;
   int fd_ = -1;
   int error_ = 0;
-  std::string buffer_;  // the bytes of a file
+  std::string buffer_;             // the bytes of a file
+  std::unique_ptr<char[]> piece_;  // what one read brings in
 };
 
 // The records of the text, in file order; nothing when the grammar has to
