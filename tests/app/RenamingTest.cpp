@@ -467,9 +467,10 @@ struct ProgramCase {
   std::vector<std::string> files;
 };
 
-// The search as the program runs it, with the reduction as asked; the output
-// and the number of decisions.
-std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
+// The search as the program runs it, with the reduction as asked and the
+// symmetries that CountingT passes on; the output and the number of decisions.
+template <class CountingT>
+std::pair<std::string, int> searchAsTheProgram(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
   std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
   bool open = false;
   for (const auto& f : c.files) {
@@ -489,15 +490,21 @@ std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode 
       fixed.push_back(p.rules);
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
+  // Each name once, where it first occurs; the default signature where none is given.
   RankedSignature sig = c.options.signature;
   for (const auto& d : signatureTripleSet(declarations))
-    sig.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
+    if (std::none_of(sig.begin(), sig.end(), [&](const auto& s) { return s.first == d.symbol; }))
+      sig.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
   if (c.options.signature.empty() && read.empty()) sig = defaultSignature(c.options, sig, 0);
-  Counting f;
+  CountingT f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), fixed);
   std::ostringstream out;
   runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
   return {out.str(), f.n->load()};
+}
+
+std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
+  return searchAsTheProgram<Counting>(c, mode, jobs);
 }
 
 }  // namespace
@@ -1114,34 +1121,7 @@ struct CountingAll : Counting {
 
 // runProgramSearch with every symmetry the decision allows.
 std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
-  std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
-  bool open = false;
-  for (const auto& f : c.files) {
-    const auto packed = tarn::problem::readPackedProblemFile((tarn::app::testing::dataDir() / f).string());
-    open = open || tarn::problem::hasOpenRules(packed);
-    read.emplace_back(f, tarn::problem::unpack(packed));
-  }
-  std::vector<tarn::formula::Int> indices;
-  for (std::int64_t i = 0; i < c.options.num + static_cast<std::int64_t>(c.files.size()); ++i) indices.push_back(i);
-  auto p = tarn::formula::parseFormula(
-      c.options.lv || open ? tarn::util::freshConstantCountLV : tarn::util::freshConstantCount, indices, c.formula);
-  EXPECT_TRUE(std::holds_alternative<tarn::formula::Formula>(p));
-  std::vector<System> fixed;
-  std::vector<tarn::util::SymbolDecl<std::string, std::string>> declarations;
-  for (const auto& [path, problems] : read)
-    for (const auto& q : problems) {
-      fixed.push_back(q.rules);
-      declarations.insert(declarations.end(), q.signature.begin(), q.signature.end());
-    }
-  RankedSignature sig = c.options.signature;
-  for (const auto& d : signatureTripleSet(declarations))
-    if (std::none_of(sig.begin(), sig.end(), [&](const auto& s) { return s.first == d.symbol; }))
-      sig.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
-  CountingAll f;
-  f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(p), fixed);
-  std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
-  return {out.str(), f.n->load()};
+  return searchAsTheProgram<CountingAll>(c, mode, jobs);
 }
 
 }  // namespace
