@@ -61,6 +61,12 @@ std::weak_ordering weakCompare(const T& a, const T& b) {
   }
 }
 
+// Neither a < b nor b < a under the natural order.
+template <class T>
+bool equivalent(const T& a, const T& b) {
+  return weakCompare(a, b) == 0;
+}
+
 template <class Cmp, class T>
 concept ThreeWayOrder = requires(const Cmp& cmp, const T& a) {
   { cmp.compare(a, a) } -> std::convertible_to<std::weak_ordering>;
