@@ -17,7 +17,7 @@ endfunction()
 
 set(violations)
 set(checked 0)
-file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
+file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp ${SRC}/*.inc)
 foreach(file IN LISTS files)
   area_of(${file} area)
   if(NOT area IN_LIST TARN_AREAS)

@@ -21,8 +21,6 @@
 //                            pure, bind, fmap, ap, then, thenFirst, combine,
 //                            replace, get, put, state, tell, writer, listen,
 //                            pass, runM, logStep, freshStep
-//   OrdPairStates            the order on the states of the intersection of
-//                            all pairs of terms with a lifted relation
 //
 // Stored automata are held by shared pointers to const values: a hit hands out
 // the stored value itself, and nothing stored is changed afterwards.
@@ -383,17 +381,5 @@ using TermPairState = rrn::PaddedPairState<StateId, StateId>;
 using LiftedPairState = rrn::LiftedState<TermPairState>;
 // A state of their intersection.
 using ProductLiftedState = ta::PairState<TermPairState, LiftedPairState>;
-
-// First component, then second; absent before present; flag states before
-// inner states, flags by their three Booleans (false first); integers
-// numerically. This is the natural order of these types, spelt out.
-struct OrdPairStates {
-  bool operator()(const ProductLiftedState& a, const ProductLiftedState& b) const {
-    if (auto c = a.first <=> b.first; c != 0) return c < 0;
-    return (a.second <=> b.second) < 0;
-  }
-};
-
-inline constexpr OrdPairStates ordPairStates{};
 
 }  // namespace tarn::formula

@@ -1,17 +1,17 @@
 // The formula compiler: a formula becomes a relation automaton over the tuples
 // of its free variables, one track per free variable in ascending order.
 //
-//   FormulaCompiler<F, S, V, CmpS, CmpF, CmpV> fc(recordSizes, sig, supply, systems);
+//   FormulaCompiler<F, S, V> fc(recordSizes, sig, supply, systems);
 //   CompiledFormula<F, S> c = fc.compile(data, log, formula);
 //   bool holds = !ta::isEmptyTA(c.relation->ta);
 //
-//   mkFormula(cmpS, cmpF, cmpV, recordSizes, sig, supply, systems)
+//   mkFormula(recordSizes, sig, supply, systems)
 //                           formula -> M computation of the same result
-//   universeRRn(sig, n, cmpS, cmpF)   all n-tuples of ground terms over sig
-//   alignVars(ops, cmpS, cmpF)        operands extended and reordered onto the
+//   universeRRn(sig, n)   all n-tuples of ground terms over sig
+//   alignVars(ops)        operands extended and reordered onto the
 //                                     union of their variables
 //   nullaryTrue<F, S>(), nullaryFalse<F, S>()   the relations of FTrue, FFalse
-//   addFreshConstants(sig, n, supply, cmpS, cmpF)   signature extension
+//   addFreshConstants(sig, n, supply)   signature extension
 //   addFreshConstantsChain(sig, counts, supply, ...)  nested extensions at once
 //   decideNormalForm(fc, supply, decisionForm(f))      the decision of a closed
 //                                                       formula f
@@ -129,14 +129,14 @@ const Relation<F, S>& nullaryFalse() {
 
 // ---------------------------------------------------------------- universal relations
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n, CmpS cmpS = {}, CmpF cmpF = {}) {
+template <class F, class S>
+Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n) {
   if (n <= 0) return nullaryTrue<F, S>();
   if (n == 1) {
     // States are the sorts, numbered in ascending sort order.
-    const std::vector<S> sorts = util::signatureSorts(sig, cmpS);
+    const std::vector<S> sorts = util::signatureSorts(sig);
     const auto number = [&](const S& s) -> StateId {
-      return std::lower_bound(sorts.begin(), sorts.end(), s, cmpS) - sorts.begin();
+      return std::lower_bound(sorts.begin(), sorts.end(), s) - sorts.begin();
     };
     Relation<F, S> u;
     u.arity = 1;
@@ -152,26 +152,25 @@ Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n, CmpS c
     }
     return u;
   }
-  const Relation<F, S> u1 = universeRRn(sig, n - 1, cmpS, cmpF);
-  const Relation<F, S> u2 = universeRRn(sig, 1, cmpS, cmpF);
-  auto p = rrn::prod(u1, u2, cmpS, cmpF);
+  const Relation<F, S> u1 = universeRRn(sig, n - 1);
+  const Relation<F, S> u2 = universeRRn(sig, 1);
+  auto p = rrn::prod(u1, u2);
   Relation<F, S> out{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
-  return minimizeRRn(std::move(out), cmpF);
+  return minimizeRRn(std::move(out));
 }
 
 // ---------------------------------------------------------------- alignment
 
 // Operands are (relation, variables) pairs, as in CompiledFormula.
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops, CmpS cmpS = {},
-                                                         CmpF cmpF = {}) {
+template <class F, class S>
+std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops) {
   VarSet all;
   util::SortedSignature<F, S> sigma;
   for (const auto& op : ops) {
     all.insert(op.vars.begin(), op.vars.end());
     sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
   }
-  sigma = util::nubSorted(std::move(sigma), rrn::SymbolDeclLess<CmpF, CmpS>{cmpF, cmpS});
+  sigma = util::nubSorted(std::move(sigma));
 
   // Fillers by number of missing variables, each built when first needed.
   std::vector<std::optional<Relation<F, S>>> fillers;
@@ -185,7 +184,7 @@ std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<Compi
       if (!own.contains(x)) missing.push_back(x);
     const std::size_t c = missing.size();
     if (fillers.size() <= c) fillers.resize(c + 1);
-    if (!fillers[c]) fillers[c] = universeRRn(sigma, static_cast<Int>(c), cmpS, cmpF);
+    if (!fillers[c]) fillers[c] = universeRRn(sigma, static_cast<Int>(c));
 
     // Own tracks first, then the fillers' (the j-th for the j-th missing
     // variable); the projection puts every variable at its place in the union.
@@ -198,7 +197,7 @@ std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<Compi
       else
         tracks.push_back(static_cast<Int>(own.index_of(own.find(x))));
     }
-    auto p = rrn::project(tracks, rrn::prod(*op.relation, *fillers[c], cmpS, cmpF), cmpF);
+    auto p = rrn::project(tracks, rrn::prod(*op.relation, *fillers[c]));
     Relation<F, S> q{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
     // Without epsilon transitions the reduction only sorts and trims. The
     // sort is skipped: every user renumbers by state sets and normalises in
@@ -206,7 +205,7 @@ std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<Compi
     if (q.ta.eps.empty())
       q.ta = ta::trimTA(std::move(q.ta));
     else
-      q = minimizeRRn(std::move(q), cmpF);
+      q = minimizeRRn(std::move(q));
     q.ta = ta::renumberStates(q.ta);
     out.push_back(std::move(q));
   }
@@ -233,13 +232,11 @@ using ConstantSupply = std::vector<ConstantSequence<F, S>>;
 // in supply order, in front of that signature. The constants a level takes
 // are the first undeclared ones of each sequence, so every later level can go
 // on from where the earlier ones stopped. Nothing is added for n <= 0.
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+template <class F, class S>
 util::SortedSignature<F, S> addFreshConstantsChain(const util::SortedSignature<F, S>& sig,
-                                                   const std::vector<Int>& counts, const ConstantSupply<F, S>& supply,
-                                                   CmpS cmpS = {}, CmpF cmpF = {}) {
+                                                   const std::vector<Int>& counts, const ConstantSupply<F, S>& supply) {
   using Decl = util::SymbolDecl<F, S>;
-  const rrn::SymbolDeclLess<CmpF, CmpS> less{cmpF, cmpS};
-  std::set<Decl, rrn::SymbolDeclLess<CmpF, CmpS>> declared(sig.begin(), sig.end(), less);
+  std::set<Decl> declared(sig.begin(), sig.end());
   std::vector<Int> next(supply.size(), 0);
   std::vector<std::vector<Decl>> groups;  // one per level that adds constants
   for (const Int n : counts) {
@@ -269,16 +266,16 @@ util::SortedSignature<F, S> addFreshConstantsChain(const util::SortedSignature<F
 // n constants of every sequence that are not declared in sig (the skipped ones
 // not counted), grouped by sequence in supply order, followed by sig. Nothing
 // is added for n <= 0.
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+template <class F, class S>
 util::SortedSignature<F, S> addFreshConstants(const util::SortedSignature<F, S>& sig, Int n,
-                                              const ConstantSupply<F, S>& supply, CmpS cmpS = {}, CmpF cmpF = {}) {
+                                              const ConstantSupply<F, S>& supply) {
   if (n <= 0) return sig;
-  return addFreshConstantsChain(sig, std::vector<Int>{n}, supply, cmpS, cmpF);
+  return addFreshConstantsChain(sig, std::vector<Int>{n}, supply);
 }
 
 // ---------------------------------------------------------------- the compiler
 
-template <class F, class S, class V, class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>>
+template <class F, class S, class V>
 class FormulaCompiler {
  public:
   using Sig = Signature<F, S>;
@@ -298,15 +295,8 @@ class FormulaCompiler {
     VarSet vars;
   };
 
-  FormulaCompiler(bool recordSizes, const Sig& sig, const ConstantSupply<F, S>& supply, SystemList<System> systems,
-                  CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
-      : recordSizes_(recordSizes),
-        sig_(&sig),
-        supply_(&supply),
-        systems_(systems),
-        cmpS_(cmpS),
-        cmpF_(cmpF),
-        cmpV_(cmpV) {}
+  FormulaCompiler(bool recordSizes, const Sig& sig, const ConstantSupply<F, S>& supply, SystemList<System> systems)
+      : recordSizes_(recordSizes), sig_(&sig), supply_(&supply), systems_(systems) {}
 
   const Sig& signature() const { return *sig_; }
 
@@ -347,17 +337,14 @@ class FormulaCompiler {
   bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const {
     const Result rx = compileFormula(d, log, key, x);
     const Result rg = compileFormula(d, log, key, g);
-    if (languageOnly_ && rx.vars == rg.vars) return ta::isSubsetTA(rx.relation->ta, rg.relation->ta, SymLess{cmpF_});
+    if (languageOnly_ && rx.vars == rg.vars) return ta::isSubsetTA(rx.relation->ta, rg.relation->ta);
     const auto [aligned, vars] = align(std::vector<Result>{rx, rg});
-    return ta::isSubsetTA(aligned[0].ta, aligned[1].ta, SymLess{cmpF_});
+    return ta::isSubsetTA(aligned[0].ta, aligned[1].ta);
   }
 
  private:
-  using Less = std::less<>;
-  using SymLess = rrn::TupleLess<CmpF>;
-
-  RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relations(const Sig& sig) const {
-    RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, systems_, cmpS_, cmpF_, cmpV_);
+  RelationCompiler<F, S, V> relations(const Sig& sig) const {
+    RelationCompiler<F, S, V> rc(sig, systems_);
     rc.setDerivedForms(forms_);
     rc.setLanguageOnly(languageOnly_);
     return rc;
@@ -422,7 +409,7 @@ class FormulaCompiler {
         counts.push_back(f.count());
         f = f.body();
       }
-      sigs.push_back(addFreshConstantsChain(*key->sig, counts, *supply_, cmpS_, cmpF_));
+      sigs.push_back(addFreshConstantsChain(*key->sig, counts, *supply_));
       keys.emplace_back(sigs.back());
       key = &keys.back();
     }
@@ -473,12 +460,12 @@ class FormulaCompiler {
   // Normalised, then reduced; a normalised list without epsilon transitions
   // is sorted already, so only the trimming is left to do.
   RelPtr reduce(Rel r) const {
-    r.ta = ta::normalizeTA(std::move(r.ta), SymLess{cmpF_}, Less{});
+    r.ta = ta::normalizeTA(std::move(r.ta));
     if (r.ta.eps.empty()) {
       r.ta = ta::trimTA(std::move(r.ta));
       return std::make_shared<const Rel>(std::move(r));
     }
-    return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
+    return std::make_shared<const Rel>(minimizeRRn(std::move(r)));
   }
 
   static Info sizeOf(const ta::TA<rrn::TupleSymbol<F>, StateId>& a) {
@@ -511,11 +498,11 @@ class FormulaCompiler {
   std::pair<std::vector<Rel>, VarSet> align(const std::vector<Result>& ops) const {
     if (!languageOnly_ || ops.empty() ||
         !std::all_of(ops.begin(), ops.end(), [&](const Result& r) { return r.vars == ops.front().vars; }))
-      return alignVars(ops, cmpS_, cmpF_);
+      return alignVars(ops);
     Sig sigma;
     for (const Result& op : ops)
       sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
-    sigma = util::nubSorted(std::move(sigma), rrn::SymbolDeclLess<CmpF, CmpS>{cmpF_, cmpS_});
+    sigma = util::nubSorted(std::move(sigma));
     std::vector<Rel> out;
     out.reserve(ops.size());
     for (const Result& op : ops) {
@@ -526,7 +513,7 @@ class FormulaCompiler {
 
   // The operands aligned onto the union of their variables and folded from the
   // left with op, each intermediate result renumbered under its state order.
-  template <class StateLess, class List, class Op>
+  template <class List, class Op>
   NodeResult combine(State& d, Log& log, const SigKey<F, S>& key, const List& fs, Op op,
                      Inference (*inference)(std::vector<Int>)) const {
     std::vector<Int> steps;
@@ -535,7 +522,7 @@ class FormulaCompiler {
     Rel acc = std::move(aligned[0]);
     for (std::size_t i = 1; i < aligned.size(); ++i) {
       auto r = op(acc, aligned[i]);
-      acc = Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta, StateLess{})};
+      acc = Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta)};
     }
     return {inference(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
   }
@@ -543,16 +530,15 @@ class FormulaCompiler {
   template <class List>
   NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
     if (languageOnly_)
-      return combine<ta::PairStateLess<Less, Less>>(
+      return combine(
           d, log, key, fs,
           [&](const Rel& a, const Rel& b) {
-            return rrn::rrnLiftBinary(
-                [&](const auto& x, const auto& y) { return ta::productiveProductTA(x, y, SymLess{cmpF_}); }, a, b,
-                cmpS_, cmpF_);
+            return rrn::rrnLiftBinary([&](const auto& x, const auto& y) { return ta::productiveProductTA(x, y); }, a,
+                                      b);
           },
           IAnd);
-    return combine<ta::PairStateLess<Less, Less>>(
-        d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnIntersect(a, b, cmpS_, cmpF_); }, IAnd);
+    return combine(
+        d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnIntersect(a, b); }, IAnd);
   }
 
   // The automaton of combine with rrnUnion, built in one step: folding would
@@ -564,12 +550,12 @@ class FormulaCompiler {
   NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
     std::vector<Int> steps;
     const std::vector<Result> ops = operands(d, log, key, fs, steps);
-    auto [aligned, vars] = alignVars(ops, cmpS_, cmpF_);
+    auto [aligned, vars] = alignVars(ops);
     if (aligned.size() == 1) return {IOr(std::move(steps)), nullptr, std::move(aligned[0]), std::move(vars)};
     std::vector<const Rel*> parts;
     parts.reserve(aligned.size());
     for (const Rel& a : aligned) parts.push_back(&a);
-    return {IOr(std::move(steps)), nullptr, merged(rrn::rrnUnionRenumbered(parts, cmpS_, cmpF_)), std::move(vars)};
+    return {IOr(std::move(steps)), nullptr, merged(rrn::rrnUnionRenumbered(parts)), std::move(vars)};
   }
 
   // The free variables of an extension's body are bound outside it and range
@@ -585,7 +571,7 @@ class FormulaCompiler {
     if (fresh > 0 && r.arity > 0) {
       const auto isFresh = [&](const F& x) {
         for (std::size_t i = 0; i < fresh; ++i)
-          if (util::equalUnder(cmpF_, x, extended[i].symbol)) return true;
+          if (util::equivalent(x, extended[i].symbol)) return true;
         return false;
       };
       std::erase_if(r.ta.trans, [&](const auto& t) {
@@ -603,20 +589,20 @@ class FormulaCompiler {
 
   // r merged by bisimulation, when the compiler is language-only and r large.
   Rel merged(Rel r) const {
-    if (languageOnly_ && r.ta.trans.size() >= kMergeFrom) r.ta = ta::bisimulationQuotient(r.ta, SymLess{cmpF_});
+    if (languageOnly_ && r.ta.trans.size() >= kMergeFrom) r.ta = ta::bisimulationQuotient(r.ta);
     return r;
   }
 
   // a minus b, renumbered by (state, macro state).
   Rel minus(const Rel& a, const Rel& b) const {
     if (languageOnly_ && (a.ta.trans.size() >= kMergeFrom || b.ta.trans.size() >= kMergeFrom))
-      return rrn::rrnDifferenceNumbered(merged(a), merged(b), cmpS_, cmpF_);
-    return rrn::rrnDifferenceNumbered(a, b, cmpS_, cmpF_);
+      return rrn::rrnDifferenceNumbered(merged(a), merged(b));
+    return rrn::rrnDifferenceNumbered(a, b);
   }
 
   NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
     const Result a = compileFormula(d, log, key, g);
-    const Rel u = universeRRn(a.relation->signature, a.relation->arity, cmpS_, cmpF_);
+    const Rel u = universeRRn(a.relation->signature, a.relation->arity);
     return {INot(a.step), nullptr, minus(u, *a.relation), a.vars};
   }
 
@@ -647,7 +633,7 @@ class FormulaCompiler {
     if (a.vars.empty() || *a.vars.begin() != 0) return {IExists(a.step), a.relation, {}, std::move(vars)};
     std::vector<Int> tracks;
     for (Int i = 1; i < a.relation->arity; ++i) tracks.push_back(i);
-    return {IExists(a.step), nullptr, rrn::project(tracks, *a.relation, cmpF_), std::move(vars)};
+    return {IExists(a.step), nullptr, rrn::project(tracks, *a.relation), std::move(vars)};
   }
 
   bool recordSizes_;
@@ -659,22 +645,19 @@ class FormulaCompiler {
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   SystemList<System> systems_;
-  [[no_unique_address]] CmpS cmpS_;
-  [[no_unique_address]] CmpF cmpF_;
-  [[no_unique_address]] CmpV cmpV_;
 };
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileFormula(State& d, Log& log, const SigKey<F, S>& key,
-                                                                const Formula& f) const -> Result {
+template <class F, class S, class V>
+auto FormulaCompiler<F, S, V>::compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const
+    -> Result {
   if (const Result* hit = d.formulaCache.find(key, f); hit && hit->relation) return *hit;
   settle(d, log, key, f);
   return *d.formulaCache.find(key, f);
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileNode(State& d, Log& log, const SigKey<F, S>& key,
-                                                             const Formula& f) const -> NodeResult {
+template <class F, class S, class V>
+auto FormulaCompiler<F, S, V>::compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const
+    -> NodeResult {
   using T = Formula::Tag;
   switch (f.tag()) {
     case T::FRR1: {
@@ -686,7 +669,7 @@ auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileNode(State& d, Log& log,
       const auto rc = relations(*key.sig);
       if (x == y) {
         const RelPtr r = rc.compileRR2(d, f.r());
-        return {IRR2(f.r(), x, y), nullptr, rrn::subst({0, 0}, *r, cmpF_), VarSet{x}};
+        return {IRR2(f.r(), x, y), nullptr, rrn::subst({0, 0}, *r), VarSet{x}};
       }
       const RelPtr r = rc.compileRR2(d, x > y ? R2Inv(f.r()) : f.r());
       return {IRR2(f.r(), x, y), r, {}, VarSet{x, y}};
@@ -715,7 +698,7 @@ auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileNode(State& d, Log& log,
         counts.push_back(g.count());
         g = g.body();
       }
-      const Sig extended = addFreshConstantsChain(*key.sig, counts, *supply_, cmpS_, cmpF_);
+      const Sig extended = addFreshConstantsChain(*key.sig, counts, *supply_);
       const SigKey<F, S> inner(extended);
       return restrictToOuter(compileNode(d, log, inner, g), *key.sig, extended);
     }
@@ -729,27 +712,22 @@ auto FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>::compileNode(State& d, Log& log,
 
 // ---------------------------------------------------------------- as computations
 
-// (orders, recordSizes, signature, supply, systems) -> (formula -> M computation
+// (recordSizes, signature, supply, systems) -> (formula -> M computation
 // of its CompiledFormula under that signature). The arguments are copied.
-template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
-auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> supply,
+template <class F, class S, class V>
+auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> supply,
                std::vector<std::vector<util::Rule<F, V>>> systems) {
   struct Owned {
     Signature<F, S> sig;
     ConstantSupply<F, S> supply;
     std::vector<std::vector<util::Rule<F, V>>> systems;
-    FormulaCompiler<F, S, V, CmpS, CmpF, CmpV> compiler;
-    Owned(Signature<F, S> s, ConstantSupply<F, S> c, std::vector<std::vector<util::Rule<F, V>>> y, bool sizes, CmpS a,
-          CmpF b, CmpV v)
-        : sig(std::move(s)),
-          supply(std::move(c)),
-          systems(std::move(y)),
-          compiler(sizes, sig, supply, systems, a, b, v) {}
+    FormulaCompiler<F, S, V> compiler;
+    Owned(Signature<F, S> s, ConstantSupply<F, S> c, std::vector<std::vector<util::Rule<F, V>>> y, bool sizes)
+        : sig(std::move(s)), supply(std::move(c)), systems(std::move(y)), compiler(sizes, sig, supply, systems) {}
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
   };
-  auto owned = std::make_shared<const Owned>(std::move(sig), std::move(supply), std::move(systems), recordSizes, cmpS,
-                                             cmpF, cmpV);
+  auto owned = std::make_shared<const Owned>(std::move(sig), std::move(supply), std::move(systems), recordSizes);
   return [owned](Formula f) {
     return M<F, S, CompiledFormula<F, S>>(
         [owned, f = std::move(f)](const Env&, Data<F, S>& d, Log& log) { return owned->compiler.compile(d, log, f); });
@@ -776,9 +754,9 @@ auto mkFormula(CmpS cmpS, CmpF cmpF, CmpV cmpV, bool recordSizes, Signature<F, S
 // tuple; a body FAnd [x, FNot g] holds when x is not included in g, which is
 // decided without building the difference. A fresh compiler state is used for
 // every call.
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
-                       const ClosedParts& parts, OperandOrder* order = nullptr, CmpS cmpS = {}, CmpF cmpF = {}) {
+template <class F, class S, class V>
+bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply,
+                       const ClosedParts& parts, OperandOrder* order = nullptr) {
   using K = ClosedPart::Kind;
   using Clock = std::chrono::steady_clock;
   auto data = emptyData<F, S>();
@@ -789,7 +767,7 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
   sigs.push_back(compiler.signature());
   keys.emplace_back(sigs.back());
   const auto extended = [&](std::size_t sig, const std::vector<Int>& counts) {
-    Signature<F, S> s = addFreshConstantsChain(sigs[sig], counts, supply, cmpS, cmpF);
+    Signature<F, S> s = addFreshConstantsChain(sigs[sig], counts, supply);
     for (std::size_t k = 0; k < sigs.size(); ++k)
       if (sigs[k] == s) return k;
     sigs.push_back(std::move(s));
@@ -881,15 +859,14 @@ bool decideClosedParts(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compile
   }
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler, const ConstantSupply<F, S>& supply,
-                      Formula f, CmpS cmpS = {}, CmpF cmpF = {}) {
+template <class F, class S, class V>
+bool decideNormalForm(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply, Formula f) {
   if (compiler.sharedRelations()) {
     f = canonicalRelations(f);
     if (compiler.joinsAsTransducers()) f = joinsAsTransducers(f);
   }
   if (compiler.closedParts() && freeVars(f).empty())
-    return decideClosedParts(compiler, supply, ClosedParts(f), nullptr, cmpS, cmpF);
+    return decideClosedParts(compiler, supply, ClosedParts(f), nullptr);
   bool negated = false;
   std::vector<Int> counts;
   while (true) {
@@ -905,7 +882,7 @@ bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler
   while (f.tag() == Formula::Tag::FExists) f = f.body();
   auto data = emptyData<F, S>();
   Log log;
-  const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply, cmpS, cmpF);
+  const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply);
   const SigKey<F, S> key(sig);
   if (f.tag() == Formula::Tag::FAnd) {
     const auto fs = f.list();
@@ -921,18 +898,16 @@ bool decideNormalForm(const FormulaCompiler<F, S, V, CmpS, CmpF, CmpV>& compiler
 // The compiler over the decision's symbols and sorts is built once, in the
 // library (FormulaCompiler.cpp).
 extern template class FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
-extern template Relation<DecisionSymbol, UnitSort> universeRRn(const Signature<DecisionSymbol, UnitSort>&, Int,
-                                                               std::less<>, std::less<>);
+extern template Relation<DecisionSymbol, UnitSort> universeRRn(const Signature<DecisionSymbol, UnitSort>&, Int);
 extern template std::pair<std::vector<Relation<DecisionSymbol, UnitSort>>, VarSet> alignVars(
-    const std::vector<CompiledFormula<DecisionSymbol, UnitSort>>&, std::less<>, std::less<>);
+    const std::vector<CompiledFormula<DecisionSymbol, UnitSort>>&);
 extern template Signature<DecisionSymbol, UnitSort> addFreshConstantsChain(
     const Signature<DecisionSymbol, UnitSort>&, const std::vector<Int>&,
-    const ConstantSupply<DecisionSymbol, UnitSort>&, std::less<>, std::less<>);
+    const ConstantSupply<DecisionSymbol, UnitSort>&);
 extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
-                                      const ConstantSupply<DecisionSymbol, UnitSort>&, Formula, std::less<>,
-                                      std::less<>);
+                                      const ConstantSupply<DecisionSymbol, UnitSort>&, Formula);
 extern template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
                                        const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&,
-                                       OperandOrder*, std::less<>, std::less<>);
+                                       OperandOrder*);
 
 }  // namespace tarn::formula

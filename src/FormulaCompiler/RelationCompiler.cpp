@@ -89,8 +89,7 @@ template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR1(D
 template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR2(DecisionRelationCompiler::State&,
                                                                                const RR2_rel&) const;
 template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
-    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&, std::less<>,
-    std::less<>);
-template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>, std::less<>);
+    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&);
+template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>);
 
 }  // namespace tarn::formula

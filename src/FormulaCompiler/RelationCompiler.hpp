@@ -3,7 +3,7 @@
 // become relation automata of arity 1 and 2, all with integer states whose
 // numbering may have gaps.
 //
-//   RelationCompiler<F, S, V, CmpS, CmpF, CmpV> rc(sig, systems, cmpS, cmpF, cmpV);
+//   RelationCompiler<F, S, V> rc(sig, systems);
 //   RelationPtr<F, S> r = rc.compileRR2(data, R2Steps({Fwd(0)}));
 //   RelationPtr<F, S> a = rc.compileRR1(data, R1NF({Fwd(0)}));
 //   TransducerPtr<F>  g = rc.compileGTT(data, GSteps({Fwd(0)}));
@@ -118,9 +118,9 @@ class SystemList {
 // The rules that refs select: Fwd i the rules of system i, Bwd i the same rules
 // reversed; all of them ascending (lhs, then rhs; Var before Fun) and each
 // once. Stops at the first reference outside the list of systems.
-template <class CmpF = std::less<>, class CmpV = std::less<>, class F, class V>
+template <class F, class V>
 std::vector<util::Rule<F, V>> selectTrs(const SystemList<std::vector<util::Rule<F, V>>>& systems,
-                                        const std::vector<Trs>& refs, CmpF cmpF = {}, CmpV cmpV = {}) {
+                                        const std::vector<Trs>& refs) {
   const Int n = static_cast<Int>(systems.size());
   std::size_t total = 0;
   for (const Trs& t : refs) {
@@ -132,18 +132,13 @@ std::vector<util::Rule<F, V>> selectTrs(const SystemList<std::vector<util::Rule<
   for (const Trs& t : refs)
     for (const auto& r : systems[static_cast<std::size_t>(t.index)])
       rules.push_back(t.isFwd() ? r : util::Rule<F, V>{r.rhs, r.lhs});
-  const ta::PatternLess<CmpF, CmpV> termLess{cmpF, cmpV};
-  const auto ruleLess = [&](const util::Rule<F, V>& a, const util::Rule<F, V>& b) {
-    if (const auto c = termLess.compare(a.lhs, b.lhs); c != 0) return c < 0;
-    return termLess(a.rhs, b.rhs);
-  };
-  util::sortUnique(rules, ruleLess);
+  util::sortUnique(rules);
   return rules;
 }
-template <class CmpF = std::less<>, class CmpV = std::less<>, class F, class V>
+template <class F, class V>
 std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule<F, V>>>& systems,
-                                        const std::vector<Trs>& refs, CmpF cmpF = {}, CmpV cmpV = {}) {
-  return selectTrs(SystemList<std::vector<util::Rule<F, V>>>(systems), refs, cmpF, cmpV);
+                                        const std::vector<Trs>& refs) {
+  return selectTrs(SystemList<std::vector<util::Rule<F, V>>>(systems), refs);
 }
 
 // Reduces a relation with non-negative integer states: epsilon cycles
@@ -151,20 +146,19 @@ std::vector<util::Rule<F, V>> selectTrs(const std::vector<std::vector<util::Rule
 // dropped), then trimmed. Not renumbered afterwards. With epsilon
 // transitions the order of the lists in r does not matter: finals are sorted
 // after the collapse, transitions once, as the epsilon transitions go.
-template <class CmpF = std::less<>, class F, class S>
-Relation<F, S> minimizeRRn(Relation<F, S> r, CmpF cmpF = {}) {
-  const rrn::TupleLess<CmpF> symLess{cmpF};
+template <class F, class S>
+Relation<F, S> minimizeRRn(Relation<F, S> r) {
   if (!r.ta.eps.empty()) {
     // As collapseEpsilonCycles, whose sorting of the transitions
     // removeEpsilons would repeat.
     r.ta = ta::collapseEpsilonClasses(std::move(r.ta));
     util::sortUnique(r.ta.finals);
-    r.ta = ta::removeEpsilons(r.ta, symLess, std::less<>{}, util::DefaultHash{});
+    r.ta = ta::removeEpsilons(r.ta);
   } else {
     // Usually normalised just before, which the helper's linear check sees.
-    util::sortUnique(r.ta.trans, ta::TransitionLess<rrn::TupleLess<CmpF>, std::less<>>{symLess, {}});
+    util::sortUnique(r.ta.trans);
   }
-  r.ta = ta::trimTA(std::move(r.ta), std::less<>{}, util::DefaultHash{});
+  r.ta = ta::trimTA(std::move(r.ta));
   return r;
 }
 
@@ -182,20 +176,15 @@ rrn::TupleSymbol<F> swapTracks(const rrn::TupleSymbol<F>& s) {
 // same automaton as one product; this construction stays for the operands
 // that it does not take and to compare the two
 // (RelationCompiler::setCylinderComposition).
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-Relation<F, S> composeByCylinders(const Relation<F, S>& r, const Relation<F, S>& terms, const Relation<F, S>& s,
-                                  CmpS cmpS = {}, CmpF cmpF = {}) {
-  const auto renumbered = [](const auto& x, auto cmp) {
-    return Relation<F, S>{x.arity, x.signature, ta::renumberStates(x.ta, cmp)};
-  };
-  using Padded = rrn::PaddedPairLess<std::less<>, std::less<>>;
-  const Relation<F, S> left = minimizeRRn(renumbered(rrn::prod(r, terms, cmpS, cmpF), Padded{}), cmpF);
-  const Relation<F, S> right = minimizeRRn(renumbered(rrn::prod(terms, s, cmpS, cmpF), Padded{}), cmpF);
-  const Relation<F, S> joined = minimizeRRn(
-      renumbered(rrn::rrnIntersect(left, right, cmpS, cmpF), ta::PairStateLess<std::less<>, std::less<>>{}), cmpF);
-  Relation<F, S> out = rrn::project({0, 2}, joined, cmpF);
-  out.ta = ta::normalizeTA(ta::renumberStates(out.ta, std::less<>{}), rrn::TupleLess<CmpF>{cmpF}, std::less<>{});
-  return minimizeRRn(std::move(out), cmpF);
+template <class F, class S>
+Relation<F, S> composeByCylinders(const Relation<F, S>& r, const Relation<F, S>& terms, const Relation<F, S>& s) {
+  const auto renumbered = [](const auto& x) { return Relation<F, S>{x.arity, x.signature, ta::renumberStates(x.ta)}; };
+  const Relation<F, S> left = minimizeRRn(renumbered(rrn::prod(r, terms)));
+  const Relation<F, S> right = minimizeRRn(renumbered(rrn::prod(terms, s)));
+  const Relation<F, S> joined = minimizeRRn(renumbered(rrn::rrnIntersect(left, right)));
+  Relation<F, S> out = rrn::project({0, 2}, joined);
+  out.ta = ta::normalizeTA(ta::renumberStates(out.ta));
+  return minimizeRRn(std::move(out));
 }
 
 // ---------------------------------------------------------------- derived forms
@@ -233,7 +222,7 @@ class DerivedForms {
 
 // ---------------------------------------------------------------- the compiler
 
-template <class F, class S, class V, class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>>
+template <class F, class S, class V>
 class RelationCompiler {
  public:
   using Sig = Signature<F, S>;
@@ -245,8 +234,7 @@ class RelationCompiler {
   using GttPtr = TransducerPtr<F>;
   using State = Data<F, S>;
 
-  RelationCompiler(const Sig& sig, SystemList<System> systems, CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {})
-      : sig_(&sig), key_(sig), systems_(systems), cmpS_(cmpS), cmpF_(cmpF), cmpV_(cmpV) {}
+  RelationCompiler(const Sig& sig, SystemList<System> systems) : sig_(&sig), key_(sig), systems_(systems) {}
 
   // Derived forms to look up before making one; null for none. They must
   // outlive the compiler.
@@ -274,12 +262,6 @@ class RelationCompiler {
   static RR2_rel definition(const RR2_rel& e) { return definitionOf(e); }
 
  private:
-  using Less = std::less<>;
-  using SymLess = rrn::TupleLess<CmpF>;
-  using Padded = rrn::PaddedPairLess<Less, Less>;
-
-  SymLess symLess() const { return SymLess{cmpF_}; }
-
   // ------------------------------------------------ requests
 
   // Expressions nest as deeply as the parser allows, so requests are worked
@@ -320,9 +302,9 @@ class RelationCompiler {
 
   bool oneSort() const {
     for (const auto& d : *sig_) {
-      if (!util::equalUnder(cmpS_, d.resultSort, sig_->front().resultSort)) return false;
+      if (!util::equivalent(d.resultSort, sig_->front().resultSort)) return false;
       for (const S& a : d.argSorts)
-        if (!util::equalUnder(cmpS_, a, sig_->front().resultSort)) return false;
+        if (!util::equivalent(a, sig_->front().resultSort)) return false;
     }
     return true;
   }
@@ -513,35 +495,35 @@ class RelationCompiler {
 
   // Both sides normalised, then trimmed; not renumbered.
   GttPtr finishGTT(Gtt g) const {
-    g.leftTA = ta::normalizeTA(std::move(g.leftTA), cmpF_, Less{});
-    g.rightTA = ta::normalizeTA(std::move(g.rightTA), cmpF_, Less{});
-    return std::make_shared<const Gtt>(gtt::trimGTT(g, Less{}, util::DefaultHash{}));
+    g.leftTA = ta::normalizeTA(std::move(g.leftTA));
+    g.rightTA = ta::normalizeTA(std::move(g.rightTA));
+    return std::make_shared<const Gtt>(gtt::trimGTT(g));
   }
 
   // Normalised, then reduced; with epsilon transitions the reduction sorts
   // what the normalisation would.
   Rel finishedRR2(Rel r) const {
-    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
-    return minimizeRRn(std::move(r), cmpF_);
+    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta));
+    return minimizeRRn(std::move(r));
   }
   RelPtr finishRR2(Rel r) const { return std::make_shared<const Rel>(finishedRR2(std::move(r))); }
 
   RelPtr finishRR1(Rel r) const {
-    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta), symLess(), Less{});
-    r.ta = ta::renumberStates(r.ta, Less{});
-    return std::make_shared<const Rel>(minimizeRRn(std::move(r), cmpF_));
+    if (r.ta.eps.empty()) r.ta = ta::normalizeTA(std::move(r.ta));
+    r.ta = ta::renumberStates(r.ta);
+    return std::make_shared<const Rel>(minimizeRRn(std::move(r)));
   }
 
-  template <class Q, class CmpQ>
-  static Rel renumbered(const rrn::RRn<F, S, Q>& r, CmpQ cmp) {
+  template <class Q>
+  static Rel renumbered(const rrn::RRn<F, S, Q>& r) {
     Rel out;
     out.arity = r.arity;
     out.signature = r.signature;
-    out.ta = ta::renumberStates(r.ta, cmp);
+    out.ta = ta::renumberStates(r.ta);
     return out;
   }
 
-  std::vector<Rule> rules(const std::vector<Trs>& refs) const { return selectTrs(systems_, refs, cmpF_, cmpV_); }
+  std::vector<Rule> rules(const std::vector<Trs>& refs) const { return selectTrs(systems_, refs); }
 
   // ------------------------------------------------ transducers
 
@@ -556,14 +538,14 @@ class RelationCompiler {
   // declaration, every sort final.
   Rel allTerms() const {
     ta::TA<F, S> a;
-    a.finals = util::signatureSorts(*sig_, cmpS_);
+    a.finals = util::signatureSorts(*sig_);
     a.trans.reserve(sig_->size());
     for (const auto& decl : *sig_) a.trans.push_back({decl.symbol, decl.argSorts, decl.resultSort});
     Rel out;
     out.arity = 1;
     out.signature = *sig_;
-    out.ta = ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; },
-                       ta::renumberStates(a, cmpS_));
+    out.ta =
+        ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; }, ta::renumberStates(a));
     return out;
   }
 
@@ -579,13 +561,13 @@ class RelationCompiler {
     const RelPtr t1 = rr1Of(d, termsNode());
     const RelPtr t2 = t1;
     const GttPtr g = gttOf(d, kid(e.node(), 0));
-    const auto root = rrn::gttToRR2(*sig_, *g, Less{});
+    const auto root = rrn::gttToRR2(*sig_, *g);
     const auto inContext = rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
     // Over one sort every pair that the contexts give is a pair of terms.
-    if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext, rrn::LiftedLess<Padded>{}));
-    const auto pairs = rrn::prod(*t1, *t2, cmpS_, cmpF_);
-    const auto both = rrn::rrnIntersect(pairs, inContext, cmpS_, cmpF_, Padded{}, rrn::LiftedLess<Padded>{});
-    return finishRR2(renumbered(both, ordPairStates));
+    if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext));
+    const auto pairs = rrn::prod(*t1, *t2);
+    const auto both = rrn::rrnIntersect(pairs, inContext);
+    return finishRR2(renumbered(both));
   }
 
   // R2Comp r s: the triples (x, y, z) with (x, y) in r and (y, z) in s,
@@ -596,8 +578,8 @@ class RelationCompiler {
     const RelPtr t = rr1Of(d, termsNode());
     const RelPtr rs = rr2Kid(d, e, 1);
     if (!cylinders_ && rrn::rrnComposable(*rr, *t, *rs))
-      return std::make_shared<const Rel>(rrn::rrnCompose(*rr, *t, *rs, cmpS_, cmpF_));
-    return std::make_shared<const Rel>(composeByCylinders(*rr, *t, *rs, cmpS_, cmpF_));
+      return std::make_shared<const Rel>(rrn::rrnCompose(*rr, *t, *rs));
+    return std::make_shared<const Rel>(composeByCylinders(*rr, *t, *rs));
   }
 
   const Sig* sig_;
@@ -606,41 +588,35 @@ class RelationCompiler {
   const DerivedForms* forms_ = nullptr;
   bool languageOnly_ = false;
   bool cylinders_ = false;
-  [[no_unique_address]] CmpS cmpS_;
-  [[no_unique_address]] CmpF cmpF_;
-  [[no_unique_address]] CmpV cmpV_;
 };
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileGTT(State& d, const GTT_rel& e) const -> GttPtr {
+template <class F, class S, class V>
+auto RelationCompiler<F, S, V>::compileGTT(State& d, const GTT_rel& e) const -> GttPtr {
   if (const GttPtr* hit = d.gttCache.find(key_, e)) return *hit;
   run(d, Request{Kind::Gtt, e.node()});
   return *d.gttCache.find(key_, e);
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR1(State& d, const RR1_rel& e) const -> RelPtr {
+template <class F, class S, class V>
+auto RelationCompiler<F, S, V>::compileRR1(State& d, const RR1_rel& e) const -> RelPtr {
   if (const RelPtr* hit = d.rr1Cache.find(key_, e)) return *hit;
   run(d, Request{Kind::RR1, e.node()});
   return *d.rr1Cache.find(key_, e);
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::compileRR2(State& d, const RR2_rel& e) const -> RelPtr {
+template <class F, class S, class V>
+auto RelationCompiler<F, S, V>::compileRR2(State& d, const RR2_rel& e) const -> RelPtr {
   if (const RelPtr* hit = d.rr2Cache.find(key_, e)) return *hit;
   run(d, Request{Kind::RR2, e.node()});
   return *d.rr2Cache.find(key_, e);
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::gttCase(State& d, const GTT_rel& e) const -> GttPtr {
+template <class F, class S, class V>
+auto RelationCompiler<F, S, V>::gttCase(State& d, const GTT_rel& e) const -> GttPtr {
   using T = GTT_rel::Tag;
-  using Tagged = ta::TaggedStateLess<Less, Less>;
-  using Split = gtt::SplitStateLess<Less>;
   switch (e.tag()) {
     case T::ARoot: {
-      const auto builder = gtt::rootStepGTT(cmpS_, cmpF_);
-      return finishGTT(gtt::renumberGTT(builder(*sig_, rules(e.trs())), builder.order()));
+      return finishGTT(gtt::renumberGTT(gtt::rootStepGTT()(*sig_, rules(e.trs()))));
     }
     case T::GInv: {
       const GttPtr g = gttKid(d, e, 0);
@@ -649,29 +625,26 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::gttCase(State& d, const GTT_re
     case T::AUnion: {
       const GttPtr a = gttKid(d, e, 0);
       const GttPtr b = gttKid(d, e, 1);
-      return finishGTT(gtt::renumberGTT(gtt::unionGTT(*a, *b), Tagged{}));
+      return finishGTT(gtt::renumberGTT(gtt::unionGTT(*a, *b)));
     }
     case T::ATrancl: {
       const GttPtr g = gttKid(d, e, 0);
-      return finishGTT(
-          gtt::renumberGTT(gtt::anchoredTranclGTT(gtt::splitInterfaceStates(*g, Less{}), cmpF_, Split{}), Split{}));
+      return finishGTT(gtt::renumberGTT(gtt::anchoredTranclGTT(gtt::splitInterfaceStates(*g))));
     }
     case T::GTrancl: {
       const GttPtr g = gttKid(d, e, 0);
-      return finishGTT(gtt::tranclGTT(*g, cmpF_, Less{}));
+      return finishGTT(gtt::tranclGTT(*g));
     }
     case T::AComp: {
       const GttPtr a = gttKid(d, e, 0);
       const GttPtr b = gttKid(d, e, 1);
       return finishGTT(
-          gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a, Less{}),
-                                                gtt::splitInterfaceStates(*b, Less{}), cmpF_, Split{}, Split{}),
-                           ta::TaggedStateLess<Split, Split>{}));
+          gtt::renumberGTT(gtt::anchoredCompGTT(gtt::splitInterfaceStates(*a), gtt::splitInterfaceStates(*b))));
     }
     case T::GComp: {
       const GttPtr a = gttKid(d, e, 0);
       const GttPtr b = gttKid(d, e, 1);
-      return finishGTT(gtt::renumberGTT(gtt::compGTT(*a, *b, cmpF_, Less{}, Less{}), Tagged{}));
+      return finishGTT(gtt::renumberGTT(gtt::compGTT(*a, *b)));
     }
     case T::GSteps:
       // The definition's value is finished already, and finishing is
@@ -682,43 +655,42 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::gttCase(State& d, const GTT_re
   util::fatal("compileGTT: unknown form");
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr1Case(State& d, const RR1_rel& e) const -> RelPtr {
+template <class F, class S, class V>
+auto RelationCompiler<F, S, V>::rr1Case(State& d, const RR1_rel& e) const -> RelPtr {
   using T = RR1_rel::Tag;
   switch (e.tag()) {
     case T::R1Terms: return finishRR1(allTerms());
     case T::R1NF: {
-      const auto nf = ta::normalFormTA(*sig_, rules(e.trs()), cmpF_, cmpS_);
+      const auto nf = ta::normalFormTA(*sig_, rules(e.trs()));
       Rel out;
       out.arity = 1;
       out.signature = *sig_;
-      out.ta = ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; },
-                         ta::renumberStates(nf, ta::PatternLess<CmpF, CmpS>{cmpF_, cmpS_}));
+      out.ta =
+          ta::mapTA([](const F& f) { return rrn::rr1Symbol(f); }, [](StateId q) { return q; }, ta::renumberStates(nf));
       return finishRR1(std::move(out));
     }
     case T::R1Inf: {
       const RelPtr b = rr2Kid(d, e, 0);
-      return finishRR1(
-          renumbered(rrn::rrnInfinite(*b, cmpF_, Less{}, util::DefaultHash{}), ta::TaggedStateLess<Less, Less>{}));
+      return finishRR1(renumbered(rrn::rrnInfinite(*b)));
     }
     case T::R1Proj: {
       const RelPtr b = rr2Kid(d, e, 0);
-      return finishRR1(rrn::project({e.index()}, *b, cmpF_));
+      return finishRR1(rrn::project({e.index()}, *b));
     }
     case T::R1Union: {
       const RelPtr a = rr1Kid(d, e, 0);
       const RelPtr b = rr1Kid(d, e, 1);
-      return finishRR1(renumbered(rrn::rrnUnion(*a, *b, cmpS_, cmpF_), ta::TaggedStateLess<Less, Less>{}));
+      return finishRR1(renumbered(rrn::rrnUnion(*a, *b)));
     }
     case T::R1Inter: {
       const RelPtr a = rr1Kid(d, e, 0);
       const RelPtr b = rr1Kid(d, e, 1);
-      return finishRR1(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
+      return finishRR1(renumbered(rrn::rrnIntersect(*a, *b)));
     }
     case T::R1Diff: {
       const RelPtr a = rr1Kid(d, e, 0);
       const RelPtr b = rr1Kid(d, e, 1);
-      return finishRR1(rrn::rrnDifferenceNumbered(*a, *b, cmpS_, cmpF_));
+      return finishRR1(rrn::rrnDifferenceNumbered(*a, *b));
     }
     case T::R1Fin: {
       // Finished once more: the renumbering closes the gaps that trimming left.
@@ -729,8 +701,8 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr1Case(State& d, const RR1_re
   util::fatal("compileRR1: unknown form");
 }
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
-auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_rel& e) const -> RelPtr {
+template <class F, class S, class V>
+auto RelationCompiler<F, S, V>::rr2Case(State& d, const RR2_rel& e) const -> RelPtr {
   using T = RR2_rel::Tag;
   switch (e.tag()) {
     case T::R2GTT: return lifted(d, e);
@@ -746,7 +718,7 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
     case T::R2Prod: {
       const RelPtr a = rr1Kid(d, e, 0);
       const RelPtr b = rr1Kid(d, e, 1);
-      return finishRR2(renumbered(rrn::prod(*a, *b, cmpS_, cmpF_), Padded{}));
+      return finishRR2(renumbered(rrn::prod(*a, *b)));
     }
     case T::R2Inv: {
       const RelPtr r = rr2Kid(d, e, 0);
@@ -764,17 +736,17 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
       std::vector<const Rel*> all;
       all.reserve(parts.size());
       for (const RelPtr& p : parts) all.push_back(p.get());
-      return finishRR2(rrn::rrnUnionRenumbered(all, cmpS_, cmpF_));
+      return finishRR2(rrn::rrnUnionRenumbered(all));
     }
     case T::R2Inter: {
       const RelPtr a = rr2Kid(d, e, 0);
       const RelPtr b = rr2Kid(d, e, 1);
-      return finishRR2(renumbered(rrn::rrnIntersect(*a, *b, cmpS_, cmpF_), ta::PairStateLess<Less, Less>{}));
+      return finishRR2(renumbered(rrn::rrnIntersect(*a, *b)));
     }
     case T::R2Diff: {
       const RelPtr a = rr2Kid(d, e, 0);
       const RelPtr b = rr2Kid(d, e, 1);
-      return finishRR2(rrn::rrnDifferenceNumbered(*a, *b, cmpS_, cmpF_));
+      return finishRR2(rrn::rrnDifferenceNumbered(*a, *b));
     }
     case T::R2Comp: return composition(d, e);
     default:
@@ -784,34 +756,31 @@ auto RelationCompiler<F, S, V, CmpS, CmpF, CmpV>::rr2Case(State& d, const RR2_re
   }
 }
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpV = std::less<>, class F, class S, class V>
-RelationCompiler<F, S, V, CmpS, CmpF, CmpV> relationCompiler(const Signature<F, S>& sig,
-                                                             const std::vector<std::vector<util::Rule<F, V>>>& systems,
-                                                             CmpS cmpS = {}, CmpF cmpF = {}, CmpV cmpV = {}) {
-  return RelationCompiler<F, S, V, CmpS, CmpF, CmpV>(sig, systems, cmpS, cmpF, cmpV);
+template <class F, class S, class V>
+RelationCompiler<F, S, V> relationCompiler(const Signature<F, S>& sig,
+                                           const std::vector<std::vector<util::Rule<F, V>>>& systems) {
+  return RelationCompiler<F, S, V>(sig, systems);
 }
 
 // ---------------------------------------------------------------- computations
 
 namespace relation_detail {
 
-template <class F, class S, class V, class CmpS, class CmpF, class CmpV>
+template <class F, class S, class V>
 struct OwnedContext {
   Signature<F, S> sig;
   std::vector<std::vector<util::Rule<F, V>>> systems;
-  RelationCompiler<F, S, V, CmpS, CmpF, CmpV> compiler;
+  RelationCompiler<F, S, V> compiler;
 
-  OwnedContext(Signature<F, S> s, std::vector<std::vector<util::Rule<F, V>>> sys, CmpS cmpS, CmpF cmpF, CmpV cmpV)
-      : sig(std::move(s)), systems(std::move(sys)), compiler(sig, systems, cmpS, cmpF, cmpV) {}
+  OwnedContext(Signature<F, S> s, std::vector<std::vector<util::Rule<F, V>>> sys)
+      : sig(std::move(s)), systems(std::move(sys)), compiler(sig, systems) {}
   OwnedContext(const OwnedContext&) = delete;
   OwnedContext& operator=(const OwnedContext&) = delete;
 };
 
-template <class E, class Result, class F, class S, class V, class CmpS, class CmpF, class CmpV, class Call>
-auto stepFunction(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
-                  std::vector<std::vector<util::Rule<F, V>>> systems, Call call) {
-  auto ctx = std::make_shared<const OwnedContext<F, S, V, CmpS, CmpF, CmpV>>(std::move(sig), std::move(systems), cmpS,
-                                                                             cmpF, cmpV);
+template <class E, class Result, class F, class S, class V, class Call>
+auto stepFunction(Signature<F, S> sig, std::vector<std::vector<util::Rule<F, V>>> systems, Call call) {
+  auto ctx = std::make_shared<const OwnedContext<F, S, V>>(std::move(sig), std::move(systems));
   return [ctx, call](E e) {
     return M<F, S, Result>(
         [ctx, call, e = std::move(e)](const Env&, Data<F, S>& d, Log&) { return call(ctx->compiler, d, e); });
@@ -821,27 +790,24 @@ auto stepFunction(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
 }  // namespace relation_detail
 
 // (orders, signature, systems) -> (expression -> M computation of its value).
-template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
-auto compileRR1Step(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
-                    std::vector<std::vector<util::Rule<F, V>>> systems) {
+template <class F, class S, class V>
+auto compileRR1Step(Signature<F, S> sig, std::vector<std::vector<util::Rule<F, V>>> systems) {
   return relation_detail::stepFunction<RR1_rel, RelationPtr<F, S>>(
-      cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
+      std::move(sig), std::move(systems),
       [](const auto& c, Data<F, S>& d, const RR1_rel& e) { return c.compileRR1(d, e); });
 }
 
-template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
-auto compileRR2Step(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
-                    std::vector<std::vector<util::Rule<F, V>>> systems) {
+template <class F, class S, class V>
+auto compileRR2Step(Signature<F, S> sig, std::vector<std::vector<util::Rule<F, V>>> systems) {
   return relation_detail::stepFunction<RR2_rel, RelationPtr<F, S>>(
-      cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
+      std::move(sig), std::move(systems),
       [](const auto& c, Data<F, S>& d, const RR2_rel& e) { return c.compileRR2(d, e); });
 }
 
-template <class CmpS, class CmpF, class CmpV, class F, class S, class V>
-auto compileGTTStep(CmpS cmpS, CmpF cmpF, CmpV cmpV, Signature<F, S> sig,
-                    std::vector<std::vector<util::Rule<F, V>>> systems) {
+template <class F, class S, class V>
+auto compileGTTStep(Signature<F, S> sig, std::vector<std::vector<util::Rule<F, V>>> systems) {
   return relation_detail::stepFunction<GTT_rel, TransducerPtr<F>>(
-      cmpS, cmpF, cmpV, std::move(sig), std::move(systems),
+      std::move(sig), std::move(systems),
       [](const auto& c, Data<F, S>& d, const GTT_rel& e) { return c.compileGTT(d, e); });
 }
 
@@ -867,8 +833,7 @@ extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr1Ca
 extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr2Case(DecisionRelationCompiler::State&,
                                                                                    const RR2_rel&) const;
 extern template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
-    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&, std::less<>,
-    std::less<>);
-extern template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>, std::less<>);
+    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&);
+extern template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>);
 
 }  // namespace tarn::formula

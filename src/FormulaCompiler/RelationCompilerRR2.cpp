@@ -1,7 +1,7 @@
 // The relation compiler over the decision's symbols and sorts: its case of
-// binary relation expressions. The renumbering under the compiler's own order
-// on lifted pairs (OrdPairStates) is built here, the library's automata
-// algorithms knowing nothing of that order.
+// binary relation expressions. The renumbering of the intersection with a
+// lifted relation is built here, the library's automata algorithms knowing
+// nothing of the compiler's lifted pairs.
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "TA/Renumber-inl.hpp"
 

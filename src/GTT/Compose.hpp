@@ -27,32 +27,28 @@
 
 namespace tarn::gtt {
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-PairSet<Q, CmpQ> compositionPairs(const ta::TA<F, Q>& r1, const ta::TA<F, Q>& l2, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+PairSet<Q> compositionPairs(const ta::TA<F, Q>& r1, const ta::TA<F, Q>& l2);
 
 // Every transition of u's left side into x is copied with target y, every
 // transition of its right side into y with target x; the epsilon transitions
 // into x (on the left) and into y (on the right) are copied likewise, since
 // their sources accept terms that reach x (y) without a transition into it.
 // The copies follow the existing entries; nothing is sorted or deduplicated.
-template <class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> applyCompositionPairs(const std::vector<std::pair<Q, Q>>& kept, GTT<F, Q> u, CmpQ cmpQ = {});
+template <class F, class Q>
+GTT<F, Q> applyCompositionPairs(const std::vector<std::pair<Q, Q>>& kept, GTT<F, Q> u);
 
-template <class CmpF = std::less<>, class Cmp1 = std::less<>, class Cmp2 = std::less<>, class F, class Q1, class Q2>
-GTT<F, ta::TaggedState<Q1, Q2>> anchoredCompGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2, CmpF cmpF = {},
-                                                Cmp1 cmp1 = {}, Cmp2 cmp2 = {});
+template <class F, class Q1, class Q2>
+GTT<F, ta::TaggedState<Q1, Q2>> anchoredCompGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2);
 
-template <class CmpF = std::less<>, class Cmp1 = std::less<>, class Cmp2 = std::less<>, class F, class Q1, class Q2>
-GTT<F, ta::TaggedState<Q1, Q2>> compGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2, CmpF cmpF = {}, Cmp1 cmp1 = {},
-                                        Cmp2 cmp2 = {});
+template <class F, class Q1, class Q2>
+GTT<F, ta::TaggedState<Q1, Q2>> compGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2);
 
-// Built once, in the library (GTT/Instances.cpp).
-extern template GTT<util::DecisionSymbol, ta::TaggedState<ta::StateId, ta::StateId>> compGTT(
-    const GTT<util::DecisionSymbol, ta::StateId>&, const GTT<util::DecisionSymbol, ta::StateId>&, std::less<>,
-    std::less<>, std::less<>);
-extern template GTT<util::DecisionSymbol, ta::TaggedState<SplitState<ta::StateId>, SplitState<ta::StateId>>>
-anchoredCompGTT(const GTT<util::DecisionSymbol, SplitState<ta::StateId>>&,
-                const GTT<util::DecisionSymbol, SplitState<ta::StateId>>&, std::less<>, SplitStateLess<std::less<>>,
-                SplitStateLess<std::less<>>);
+// Built once, in the library (GTT/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_GTT_COMPOSE
+#include "GTT/instances.inc"
 
 }  // namespace tarn::gtt

@@ -16,36 +16,34 @@
 
 namespace tarn::gtt {
 
-template <class CmpF, class F, class Q>
-std::vector<std::pair<Q, Q>> nullaryPairs(const std::vector<ta::Transition<F, Q>>& transA, const ta::TA<F, Q>& b,
-                                          CmpF cmpF) {
+template <class F, class Q>
+std::vector<std::pair<Q, Q>> nullaryPairs(const std::vector<ta::Transition<F, Q>>& transA, const ta::TA<F, Q>& b) {
   std::vector<std::pair<Q, Q>> out;
   for (const auto& ta : transA) {
     if (!ta.args.empty()) continue;
     for (const auto& tb : b.trans)
-      if (tb.args.empty() && util::equalUnder(cmpF, ta.symbol, tb.symbol)) out.emplace_back(ta.target, tb.target);
+      if (tb.args.empty() && util::equivalent(ta.symbol, tb.symbol)) out.emplace_back(ta.target, tb.target);
   }
   return out;
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
+template <class F, class Q>
 std::vector<std::pair<Q, Q>> pairSuccessors(const std::vector<ta::Transition<F, Q>>& transA,
                                             const std::vector<ta::EpsilonTransition<Q>>& epsA, const ta::TA<F, Q>& b,
-                                            const std::pair<Q, Q>& pq, const PairSet<Q, CmpQ>& visited, CmpF cmpF,
-                                            CmpQ cmpQ) {
+                                            const std::pair<Q, Q>& pq, const PairSet<Q>& visited) {
   const auto& [p, q] = pq;
   std::vector<std::pair<Q, Q>> out;
   for (const auto& e : epsA)
-    if (util::equalUnder(cmpQ, e.source, p)) out.emplace_back(e.target, q);
+    if (util::equivalent(e.source, p)) out.emplace_back(e.target, q);
   for (const auto& e : b.eps)
-    if (util::equalUnder(cmpQ, e.source, q)) out.emplace_back(p, e.target);
+    if (util::equivalent(e.source, q)) out.emplace_back(p, e.target);
   for (const auto& ta : transA) {
     for (const auto& tb : b.trans) {
-      if (!util::equalUnder(cmpF, ta.symbol, tb.symbol)) continue;
+      if (!util::equivalent(ta.symbol, tb.symbol)) continue;
       if (ta.args.size() != tb.args.size()) continue;
       bool holds = false;
       for (std::size_t i = 0; i < ta.args.size() && !holds; ++i)
-        holds = util::equalUnder(cmpQ, ta.args[i], p) && util::equalUnder(cmpQ, tb.args[i], q);
+        holds = util::equivalent(ta.args[i], p) && util::equivalent(tb.args[i], q);
       if (!holds) continue;
       bool all = true;
       for (std::size_t i = 0; i < ta.args.size() && all; ++i)
@@ -59,17 +57,16 @@ std::vector<std::pair<Q, Q>> pairSuccessors(const std::vector<ta::Transition<F, 
 namespace detail {
 
 // Distinct values ascending; the position of a value is its dense number.
-template <class T, class Cmp>
+template <class T>
 struct Numbering {
   std::vector<T> values;
-  Cmp cmp;
 
-  Numbering(std::vector<T> xs, Cmp c) : values(util::nubSorted(std::move(xs), c)), cmp(c) {}
+  explicit Numbering(std::vector<T> xs) : values(util::nubSorted(std::move(xs))) {}
 
   // -1 when the value is not numbered.
   std::int32_t find(const T& x) const {
-    auto it = std::lower_bound(values.begin(), values.end(), x, cmp);
-    if (it == values.end() || cmp(x, *it)) return -1;
+    auto it = std::lower_bound(values.begin(), values.end(), x);
+    if (it == values.end() || x < *it) return -1;
     return static_cast<std::int32_t>(it - values.begin());
   }
   std::size_t size() const { return values.size(); }
@@ -147,27 +144,26 @@ std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA
 std::vector<std::pair<std::int32_t, std::int32_t>> denseTransitivePairs(
     std::size_t n, const std::vector<std::pair<std::int32_t, std::int32_t>>& edges);
 
-template <class F, class CmpF, class... Sides>
-Numbering<F, CmpF> symbolNumbering(CmpF cmpF, const Sides&... sides) {
+template <class F, class... Sides>
+Numbering<F> symbolNumbering(const Sides&... sides) {
   std::vector<F> syms;
   (..., [&] {
     for (const auto& t : sides.trans) syms.push_back(t.symbol);
   }());
-  return Numbering<F, CmpF>(std::move(syms), cmpF);
+  return Numbering<F>(std::move(syms));
 }
 
 }  // namespace detail
 
-template <class CmpF, class CmpA, class CmpB, class F, class QA, class QB>
-std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const ta::TA<F, QB>& b, CmpF cmpF, CmpA cmpA,
-                                                 CmpB cmpB) {
-  const auto syms = detail::symbolNumbering<F>(cmpF, b);
+template <class F, class QA, class QB>
+std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const ta::TA<F, QB>& b) {
+  const auto syms = detail::symbolNumbering<F>(b);
   std::vector<QA> xs;
   detail::appendTransitionStates(a, xs);
-  const detail::Numbering<QA, CmpA> numA(std::move(xs), cmpA);
+  const detail::Numbering<QA> numA(std::move(xs));
   std::vector<QB> ys;
   detail::appendTransitionStates(b, ys);
-  const detail::Numbering<QB, CmpB> numB(std::move(ys), cmpB);
+  const detail::Numbering<QB> numB(std::move(ys));
   const auto dense = detail::densePairSearch(detail::denseTA(a, syms, numA), numA.size(),
                                              detail::denseTA(b, syms, numB), numB.size(), syms.size(), false);
   std::vector<std::pair<QA, QB>> out;
@@ -177,14 +173,13 @@ std::vector<std::pair<QA, QB>> intersectionPairs(const ta::TA<F, QA>& a, const t
   return out;
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
-std::vector<std::pair<Q, Q>> chainedIntersectionPairs(const ta::TA<F, Q>& a, const ta::TA<F, Q>& b, CmpF cmpF,
-                                                      CmpQ cmpQ) {
-  const auto syms = detail::symbolNumbering<F>(cmpF, b);
+template <class F, class Q>
+std::vector<std::pair<Q, Q>> chainedIntersectionPairs(const ta::TA<F, Q>& a, const ta::TA<F, Q>& b) {
+  const auto syms = detail::symbolNumbering<F>(b);
   std::vector<Q> xs;
   detail::appendTransitionStates(a, xs);
   detail::appendTransitionStates(b, xs);
-  const detail::Numbering<Q, CmpQ> num(std::move(xs), cmpQ);
+  const detail::Numbering<Q> num(std::move(xs));
   const auto dense = detail::densePairSearch(detail::denseTA(a, syms, num), num.size(), detail::denseTA(b, syms, num),
                                              num.size(), syms.size(), true);
   std::vector<std::pair<Q, Q>> out;
@@ -198,16 +193,16 @@ namespace detail {
 
 // The relation as (key, partner) entries sorted by key only, so that the
 // partners of one key keep their relation order.
-template <class Q, class CmpQ>
-std::vector<std::pair<Q, Q>> keyedRelation(std::vector<std::pair<Q, Q>> byKey, CmpQ cmpQ) {
-  std::stable_sort(byKey.begin(), byKey.end(), [&](const auto& x, const auto& y) { return cmpQ(x.first, y.first); });
+template <class Q>
+std::vector<std::pair<Q, Q>> keyedRelation(std::vector<std::pair<Q, Q>> byKey) {
+  std::stable_sort(byKey.begin(), byKey.end(), [&](const auto& x, const auto& y) { return x.first < y.first; });
   return byKey;
 }
 
-template <class Q, class CmpQ>
-auto keyRun(const std::vector<std::pair<Q, Q>>& byKey, const Q& k, CmpQ cmpQ) {
-  const auto lo = std::partition_point(byKey.begin(), byKey.end(), [&](const auto& e) { return cmpQ(e.first, k); });
-  const auto hi = std::partition_point(lo, byKey.end(), [&](const auto& e) { return !cmpQ(k, e.first); });
+template <class Q>
+auto keyRun(const std::vector<std::pair<Q, Q>>& byKey, const Q& k) {
+  const auto lo = std::partition_point(byKey.begin(), byKey.end(), [&](const auto& e) { return e.first < k; });
+  const auto hi = std::partition_point(lo, byKey.end(), [&](const auto& e) { return !(k < e.first); });
   return std::pair(lo, hi);
 }
 
@@ -221,13 +216,13 @@ std::vector<std::pair<Q, Q>> swapped(const std::vector<std::pair<Q, Q>>& rel) {
 
 // Per transition in list order, one copy per partner of its target, the
 // partners in reverse order of their pairs.
-template <class F, class Q, class CmpQ>
+template <class F, class Q>
 std::vector<ta::Transition<F, Q>> retargetBy(const std::vector<ta::Transition<F, Q>>& trans,
-                                             const std::vector<std::pair<Q, Q>>& byKey, CmpQ cmpQ) {
+                                             const std::vector<std::pair<Q, Q>>& byKey) {
   std::vector<ta::Transition<F, Q>> out;
   if (byKey.empty()) return out;
   for (const auto& t : trans) {
-    const auto [lo, hi] = keyRun(byKey, t.target, cmpQ);
+    const auto [lo, hi] = keyRun(byKey, t.target);
     for (auto it = hi; it != lo;) {
       --it;
       out.push_back(ta::Transition<F, Q>{t.symbol, t.args, it->second});
@@ -236,13 +231,13 @@ std::vector<ta::Transition<F, Q>> retargetBy(const std::vector<ta::Transition<F,
   return out;
 }
 
-template <class Q, class CmpQ>
+template <class Q>
 std::vector<ta::EpsilonTransition<Q>> retargetEpsBy(const std::vector<ta::EpsilonTransition<Q>>& eps,
-                                                    const std::vector<std::pair<Q, Q>>& byKey, CmpQ cmpQ) {
+                                                    const std::vector<std::pair<Q, Q>>& byKey) {
   std::vector<ta::EpsilonTransition<Q>> out;
   if (byKey.empty()) return out;
   for (const auto& e : eps) {
-    const auto [lo, hi] = keyRun(byKey, e.target, cmpQ);
+    const auto [lo, hi] = keyRun(byKey, e.target);
     for (auto it = hi; it != lo;) {
       --it;
       out.push_back(ta::EpsilonTransition<Q>{e.source, it->second});
@@ -253,59 +248,56 @@ std::vector<ta::EpsilonTransition<Q>> retargetEpsBy(const std::vector<ta::Epsilo
 
 }  // namespace detail
 
-template <class CmpQ, class F, class Q>
+template <class F, class Q>
 std::vector<ta::Transition<F, Q>> retargetTransitions(const std::vector<ta::Transition<F, Q>>& trans,
-                                                      const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
-  return detail::retargetBy(trans, detail::keyedRelation(rel, cmpQ), cmpQ);
+                                                      const std::vector<std::pair<Q, Q>>& rel) {
+  return detail::retargetBy(trans, detail::keyedRelation(rel));
 }
 
-template <class CmpQ, class F, class Q>
+template <class F, class Q>
 std::vector<ta::Transition<F, Q>> retargetTransitionsBack(const std::vector<ta::Transition<F, Q>>& trans,
-                                                          const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
-  return detail::retargetBy(trans, detail::keyedRelation(detail::swapped(rel), cmpQ), cmpQ);
+                                                          const std::vector<std::pair<Q, Q>>& rel) {
+  return detail::retargetBy(trans, detail::keyedRelation(detail::swapped(rel)));
 }
 
-template <class CmpQ, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetLeftTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel,
-                                                          CmpQ cmpQ) {
-  return retargetTransitions(g.leftTA.trans, rel, cmpQ);
+template <class F, class Q>
+std::vector<ta::Transition<F, Q>> retargetLeftTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel) {
+  return retargetTransitions(g.leftTA.trans, rel);
 }
 
-template <class CmpQ, class F, class Q>
-std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g, const std::vector<std::pair<Q, Q>>& rel,
-                                                           CmpQ cmpQ) {
-  return retargetTransitionsBack(g.rightTA.trans, rel, cmpQ);
+template <class F, class Q>
+std::vector<ta::Transition<F, Q>> retargetRightTransitions(const GTT<F, Q>& g,
+                                                           const std::vector<std::pair<Q, Q>>& rel) {
+  return retargetTransitionsBack(g.rightTA.trans, rel);
 }
 
-template <class CmpQ, class Q>
+template <class Q>
 std::vector<ta::EpsilonTransition<Q>> retargetEpsilons(const std::vector<ta::EpsilonTransition<Q>>& eps,
-                                                       const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
-  return detail::retargetEpsBy(eps, detail::keyedRelation(rel, cmpQ), cmpQ);
+                                                       const std::vector<std::pair<Q, Q>>& rel) {
+  return detail::retargetEpsBy(eps, detail::keyedRelation(rel));
 }
 
-template <class CmpQ, class Q>
+template <class Q>
 std::vector<ta::EpsilonTransition<Q>> retargetEpsilonsBack(const std::vector<ta::EpsilonTransition<Q>>& eps,
-                                                           const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
-  return detail::retargetEpsBy(eps, detail::keyedRelation(detail::swapped(rel), cmpQ), cmpQ);
+                                                           const std::vector<std::pair<Q, Q>>& rel) {
+  return detail::retargetEpsBy(eps, detail::keyedRelation(detail::swapped(rel)));
 }
 
-template <class CmpQ, class Q>
-std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> successorEntries(const std::vector<std::pair<Q, Q>>& rel,
-                                                                      CmpQ cmpQ) {
-  std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> out;
+template <class Q>
+std::vector<std::pair<Q, util::OrderedSet<Q>>> successorEntries(const std::vector<std::pair<Q, Q>>& rel) {
+  std::vector<std::pair<Q, util::OrderedSet<Q>>> out;
   out.reserve(rel.size());
   for (const auto& [x, y] : rel) {
-    util::OrderedSet<Q, CmpQ> s(cmpQ);
+    util::OrderedSet<Q> s;
     s.insert(y);
     out.emplace_back(x, std::move(s));
   }
   return out;
 }
 
-template <class CmpQ, class Q>
-std::vector<std::pair<Q, util::OrderedSet<Q, CmpQ>>> predecessorEntries(const std::vector<std::pair<Q, Q>>& rel,
-                                                                        CmpQ cmpQ) {
-  return successorEntries(detail::swapped(rel), cmpQ);
+template <class Q>
+std::vector<std::pair<Q, util::OrderedSet<Q>>> predecessorEntries(const std::vector<std::pair<Q, Q>>& rel) {
+  return successorEntries(detail::swapped(rel));
 }
 
 namespace detail {
@@ -313,67 +305,62 @@ namespace detail {
 // Representative of every first component x of the relation: the least of x
 // and the states y with both (x, y) and (y, x) in the relation. Sorted by
 // state; `merges` tells whether any state gets another name.
-template <class Q, class CmpQ>
+template <class Q>
 struct Representatives {
   std::vector<std::pair<Q, Q>> map;
   bool merges = false;
-  CmpQ cmpQ;
 
   const Q& operator()(const Q& q) const {
-    const auto it = std::partition_point(map.begin(), map.end(), [&](const auto& e) { return cmpQ(e.first, q); });
-    if (it == map.end() || cmpQ(q, it->first)) return q;
+    const auto it = std::partition_point(map.begin(), map.end(), [&](const auto& e) { return e.first < q; });
+    if (it == map.end() || q < it->first) return q;
     return it->second;
   }
 };
 
-template <class Q, class CmpQ>
-Representatives<Q, CmpQ> representatives(const std::vector<std::pair<Q, Q>>& sortedRel, CmpQ cmpQ) {
-  const PairLess<CmpQ> less{cmpQ, cmpQ};
-  Representatives<Q, CmpQ> reps{{}, false, cmpQ};
+template <class Q>
+Representatives<Q> representatives(const std::vector<std::pair<Q, Q>>& sortedRel) {
+  Representatives<Q> reps{{}, false};
   for (auto it = sortedRel.begin(); it != sortedRel.end();) {
     const Q& x = it->first;
     const Q* best = &x;
-    for (; it != sortedRel.end() && !cmpQ(x, it->first); ++it) {
+    for (; it != sortedRel.end() && !(x < it->first); ++it) {
       const Q& y = it->second;
-      if (cmpQ(y, *best) && std::binary_search(sortedRel.begin(), sortedRel.end(), std::pair<Q, Q>(y, x), less))
-        best = &y;
+      if (y < *best && std::binary_search(sortedRel.begin(), sortedRel.end(), std::pair<Q, Q>(y, x))) best = &y;
     }
-    if (cmpQ(*best, x)) reps.merges = true;
+    if (*best < x) reps.merges = true;
     reps.map.emplace_back(x, *best);
   }
   return reps;
 }
 
-template <class Q, class CmpQ, class Rep>
-std::vector<std::pair<Q, Q>> renameRelation(const std::vector<std::pair<Q, Q>>& rel, const Rep& rep, CmpQ cmpQ) {
+template <class Q, class Rep>
+std::vector<std::pair<Q, Q>> renameRelation(const std::vector<std::pair<Q, Q>>& rel, const Rep& rep) {
   std::vector<std::pair<Q, Q>> out;
   out.reserve(rel.size());
   for (const auto& [x, y] : rel) out.emplace_back(rep(x), rep(y));
-  return util::nubSorted(std::move(out), PairLess<CmpQ>{cmpQ, cmpQ});
+  return util::nubSorted(std::move(out));
 }
 
 }  // namespace detail
 
-template <class CmpQ, class Q>
-std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
-  const auto sorted = util::nubSorted(rel, PairLess<CmpQ>{cmpQ, cmpQ});
-  const auto reps = detail::representatives(sorted, cmpQ);
+template <class Q>
+std::vector<std::pair<Q, Q>> collapseCyclesRel(const std::vector<std::pair<Q, Q>>& rel) {
+  const auto sorted = util::nubSorted(rel);
+  const auto reps = detail::representatives(sorted);
   if (!reps.merges) return sorted;
-  return detail::renameRelation(sorted, reps, cmpQ);
+  return detail::renameRelation(sorted, reps);
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
+template <class F, class Q>
 std::pair<std::vector<std::pair<Q, Q>>, GTT<F, Q>> collapseCyclesGTT(const std::vector<std::pair<Q, Q>>& rel,
-                                                                     const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
-  const auto sorted = util::nubSorted(rel, PairLess<CmpQ>{cmpQ, cmpQ});
-  const auto reps = detail::representatives(sorted, cmpQ);
-  if (!reps.merges)
-    return {sorted, GTT<F, Q>{ta::normalizeTA(g.leftTA, cmpF, cmpQ), ta::normalizeTA(g.rightTA, cmpF, cmpQ)}};
+                                                                     const GTT<F, Q>& g) {
+  const auto sorted = util::nubSorted(rel);
+  const auto reps = detail::representatives(sorted);
+  if (!reps.merges) return {sorted, GTT<F, Q>{ta::normalizeTA(g.leftTA), ta::normalizeTA(g.rightTA)}};
   const auto id = [](const F& f) -> const F& { return f; };
   const auto rep = [&](const Q& q) -> Q { return reps(q); };
-  return {detail::renameRelation(sorted, reps, cmpQ),
-          GTT<F, Q>{ta::normalizeTA(ta::mapTA(id, rep, g.leftTA), cmpF, cmpQ),
-                    ta::normalizeTA(ta::mapTA(id, rep, g.rightTA), cmpF, cmpQ)}};
+  return {detail::renameRelation(sorted, reps),
+          GTT<F, Q>{ta::normalizeTA(ta::mapTA(id, rep, g.leftTA)), ta::normalizeTA(ta::mapTA(id, rep, g.rightTA))}};
 }
 
 }  // namespace tarn::gtt

@@ -19,17 +19,17 @@
 
 namespace tarn::gtt {
 
-template <class CmpF, class F, class S>
-DeclarationMap<F, S, CmpF> declarationMap(const util::SortedSignature<F, S>& sig, CmpF cmpF) {
-  DeclarationMap<F, S, CmpF> m(cmpF);
+template <class F, class S>
+DeclarationMap<F, S> declarationMap(const util::SortedSignature<F, S>& sig) {
+  DeclarationMap<F, S> m;
   for (auto& [f, decl] : util::signatureEntries(sig)) m.insert_or_assign(std::move(f), std::move(decl));
   return m;
 }
 
 namespace detail {
 
-template <class F, class S, class CmpF>
-const S& resultSort(const DeclarationMap<F, S, CmpF>& decls, const F& f, const char* operation) {
+template <class F, class S>
+const S& resultSort(const DeclarationMap<F, S>& decls, const F& f, const char* operation) {
   const auto it = decls.find(f);
   if (it == decls.end()) util::fatal(std::string(operation) + ": symbol not declared in the signature");
   return it->second.second;
@@ -37,31 +37,30 @@ const S& resultSort(const DeclarationMap<F, S, CmpF>& decls, const F& f, const c
 
 }  // namespace detail
 
-template <class F, class S, class V, class CmpF>
-std::vector<S> ruleSorts(const DeclarationMap<F, S, CmpF>& decls, const std::vector<S>& sigSorts,
-                         const util::Term<F, V>& lhs, const util::Term<F, V>& rhs) {
+template <class F, class S, class V>
+std::vector<S> ruleSorts(const DeclarationMap<F, S>& decls, const std::vector<S>& sigSorts, const util::Term<F, V>& lhs,
+                         const util::Term<F, V>& rhs) {
   if (lhs.isFun()) return {detail::resultSort(decls, lhs.symbol(), "rootStepGTT")};
   if (rhs.isFun()) return {detail::resultSort(decls, rhs.symbol(), "rootStepGTT")};
   return sigSorts;
 }
 
-template <class F, class S, class V, class CmpF>
+template <class F, class S, class V>
 std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(const util::SortedSignature<F, S>& sig,
-                                                                const DeclarationMap<F, S, CmpF>& decls,
+                                                                const DeclarationMap<F, S>& decls,
                                                                 const std::vector<S>& sigSorts,
                                                                 const std::vector<util::Rule<F, V>>& rules) {
   using St = LinkedState<F, S>;
   using T = SortedTerm<F, S>;
-  const CmpF cmpF = decls.key_comp();
   std::vector<ta::EpsilonTransition<St>> out;
   for (const auto& r : rules) {
     if (r.lhs.isFun()) {
       T to = r.rhs.isVar() ? T::Var(detail::resultSort(decls, r.lhs.symbol(), "linkedRootStepGTT"))
-                           : ta::annotateSorts(sig, r.rhs, cmpF);
-      out.push_back({St::Left(ta::annotateSorts(sig, r.lhs, cmpF)), St::Right(std::move(to))});
+                           : ta::annotateSorts(sig, r.rhs);
+      out.push_back({St::Left(ta::annotateSorts(sig, r.lhs)), St::Right(std::move(to))});
     } else if (r.rhs.isFun()) {
       out.push_back({St::Left(T::Var(detail::resultSort(decls, r.rhs.symbol(), "linkedRootStepGTT"))),
-                     St::Right(ta::annotateSorts(sig, r.rhs, cmpF))});
+                     St::Right(ta::annotateSorts(sig, r.rhs))});
     } else {
       for (const S& s : sigSorts) out.push_back({St::Left(T::Var(s)), St::Right(T::Var(s))});
     }
@@ -69,17 +68,16 @@ std::vector<ta::EpsilonTransition<LinkedState<F, S>>> ruleLinks(const util::Sort
   return out;
 }
 
-template <class CmpS, class CmpF>
 template <class F, class S, class V>
-GTT<F, RootStepState<F, S>> RootStepBuilder<CmpS, CmpF>::operator()(const util::SortedSignature<F, S>& sig,
-                                                                    const std::vector<util::Rule<F, V>>& rules) const {
+GTT<F, RootStepState<F, S>> RootStepBuilder::operator()(const util::SortedSignature<F, S>& sig,
+                                                        const std::vector<util::Rule<F, V>>& rules) const {
   using St = RootStepState<F, S>;
   using Inner = ta::TaggedState<SortedTerm<F, S>, SortedTerm<F, S>>;
-  const auto decls = declarationMap(sig, cmpF_);
+  const auto decls = declarationMap(sig);
   std::vector<S> sigSorts;
   for (const auto& r : rules)
     if (r.lhs.isVar() && r.rhs.isVar()) {
-      sigSorts = util::signatureSorts(sig, cmpS_);
+      sigSorts = util::signatureSorts(sig);
       break;
     }
   const auto id = [](const F& f) -> const F& { return f; };
@@ -90,31 +88,30 @@ GTT<F, RootStepState<F, S>> RootStepBuilder<CmpS, CmpF>::operator()(const util::
       const St root = St::Left(RuleSortState<S>{static_cast<std::int64_t>(i), s});
       lefts.push_back(ta::mapTA(
           id, [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Left(*q)) : root; },
-          ta::termTA(sig, s, rule.lhs, cmpS_, cmpF_)));
+          ta::termTA(sig, s, rule.lhs)));
       rights.push_back(ta::mapTA(
           id, [&](const ta::TermState<F, S>& q) { return q ? St::Right(Inner::Right(*q)) : root; },
-          ta::termTA(sig, s, rule.rhs, cmpS_, cmpF_)));
+          ta::termTA(sig, s, rule.rhs)));
     }
   }
-  return {ta::normalizeTA(ta::concatTA(lefts), cmpF_, order_), ta::normalizeTA(ta::concatTA(rights), cmpF_, order_)};
+  return {ta::normalizeTA(ta::concatTA(lefts)), ta::normalizeTA(ta::concatTA(rights))};
 }
 
-template <class CmpS, class CmpF>
 template <class F, class S, class V>
-GTT<F, LinkedState<F, S>> LinkedRootStepBuilder<CmpS, CmpF>::operator()(
-    const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules) const {
+GTT<F, LinkedState<F, S>> LinkedRootStepBuilder::operator()(const util::SortedSignature<F, S>& sig,
+                                                            const std::vector<util::Rule<F, V>>& rules) const {
   using St = LinkedState<F, S>;
   const auto id = [](const F& f) -> const F& { return f; };
   const auto left = [](const SortedTerm<F, S>& t) { return St::Left(t); };
   const auto right = [](const SortedTerm<F, S>& t) { return St::Right(t); };
   std::vector<ta::TA<F, St>> lefts, rights;
   for (const auto& r : rules) {
-    rights.push_back(ta::mapTA(id, right, ta::subtermTA(sig, r.rhs, cmpS_, cmpF_)));
-    lefts.push_back(ta::mapTA(id, left, ta::subtermTA(sig, r.lhs, cmpS_, cmpF_)));
+    rights.push_back(ta::mapTA(id, right, ta::subtermTA(sig, r.rhs)));
+    lefts.push_back(ta::mapTA(id, left, ta::subtermTA(sig, r.lhs)));
   }
-  ta::TA<F, St> l = ta::normalizeTA(ta::concatTA(lefts), cmpF_, order_);
-  l.eps = ruleLinks(sig, declarationMap(sig, cmpF_), util::signatureSorts(sig, cmpS_), rules);
-  return {std::move(l), ta::normalizeTA(ta::concatTA(rights), cmpF_, order_)};
+  ta::TA<F, St> l = ta::normalizeTA(ta::concatTA(lefts));
+  l.eps = ruleLinks(sig, declarationMap(sig), util::signatureSorts(sig), rules);
+  return {std::move(l), ta::normalizeTA(ta::concatTA(rights))};
 }
 
 }  // namespace tarn::gtt

@@ -15,25 +15,24 @@
 
 namespace tarn::gtt {
 
-template <class CmpF, class CmpQ, class F, class Q>
-PairSet<Q, CmpQ> closurePairs(const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
-  const auto pairs = chainedIntersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ);
-  return PairSet<Q, CmpQ>(boost::container::ordered_unique_range, pairs.begin(), pairs.end(),
-                          PairLess<CmpQ>{cmpQ, cmpQ});
+template <class F, class Q>
+PairSet<Q> closurePairs(const GTT<F, Q>& g) {
+  const auto pairs = chainedIntersectionPairs(g.rightTA, g.leftTA);
+  return PairSet<Q>(boost::container::ordered_unique_range, pairs.begin(), pairs.end());
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
-GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
-  auto [rel2, g2] = collapseCyclesGTT(rel, g, cmpF, cmpQ);
-  auto newLeft = retargetLeftTransitions(g2, rel2, cmpQ);
-  auto newRight = retargetRightTransitions(g2, rel2, cmpQ);
-  auto newLeftEps = retargetEpsilons(g2.leftTA.eps, rel2, cmpQ);
-  auto newRightEps = retargetEpsilonsBack(g2.rightTA.eps, rel2, cmpQ);
+template <class F, class Q>
+GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g) {
+  auto [rel2, g2] = collapseCyclesGTT(rel, g);
+  auto newLeft = retargetLeftTransitions(g2, rel2);
+  auto newRight = retargetRightTransitions(g2, rel2);
+  auto newLeftEps = retargetEpsilons(g2.leftTA.eps, rel2);
+  auto newRightEps = retargetEpsilonsBack(g2.rightTA.eps, rel2);
   const auto extend = [&](ta::TA<F, Q>& side, std::vector<ta::Transition<F, Q>>& trans,
                           std::vector<ta::EpsilonTransition<Q>>& eps) {
     side.trans.insert(side.trans.end(), std::make_move_iterator(trans.begin()), std::make_move_iterator(trans.end()));
     side.eps.insert(side.eps.end(), std::make_move_iterator(eps.begin()), std::make_move_iterator(eps.end()));
-    return ta::normalizeTA(std::move(side), cmpF, cmpQ);
+    return ta::normalizeTA(std::move(side));
   };
   GTT<F, Q> out;
   out.leftTA = extend(g2.leftTA, newLeft, newLeftEps);
@@ -44,14 +43,14 @@ GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F
 namespace detail {
 
 // The transitive closure of a relation, ascending in the pair order.
-template <class Q, class CmpQ>
-std::vector<std::pair<Q, Q>> transitivePairs(const std::vector<std::pair<Q, Q>>& rel, CmpQ cmpQ) {
+template <class Q>
+std::vector<std::pair<Q, Q>> transitivePairs(const std::vector<std::pair<Q, Q>>& rel) {
   std::vector<Q> xs;
   for (const auto& [p, q] : rel) {
     xs.push_back(p);
     xs.push_back(q);
   }
-  const Numbering<Q, CmpQ> num(std::move(xs), cmpQ);
+  const Numbering<Q> num(std::move(xs));
   const std::size_t n = num.size();
   std::vector<std::pair<std::int32_t, std::int32_t>> edges;
   for (const auto& [p, q] : rel) edges.emplace_back(num.find(p), num.find(q));
@@ -63,19 +62,19 @@ std::vector<std::pair<Q, Q>> transitivePairs(const std::vector<std::pair<Q, Q>>&
 
 }  // namespace detail
 
-template <class CmpF, class CmpQ, class F, class Q>
-GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
-  const auto pairs = intersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ, cmpQ);
-  const auto interface = interfaceStates(g, cmpQ);
+template <class F, class Q>
+GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g) {
+  const auto pairs = intersectionPairs(g.rightTA, g.leftTA);
+  const auto interface = interfaceStates(g);
   std::vector<std::pair<Q, Q>> kept;
   for (const auto& pq : pairs)
     if (interface.contains(pq.first) && interface.contains(pq.second)) kept.push_back(pq);
-  return applyClosurePairs(detail::transitivePairs(kept, cmpQ), g, cmpF, cmpQ);
+  return applyClosurePairs(detail::transitivePairs(kept), g);
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
-GTT<F, Q> tranclGTT(const GTT<F, Q>& g, CmpF cmpF, CmpQ cmpQ) {
-  return applyClosurePairs(chainedIntersectionPairs(g.rightTA, g.leftTA, cmpF, cmpQ), g, cmpF, cmpQ);
+template <class F, class Q>
+GTT<F, Q> tranclGTT(const GTT<F, Q>& g) {
+  return applyClosurePairs(chainedIntersectionPairs(g.rightTA, g.leftTA), g);
 }
 
 }  // namespace tarn::gtt

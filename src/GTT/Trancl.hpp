@@ -31,31 +31,31 @@
 
 namespace tarn::gtt {
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-PairSet<Q, CmpQ> closurePairs(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+PairSet<Q> closurePairs(const GTT<F, Q>& g);
 
 // Besides the transitions into x (into y), the epsilon transitions into x
 // (into y) are copied as well: a state with an epsilon transition into x
 // accepts what x accepts, and those terms must reach y too.
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g, CmpF cmpF = {},
-                            CmpQ cmpQ = {});
+template <class F, class Q>
+GTT<F, Q> applyClosurePairs(const std::vector<std::pair<Q, Q>>& rel, const GTT<F, Q>& g);
 
 // A chain of root pairs meets only in terms that one root pair ends in and
 // the next begins with, so it passes from interface state to interface
 // state; chaining and transition steps over other states would let the
 // chain rewrite below the root. The pairs are therefore the intersection
 // pairs between interface states, closed under chaining among themselves.
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+GTT<F, Q> anchoredTranclGTT(const GTT<F, Q>& g);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> tranclGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+GTT<F, Q> tranclGTT(const GTT<F, Q>& g);
 
-// Built once, in the library (GTT/Instances.cpp).
-extern template GTT<util::DecisionSymbol, ta::StateId> tranclGTT(const GTT<util::DecisionSymbol, ta::StateId>&,
-                                                                 std::less<>, std::less<>);
-extern template GTT<util::DecisionSymbol, SplitState<ta::StateId>> anchoredTranclGTT(
-    const GTT<util::DecisionSymbol, SplitState<ta::StateId>>&, std::less<>, SplitStateLess<std::less<>>);
+// Built once, in the library (GTT/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_GTT_TRANCL
+#include "GTT/instances.inc"
 
 }  // namespace tarn::gtt

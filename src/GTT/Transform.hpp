@@ -9,7 +9,7 @@
 //                               productive on both sides
 //   inverseGTT(g)               the two sides exchanged
 //   normalizeGTT(g)             both sides in canonical form
-//   SplitState<Q>, SplitStateLess<CmpQ>
+//   SplitState<Q>
 //                               Left(q): interface copy of q; Right(Left(q)):
 //                               left inner copy; Right(Right(q)): right inner
 //                               copy; ordered in this group order
@@ -36,41 +36,29 @@ namespace tarn::gtt {
 template <class F, class Q1, class Q2>
 GTT<F, ta::TaggedState<Q1, Q2>> unionGTT(const GTT<F, Q1>& g1, const GTT<F, Q2>& g2);
 
-template <class CmpQ = std::less<>, class F, class Q>
-GTT<F, ta::StateId> renumberGTT(const GTT<F, Q>& g, CmpQ cmp = {});
+template <class F, class Q>
+GTT<F, ta::StateId> renumberGTT(const GTT<F, Q>& g);
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-GTT<F, Q> trimGTT(const GTT<F, Q>& g, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+GTT<F, Q> trimGTT(const GTT<F, Q>& g);
 
 template <class F, class Q>
 GTT<F, Q> inverseGTT(const GTT<F, Q>& g);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-GTT<F, Q> normalizeGTT(const GTT<F, Q>& g, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+GTT<F, Q> normalizeGTT(const GTT<F, Q>& g);
 
 template <class Q>
 using SplitState = ta::TaggedState<Q, ta::TaggedState<Q, Q>>;
 
-template <class CmpQ = std::less<>>
-using SplitStateLess = ta::TaggedStateLess<CmpQ, ta::TaggedStateLess<CmpQ, CmpQ>>;
+template <class F, class Q>
+GTT<F, SplitState<Q>> splitInterfaceStates(const GTT<F, Q>& g);
 
-template <class CmpQ = std::less<>, class F, class Q>
-GTT<F, SplitState<Q>> splitInterfaceStates(const GTT<F, Q>& g, CmpQ cmp = {});
-
-// Built once, in the library (GTT/Instances.cpp).
-extern template GTT<util::DecisionSymbol, ta::TaggedState<ta::StateId, ta::StateId>> unionGTT(
-    const GTT<util::DecisionSymbol, ta::StateId>&, const GTT<util::DecisionSymbol, ta::StateId>&);
-extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
-    const GTT<util::DecisionSymbol, ta::TaggedState<ta::StateId, ta::StateId>>&,
-    ta::TaggedStateLess<std::less<>, std::less<>>);
-extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
-    const GTT<util::DecisionSymbol, SplitState<ta::StateId>>&, SplitStateLess<std::less<>>);
-extern template GTT<util::DecisionSymbol, ta::StateId> renumberGTT(
-    const GTT<util::DecisionSymbol, ta::TaggedState<SplitState<ta::StateId>, SplitState<ta::StateId>>>&,
-    ta::TaggedStateLess<SplitStateLess<std::less<>>, SplitStateLess<std::less<>>>);
-extern template GTT<util::DecisionSymbol, ta::StateId> trimGTT(const GTT<util::DecisionSymbol, ta::StateId>&,
-                                                               std::less<>, util::DefaultHash, std::equal_to<>);
-extern template GTT<util::DecisionSymbol, SplitState<ta::StateId>> splitInterfaceStates(
-    const GTT<util::DecisionSymbol, ta::StateId>&, std::less<>);
+// Built once, in the library (GTT/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_GTT_TRANSFORM
+#include "GTT/instances.inc"
 
 }  // namespace tarn::gtt

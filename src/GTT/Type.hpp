@@ -7,8 +7,8 @@
 //   appendGTT(g1, g2)          side by side, list by list, g1 first; equal
 //                              state values stay one state
 //   mapGTT(h, g, gtt)          both sides through ta::mapTA
-//   interfaceStates(gtt, cmp)  states mentioned on both sides (ascending)
-//   statesGTT(gtt, cmp)        states mentioned on either side (ascending)
+//   interfaceStates(gtt)  states mentioned on both sides (ascending)
+//   statesGTT(gtt)        states mentioned on either side (ascending)
 //   showGTT(showF, showQ, prec, gtt, following)   text form, in parentheses
 //                              at precedence 11 or more
 //   showGTTList(showF, showQ, gtts)
@@ -74,20 +74,20 @@ auto mapGTT(H&& h, G&& g, const GTT<F, Q>& gtt) {
   return Out{std::move(l), std::move(r)};
 }
 
-template <class CmpQ = std::less<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> interfaceStates(const GTT<F, Q>& gtt, CmpQ cmp = {}) {
-  const auto l = ta::stateSet(gtt.leftTA, cmp);
-  const auto r = ta::stateSet(gtt.rightTA, cmp);
+template <class F, class Q>
+util::OrderedSet<Q> interfaceStates(const GTT<F, Q>& gtt) {
+  const auto l = ta::stateSet(gtt.leftTA);
+  const auto r = ta::stateSet(gtt.rightTA);
   std::vector<Q> both;
-  std::set_intersection(l.begin(), l.end(), r.begin(), r.end(), std::back_inserter(both), cmp);
-  return util::OrderedSet<Q, CmpQ>(boost::container::ordered_unique_range, both.begin(), both.end(), cmp);
+  std::set_intersection(l.begin(), l.end(), r.begin(), r.end(), std::back_inserter(both));
+  return util::OrderedSet<Q>(boost::container::ordered_unique_range, both.begin(), both.end());
 }
 
-template <class CmpQ = std::less<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> statesGTT(const GTT<F, Q>& gtt, CmpQ cmp = {}) {
+template <class F, class Q>
+util::OrderedSet<Q> statesGTT(const GTT<F, Q>& gtt) {
   auto xs = ta::states(gtt.leftTA);
   detail::appendList(xs, ta::states(gtt.rightTA));
-  return util::OrderedSet<Q, CmpQ>(xs.begin(), xs.end(), cmp);
+  return util::OrderedSet<Q>(xs.begin(), xs.end());
 }
 
 template <class F, class Q, class ShowF, class ShowQ>

@@ -104,9 +104,9 @@ bool rrnComposable(const RRn<F, S, ta::StateId>& r, const RRn<F, S, ta::StateId>
   return compose_detail::keysFit(Digits(r.ta), Digits(terms.ta), Digits(s.ta));
 }
 
-template <class CmpS, class CmpF, class F, class S>
+template <class F, class S>
 RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, S, ta::StateId>& terms,
-                                  const RRn<F, S, ta::StateId>& s, CmpS cmpS, CmpF cmpF) {
+                                  const RRn<F, S, ta::StateId>& s) {
   using namespace compose_detail;
   const auto& ra = r.ta;
   const auto& tt = terms.ta;
@@ -114,23 +114,22 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
 
   RRn<F, S, StateId> out;
   out.arity = 2;
-  out.signature = mergeSignatures(mergeSignatures(r.signature, terms.signature, cmpS, cmpF),
-                                  mergeSignatures(terms.signature, s.signature, cmpS, cmpF), cmpS, cmpF);
+  out.signature =
+      mergeSignatures(mergeSignatures(r.signature, terms.signature), mergeSignatures(terms.signature, s.signature));
 
   // Every entry of a symbol as a rank: 0 absent, a present symbol one more
-  // than the number of smaller ones under CmpF (equal ones share a rank).
+  // than the number of smaller ones (equal ones share a rank).
   std::vector<F> symbols;
   for (const auto* a : {&ra, &sa})
     for (const auto& t : a->trans)
       for (std::size_t i = 0; i < 2; ++i)
         if (const auto e = t.symbol[i]) symbols.push_back(*e);
   for (const auto& t : tt.trans) symbols.push_back(*t.symbol[0]);
-  const auto less = [&](const F& x, const F& y) { return util::compareUnder(cmpF, x, y) < 0; };
-  util::sortUnique(symbols, less);
+  util::sortUnique(symbols);
   const std::uint32_t ranks = static_cast<std::uint32_t>(symbols.size()) + 1;
   const auto rankOf = [&](const std::optional<F>& e) -> std::uint32_t {
     if (!e) return 0;
-    return static_cast<std::uint32_t>(std::lower_bound(symbols.begin(), symbols.end(), *e, less) - symbols.begin()) + 1;
+    return static_cast<std::uint32_t>(std::lower_bound(symbols.begin(), symbols.end(), *e) - symbols.begin()) + 1;
   };
   const auto entryRanks = [&](const auto& trans, std::size_t i) {
     std::vector<std::uint32_t> v;
@@ -146,7 +145,7 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
   // last declaration counting; -1 for a symbol that no declaration has.
   std::vector<std::int64_t> width(ranks, 0);
   {
-    boost::container::flat_map<F, std::int64_t, CmpF> arity(cmpF);
+    boost::container::flat_map<F, std::int64_t, std::less<>> arity;
     arity.reserve(out.signature.size());
     for (const auto& [f, n] : util::arities(out.signature)) arity.insert_or_assign(f, static_cast<std::int64_t>(n));
     for (std::uint32_t i = 1; i < ranks; ++i) {
@@ -373,7 +372,7 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
 
   // The result's transitions, sorted once: records of their ranks, sorted by
   // digits from the last (a least significant digit radix sort) in the order
-  // of TransitionLess: symbol, arguments (a proper prefix first: a missing
+  // of transitions: symbol, arguments (a proper prefix first: a missing
   // argument is digit 0, state i digit i + 1), target.
   const std::vector<char> inResult = reachable(true);
   std::vector<std::uint32_t> chosen, numbered;

@@ -25,7 +25,7 @@
 // with its numbering: a quadruple is numbered by its rank among the
 // quadruples of the trimmed three-track product, in the order of their four
 // components (absent before present; states by value). Transitions and
-// finals are sorted (tuple symbols by TupleLess<CmpF>) and kept once; the
+// finals are sorted (tuple symbols entry by entry) and kept once; the
 // result is trimmed, has no epsilon transitions, arity 2 and the signature
 // mergeSignatures(mergeSignatures(r, terms), mergeSignatures(terms, s)).
 //
@@ -49,17 +49,15 @@ bool rrnComposable(const RRn<F, S, ta::StateId>& r, const RRn<F, S, ta::StateId>
 
 // Stops as the projection does ("RRn.project: symbol not in signature") when
 // a kept transition reads a symbol that no declaration has.
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
+template <class F, class S>
 RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, S, ta::StateId>& terms,
-                                  const RRn<F, S, ta::StateId>& s, CmpS cmpS = {}, CmpF cmpF = {});
+                                  const RRn<F, S, ta::StateId>& s);
 
-// Built once, in the library (RRn/Compose.cpp).
-extern template bool rrnComposable(const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-                                   const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-                                   const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&);
-extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnCompose(
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>);
+// Built once, in the library (RRn/Compose-instances.cpp, from RRn/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_RRN_COMPOSE
+#include "RRn/instances.inc"
 
 }  // namespace tarn::rrn

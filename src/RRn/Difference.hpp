@@ -19,23 +19,22 @@
 
 namespace tarn::rrn {
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
-                                           CmpF cmpF = {}, CmpP cmpP = {});
+template <class F, class S, class P>
+RRn<F, S, ta::SubsetPair<P>> rrnDifference(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2);
 
-// rrnDifference with its pairs renumbered in ascending order (SubsetPairLess<CmpP>).
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpS cmpS = {},
-                                             CmpF cmpF = {}, CmpP cmpP = {});
+// rrnDifference with its pairs renumbered in ascending order.
+template <class F, class S, class P>
+RRn<F, S, ta::StateId> rrnDifferenceNumbered(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2);
 
 // Compares the automata only; arities and signatures are not read.
-template <class CmpF = std::less<>, class CmpP = std::less<>, class F, class S, class P>
-bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2, CmpF cmpF = {}, CmpP cmpP = {});
+template <class F, class S, class P>
+bool rrnSubset(const RRn<F, S, P>& r1, const RRn<F, S, ta::StateId>& r2);
 
-// Built once, in the library (RRn/Instances.cpp), over the decision's symbols
-// and sorts.
-extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnDifferenceNumbered(
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>);
+// Built once, in the library (RRn/Difference-instances.cpp, from RRn/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_RRN_DIFFERENCE
+#include "RRn/instances.inc"
 
 }  // namespace tarn::rrn

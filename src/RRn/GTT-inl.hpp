@@ -11,15 +11,14 @@
 
 namespace tarn::rrn {
 
-template <class CmpQ, class F, class S, class Q>
-RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g,
-                                          CmpQ cmpQ) {
+template <class F, class S, class Q>
+RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g) {
   using St = PaddedPairState<Q, Q>;
-  auto product = pairProduct(g.leftTA, g.rightTA, cmpQ, cmpQ);
+  auto product = pairProduct(g.leftTA, g.rightTA);
   RRn<F, S, St> out;
   out.arity = 2;
   out.signature = signature;
-  for (const auto& q : gtt::interfaceStates(g, cmpQ)) out.ta.finals.push_back(St{q, q});
+  for (const auto& q : gtt::interfaceStates(g)) out.ta.finals.push_back(St{q, q});
   out.ta.trans.reserve(product.trans.size());
   for (auto& t : product.trans)
     out.ta.trans.push_back(

@@ -14,13 +14,14 @@
 
 namespace tarn::rrn {
 
-template <class CmpQ = std::less<>, class F, class S, class Q>
-RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g,
-                                          CmpQ cmpQ = {});
+template <class F, class S, class Q>
+RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g);
 
-// Built once, in the library (RRn/Instances.cpp).
-extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> gttToRR2(
-    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
-    const gtt::GTT<util::DecisionSymbol, ta::StateId>&, std::less<>);
+// Built once, in the library (RRn/instances.cpp, from RRn/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_RRN_GTT
+#include "RRn/instances.inc"
 
 }  // namespace tarn::rrn

@@ -29,9 +29,8 @@ std::vector<PaddedPairState<P, Q>> zipPadded(const XS& xs, const YS& ys) {
   return out;
 }
 
-template <class F, class G, class P, class Q, class CmpP, class CmpQ>
-ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
-                                                                  CmpP cmpP, CmpQ cmpQ) {
+template <class F, class G, class P, class Q>
+ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b) {
   using Sym = PaddedPairSymbol<F, G>;
   using St = PaddedPairState<P, Q>;
   ta::TA<Sym, St> out;
@@ -54,8 +53,8 @@ ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F
       out.trans.push_back({Sym{t.symbol, u.symbol}, zipPadded(t.args, u.args), St{t.target, u.target}});
 
   // Each state set is needed only to lift the other side's epsilon transitions.
-  const std::vector<P> statesA = b.eps.empty() ? std::vector<P>{} : util::nubSorted(ta::states(a), cmpP);
-  const std::vector<Q> statesB = a.eps.empty() ? std::vector<Q>{} : util::nubSorted(ta::states(b), cmpQ);
+  const std::vector<P> statesA = b.eps.empty() ? std::vector<P>{} : util::nubSorted(ta::states(a));
+  const std::vector<Q> statesB = a.eps.empty() ? std::vector<Q>{} : util::nubSorted(ta::states(b));
   out.eps.reserve(a.eps.size() * (1 + statesB.size()) + b.eps.size() * (1 + statesA.size()));
   for (const auto& e : a.eps) {
     out.eps.push_back({leftOnly<P, Q>(e.source), leftOnly<P, Q>(e.target)});

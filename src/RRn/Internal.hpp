@@ -52,30 +52,6 @@ struct PaddedPairState {
   }
 };
 
-// The order on padded pair states from orders on both sides (absent first).
-template <class CmpP = std::less<>, class CmpQ = std::less<>>
-struct PaddedPairLess {
-  [[no_unique_address]] CmpP cmpP{};
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class P, class Q>
-  std::weak_ordering compare(const PaddedPairState<P, Q>& a, const PaddedPairState<P, Q>& b) const {
-    if (auto c = cmpOpt(cmpP, a.left, b.left); c != 0) return c;
-    return cmpOpt(cmpQ, a.right, b.right);
-  }
-  template <class P, class Q>
-  bool operator()(const PaddedPairState<P, Q>& a, const PaddedPairState<P, Q>& b) const {
-    return compare(a, b) < 0;
-  }
-
- private:
-  template <class Cmp, class T>
-  static std::weak_ordering cmpOpt(const Cmp& cmp, const std::optional<T>& x, const std::optional<T>& y) {
-    if (!x) return y ? std::weak_ordering::less : std::weak_ordering::equivalent;
-    if (!y) return std::weak_ordering::greater;
-    return util::compareUnder(cmp, *x, *y);
-  }
-};
-
 template <class P, class Q>
 PaddedPairState<P, Q> leftOnly(const P& x) {
   return {x, std::nullopt};
@@ -92,8 +68,7 @@ std::vector<PaddedPairState<P, Q>> zipPadded(const XS& xs, const YS& ys);
 
 // Every transition of a is combined with every transition of b, whatever
 // their symbols; no final states are chosen (each caller sets its own).
-template <class F, class G, class P, class Q, class CmpP = std::less<>, class CmpQ = std::less<>>
-ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
-                                                                  CmpP cmpP = {}, CmpQ cmpQ = {});
+template <class F, class G, class P, class Q>
+ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b);
 
 }  // namespace tarn::rrn

@@ -23,67 +23,64 @@
 
 namespace tarn::rrn {
 
-template <class CmpS, class CmpF, class F, class S>
-util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a, const util::SortedSignature<F, S>& b,
-                                            CmpS cmpS, CmpF cmpF) {
+template <class F, class S>
+util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a,
+                                            const util::SortedSignature<F, S>& b) {
   util::SortedSignature<F, S> all;
   all.reserve(a.size() + b.size());
   all.insert(all.end(), a.begin(), a.end());
   all.insert(all.end(), b.begin(), b.end());
-  return util::nubSorted(std::move(all), SymbolDeclLess<CmpF, CmpS>{cmpF, cmpS});
+  return util::nubSorted(std::move(all));
 }
 
-template <class CmpS, class CmpF, class F, class S, class P, class Q>
-RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS, CmpF cmpF) {
-  return rrnLiftBinary([](const auto& a, const auto& b) { return ta::unionTA(a, b); }, r1, r2, cmpS, cmpF);
+template <class F, class S, class P, class Q>
+RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2) {
+  return rrnLiftBinary([](const auto& a, const auto& b) { return ta::unionTA(a, b); }, r1, r2);
 }
 
-template <class CmpS, class CmpF, class F, class S>
-RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs, CmpS cmpS, CmpF cmpF) {
+template <class F, class S>
+RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs) {
   RRn<F, S, ta::StateId> out;
   out.arity = rs.front()->arity;
   out.signature = rs.front()->signature;
   std::vector<const ta::TA<TupleSymbol<F>, ta::StateId>*> tas;
   tas.reserve(rs.size());
   for (std::size_t i = 0; i < rs.size(); ++i) {
-    if (i > 0) out.signature = mergeSignatures(out.signature, rs[i]->signature, cmpS, cmpF);
+    if (i > 0) out.signature = mergeSignatures(out.signature, rs[i]->signature);
     tas.push_back(&rs[i]->ta);
   }
   out.ta = ta::unionRenumbered(tas);
   return out;
 }
 
-template <class CmpS, class CmpF, class CmpP, class CmpQ, class F, class S, class P, class Q>
-RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS, CmpF cmpF,
-                                            CmpP cmpP, CmpQ cmpQ) {
-  return rrnLiftBinary(
-      [&](const auto& a, const auto& b) { return ta::productTA(a, b, TupleLess<CmpF>{cmpF}, cmpP, cmpQ); }, r1, r2,
-      cmpS, cmpF);
+template <class F, class S, class P, class Q>
+RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2) {
+  return rrnLiftBinary([](const auto& a, const auto& b) { return ta::productTA(a, b); }, r1, r2);
 }
 
-template <class CmpF, class CmpQ, class Hash, class Eq, class F, class S, class Q>
-RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq eq) {
-  return rrnLiftUnary([&](const auto& a) { return ta::removeEpsilons(a, TupleLess<CmpF>{cmpF}, cmpQ, hash, eq); }, r);
+template <class F, class S, class Q>
+RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r) {
+  return rrnLiftUnary([](const auto& a) { return ta::removeEpsilons(a); }, r);
 }
 
-template <class CmpF, class F, class S>
-RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r, CmpF cmpF) {
-  return rrnLiftUnary([&](const auto& a) { return ta::minimize(a, TupleLess<CmpF>{cmpF}); }, r);
+template <class F, class S>
+RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r) {
+  return rrnLiftUnary([](const auto& a) { return ta::minimize(a); }, r);
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class S, class Q>
-RRn<F, S, Q> rrnTrim(const RRn<F, S, Q>& r, CmpQ cmpQ, Hash hash, Eq eq) {
-  return rrnLiftUnary([&](const auto& a) { return ta::trimTA(a, cmpQ, hash, eq); }, r);
+template <class F, class S, class Q>
+RRn<F, S, Q> rrnTrim(const RRn<F, S, Q>& r) {
+  return rrnLiftUnary([](const auto& a) { return ta::trimTA(a); }, r);
 }
 
-template <class CmpQ, class F, class S, class Q>
-RRn<F, S, ta::StateId> rrnRenumber(const RRn<F, S, Q>& r, CmpQ cmpQ) {
-  return rrnLiftUnary([&](const auto& a) { return ta::renumberStates(a, cmpQ); }, r);
+template <class F, class S, class Q>
+RRn<F, S, ta::StateId> rrnRenumber(const RRn<F, S, Q>& r) {
+  return rrnLiftUnary([](const auto& a) { return ta::renumberStates(a); }, r);
 }
 
-template <class CmpF, class CmpQ, class F, class S, class Q>
-RRn<F, S, Q> rrnNormalize(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ) {
-  return rrnLiftUnary([&](const auto& a) { return ta::normalizeTA(a, TupleLess<CmpF>{cmpF}, cmpQ); }, r);
+template <class F, class S, class Q>
+RRn<F, S, Q> rrnNormalize(const RRn<F, S, Q>& r) {
+  return rrnLiftUnary([](const auto& a) { return ta::normalizeTA(a); }, r);
 }
 
 template <class F, class S>
@@ -111,16 +108,15 @@ RRn<F, S, Q> rrnDiag(const RRn<F, S, Q>& r) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wstringop-overread"
 #endif
-template <class CmpS, class CmpF, class CmpP, class CmpQ, class F, class S, class P, class Q>
-RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS, CmpF cmpF, CmpP cmpP,
-                                      CmpQ cmpQ) {
+template <class F, class S, class P, class Q>
+RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2) {
   using St = PaddedPairState<P, Q>;
   const std::size_t m = static_cast<std::size_t>(r1.arity), n = static_cast<std::size_t>(r2.arity);
-  auto product = pairProduct(r1.ta, r2.ta, cmpP, cmpQ);
+  auto product = pairProduct(r1.ta, r2.ta);
 
   RRn<F, S, St> out;
   out.arity = r1.arity + r2.arity;
-  out.signature = mergeSignatures(r1.signature, r2.signature, cmpS, cmpF);
+  out.signature = mergeSignatures(r1.signature, r2.signature);
   out.ta.trans.reserve(product.trans.size());
   for (auto& t : product.trans) {
     TupleSymbol<F> sym;

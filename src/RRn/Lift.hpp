@@ -13,10 +13,8 @@
 //   prod(r1, r2)                    tracks of r1, then those of r2
 //   diagSymbol(s), rrnDiag(r)       the pairs (t, t) of a unary relation
 //
-// Orders are template parameters with natural defaults: CmpS on sorts, CmpF on
-// symbols (tuple symbols are ordered by TupleLess<CmpF>), CmpP/CmpQ on the
-// states of the first/second operand. None of these normalises, trims or
-// renumbers unless that is its purpose. The difference and inclusion of
+// Sorts, symbols, tuple symbols and states are taken in their own order. None
+// of these normalises, trims or renumbers unless that is its purpose. The difference and inclusion of
 // relations, which need the subset construction, are in RRn/Difference.hpp.
 #pragma once
 
@@ -45,54 +43,31 @@
 
 namespace tarn::rrn {
 
-// Declarations by symbol, then argument sorts (a proper prefix first), then
-// result sort.
-template <class CmpF = std::less<>, class CmpS = std::less<>>
-struct SymbolDeclLess {
-  [[no_unique_address]] CmpF cmpF{};
-  [[no_unique_address]] CmpS cmpS{};
-  template <class F, class S>
-  std::weak_ordering compare(const util::SymbolDecl<F, S>& a, const util::SymbolDecl<F, S>& b) const {
-    if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c;
-    if (auto c = util::ListLess<CmpS>{cmpS}.compare(a.argSorts, b.argSorts); c != 0) return c;
-    return util::compareUnder(cmpS, a.resultSort, b.resultSort);
-  }
-  template <class F, class S>
-  bool operator()(const util::SymbolDecl<F, S>& a, const util::SymbolDecl<F, S>& b) const {
-    return compare(a, b) < 0;
-  }
-};
+template <class F, class S>
+util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a, const util::SortedSignature<F, S>& b);
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-util::SortedSignature<F, S> mergeSignatures(const util::SortedSignature<F, S>& a, const util::SortedSignature<F, S>& b,
-                                            CmpS cmpS = {}, CmpF cmpF = {});
-
-template <class CmpS = std::less<>, class CmpF = std::less<>, class Op, class F, class S, class P, class Q>
-auto rrnLiftBinary(Op&& op, const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {}, CmpF cmpF = {}) {
+template <class Op, class F, class S, class P, class Q>
+auto rrnLiftBinary(Op&& op, const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2) {
   using Out = std::decay_t<decltype(op(r1.ta, r2.ta))>;
   RRn<F, S, typename Out::State> out;
   out.arity = r1.arity;
-  out.signature = mergeSignatures(r1.signature, r2.signature, cmpS, cmpF);
+  out.signature = mergeSignatures(r1.signature, r2.signature);
   out.ta = op(r1.ta, r2.ta);
   return out;
 }
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, class P, class Q>
-RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
-                                          CmpF cmpF = {});
+template <class F, class S, class P, class Q>
+RRn<F, S, ta::TaggedState<P, Q>> rrnUnion(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2);
 
 // The union of rs (at least one), renumbered as by ta::unionRenumbered: for
 // two or more operands what folding rrnUnion from the left and renumbering
 // after every step gives, in linear time. The signatures are merged in
 // operand order, the arity is the first operand's.
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S>
-RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs, CmpS cmpS = {},
-                                          CmpF cmpF = {});
+template <class F, class S>
+RRn<F, S, ta::StateId> rrnUnionRenumbered(const std::vector<const RRn<F, S, ta::StateId>*>& rs);
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,
-          class F, class S, class P, class Q>
-RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {},
-                                            CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
+template <class F, class S, class P, class Q>
+RRn<F, S, ta::PairState<P, Q>> rrnIntersect(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2);
 
 template <class Op, class F, class S, class Q>
 auto rrnLiftUnary(Op&& op, const RRn<F, S, Q>& r) {
@@ -104,22 +79,20 @@ auto rrnLiftUnary(Op&& op, const RRn<F, S, Q>& r) {
   return out;
 }
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,
-          class Eq = std::equal_to<>, class F, class S, class Q>
-RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash hash = {}, Eq eq = {});
+template <class F, class S, class Q>
+RRn<F, S, Q> rrnRemoveEpsilons(const RRn<F, S, Q>& r);
 
-template <class CmpF = std::less<>, class F, class S>
-RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r, CmpF cmpF = {});
+template <class F, class S>
+RRn<F, S, ta::StateId> rrnMinimize(const RRn<F, S, ta::StateId>& r);
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class S,
-          class Q>
-RRn<F, S, Q> rrnTrim(const RRn<F, S, Q>& r, CmpQ cmpQ = {}, Hash hash = {}, Eq eq = {});
+template <class F, class S, class Q>
+RRn<F, S, Q> rrnTrim(const RRn<F, S, Q>& r);
 
-template <class CmpQ = std::less<>, class F, class S, class Q>
-RRn<F, S, ta::StateId> rrnRenumber(const RRn<F, S, Q>& r, CmpQ cmpQ = {});
+template <class F, class S, class Q>
+RRn<F, S, ta::StateId> rrnRenumber(const RRn<F, S, Q>& r);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class S, class Q>
-RRn<F, S, Q> rrnNormalize(const RRn<F, S, Q>& r, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class S, class Q>
+RRn<F, S, Q> rrnNormalize(const RRn<F, S, Q>& r);
 
 // The one state of the relations of truth values.
 struct UnitState {
@@ -145,10 +118,8 @@ RRn<F, S, Q> rrnFromTA(const util::SortedSignature<F, S>& signature, const ta::T
   return out;
 }
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>,
-          class F, class S, class P, class Q>
-RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2, CmpS cmpS = {}, CmpF cmpF = {},
-                                      CmpP cmpP = {}, CmpQ cmpQ = {});
+template <class F, class S, class P, class Q>
+RRn<F, S, PaddedPairState<P, Q>> prod(const RRn<F, S, P>& r1, const RRn<F, S, Q>& r2);
 
 template <class F>
 TupleSymbol<F> diagSymbol(const TupleSymbol<F>& s) {
@@ -160,22 +131,11 @@ TupleSymbol<F> diagSymbol(const TupleSymbol<F>& s) {
 template <class F, class S, class Q>
 RRn<F, S, Q> rrnDiag(const RRn<F, S, Q>& r);
 
-// Built once, in the library (RRn/Instances.cpp), over the decision's symbols
-// and sorts; the automaton algorithms they use over its tuple symbols are
-// declared in RRn/TupleAutomata.hpp.
-extern template util::SortedSignature<util::DecisionSymbol, util::UnitSort> mergeSignatures(
-    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
-    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&, std::less<>, std::less<>);
-extern template RRn<util::DecisionSymbol, util::UnitSort, ta::TaggedState<ta::StateId, ta::StateId>> rrnUnion(
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>);
-extern template RRn<util::DecisionSymbol, util::UnitSort, ta::StateId> rrnUnionRenumbered(
-    const std::vector<const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>*>&, std::less<>, std::less<>);
-extern template RRn<util::DecisionSymbol, util::UnitSort, ta::PairState<ta::StateId, ta::StateId>> rrnIntersect(
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>, std::less<>);
-extern template RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>> prod(
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&,
-    const RRn<util::DecisionSymbol, util::UnitSort, ta::StateId>&, std::less<>, std::less<>, std::less<>, std::less<>);
+// Built once, in the library (RRn/Lift-instances.cpp, from RRn/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_RRN_LIFT
+#include "RRn/instances.inc"
 
 }  // namespace tarn::rrn

@@ -76,22 +76,6 @@ class LiftedState {
   std::variant<ContextFlags, Q> v_;
 };
 
-// The order on lifted states from an order on the inner states.
-template <class CmpQ = std::less<>>
-struct LiftedLess {
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class Q>
-  std::weak_ordering compare(const LiftedState<Q>& a, const LiftedState<Q>& b) const {
-    if (a.isFlags() != b.isFlags()) return a.isFlags() ? std::weak_ordering::less : std::weak_ordering::greater;
-    if (a.isFlags()) return util::weakCompare(a.flags(), b.flags());
-    return util::compareUnder(cmpQ, a.inner(), b.inner());
-  }
-  template <class Q>
-  bool operator()(const LiftedState<Q>& a, const LiftedState<Q>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
 // The flag states of a mode pair that get transitions, in their fixed order.
 std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e);
 
@@ -112,16 +96,12 @@ RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
 template <class F, class S, class Q>
 RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, const RRn<F, S, Q>& r);
 
-// Built once, in the library (RRn/Instances.cpp).
-extern template RRn<util::DecisionSymbol, util::UnitSort, LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>
-parallel(Pos_step, Ext_step, std::int64_t, const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
-         const ta::TA<TupleSymbol<util::DecisionSymbol>, PaddedPairState<ta::StateId, ta::StateId>>&);
-extern template RRn<
-    util::DecisionSymbol, util::UnitSort,
-    ta::PairState<PaddedPairState<ta::StateId, ta::StateId>, LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>>
-rrnIntersect(const RRn<util::DecisionSymbol, util::UnitSort, PaddedPairState<ta::StateId, ta::StateId>>&,
-             const RRn<util::DecisionSymbol, util::UnitSort, LiftedState<PaddedPairState<ta::StateId, ta::StateId>>>&,
-             std::less<>, std::less<>, PaddedPairLess<std::less<>, std::less<>>,
-             LiftedLess<PaddedPairLess<std::less<>, std::less<>>>);
+// Built once, in the library (RRn/instances.cpp, RRn/Lift-instances.cpp, from RRn/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_RRN_PARALLEL
+#define TARN_RRN_LIFTED_INTERSECT
+#include "RRn/instances.inc"
 
 }  // namespace tarn::rrn

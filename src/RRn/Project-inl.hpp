@@ -31,8 +31,8 @@ inline std::string showIndexPair(const std::vector<std::int64_t>& xs, std::int64
 }
 }  // namespace detail
 
-template <class CmpF, class F, class S, class Q>
-RRn<F, S, Q> subst(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>& r, CmpF cmpF) {
+template <class F, class S, class Q>
+RRn<F, S, Q> subst(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>& r) {
   if (static_cast<std::int64_t>(indices.size()) != r.arity)
     util::fatal("RRn.subst: length/arity mismatch " + detail::showIndexPair(indices, r.arity));
   std::int64_t k = 0;
@@ -65,20 +65,20 @@ RRn<F, S, Q> subst(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>&
     for (std::size_t j = 0; j < s.size(); ++j) s[j] = t.symbol[source[j]];
     bool consistent = true;
     for (std::size_t i = 0; i < indices.size() && consistent; ++i)
-      consistent = sameEntry(cmpF, std::as_const(s)[static_cast<std::size_t>(indices[i])], t.symbol[i]);
+      consistent = sameEntry(std::as_const(s)[static_cast<std::size_t>(indices[i])], t.symbol[i]);
     if (consistent) out.ta.trans.push_back({std::move(s), t.args, t.target});
   }
   return out;
 }
 
-template <class CmpF, class F, class S, class Q>
-RRn<F, S, Q> project(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>& r, CmpF cmpF) {
+template <class F, class S, class Q>
+RRn<F, S, Q> project(const std::vector<std::int64_t>& indices, const RRn<F, S, Q>& r) {
   for (auto i : indices)
     if (i < 0 || i >= r.arity)
       util::fatal("RRn.project: index out of range " + detail::showIndexPair(indices, r.arity));
 
   // Symbol -> number of arguments; a later declaration replaces an earlier one.
-  boost::container::flat_map<F, std::int64_t, CmpF> arity(cmpF);
+  boost::container::flat_map<F, std::int64_t, std::less<>> arity;
   arity.reserve(r.signature.size());
   for (const auto& [f, n] : util::arities(r.signature)) arity.insert_or_assign(f, static_cast<std::int64_t>(n));
 
@@ -107,8 +107,8 @@ RRn<F, S, Q> project(const std::vector<std::int64_t>& indices, const RRn<F, S, Q
   return out;
 }
 
-template <class CmpF, class CmpQ, class Hash, class Eq, class F, class S, class Q>
-RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq eq) {
+template <class F, class S, class Q>
+RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r) {
   using Tag = ta::TaggedState<Q, Q>;
   const auto& a = r.ta;
 
@@ -117,7 +117,7 @@ RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, C
     if (t.symbol.size() == 2 && !t.symbol[0] && t.symbol[1])
       rightOnly.trans.push_back({*t.symbol[1], t.args, t.target});
   rightOnly.eps = a.eps;
-  const auto pumpable = ta::tranclStateSet(rightOnly, cmpQ, hash, eq);
+  const auto pumpable = ta::tranclStateSet(rightOnly);
   auto tag = [&](const Q& x) { return pumpable.contains(x) ? Tag::Right(x) : Tag::Left(x); };
 
   ta::TA<TupleSymbol<F>, Tag> b;
@@ -153,7 +153,7 @@ RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, C
     }
     b.trans.push_back({t.symbol, std::move(unmarked), Tag::Left(t.target)});
   }
-  const auto all = util::nubSorted(ta::states(a), cmpQ);
+  const auto all = util::nubSorted(ta::states(a));
   b.eps.reserve(all.size() + 2 * a.eps.size());
   for (const auto& x : all) b.eps.push_back({Tag::Right(x), Tag::Left(x)});
   for (const auto& e : a.eps) {
@@ -161,10 +161,8 @@ RRn<F, S, ta::TaggedState<Q, Q>> rrnInfinite(const RRn<F, S, Q>& r, CmpF cmpF, C
     b.eps.push_back({Tag::Right(e.source), Tag::Right(e.target)});
   }
 
-  RRn<F, S, Tag> marked{
-      r.arity, r.signature,
-      ta::trimTA(std::move(b), ta::TaggedStateLess<CmpQ, CmpQ>{cmpQ, cmpQ}, TaggedHash<Hash>{hash}, TaggedEq<Eq>{eq})};
-  return project({0}, marked, cmpF);
+  RRn<F, S, Tag> marked{r.arity, r.signature, ta::trimTA(std::move(b))};
+  return project({0}, marked);
 }
 
 }  // namespace tarn::rrn

@@ -1,7 +1,8 @@
 // The automaton algorithms over the tuple symbols of the decision's relations
 // (TupleSymbol<util::DecisionSymbol>), as the formula compilers call them:
-// built once, in the library (RRn/Instances.cpp), where the relation types
-// are known.
+// built once, in the library (RRn/instances.cpp and
+// RRn/Difference-instances.cpp, from RRn/instances.inc), where the relation
+// types are known.
 #pragma once
 
 #include <functional>
@@ -30,35 +31,11 @@ using DecisionTuple = TupleSymbol<util::DecisionSymbol>;
 
 namespace tarn::ta {
 
-extern template bool isEmptyTA(const TA<rrn::DecisionTuple, StateId>&, std::less<>, util::DefaultHash, std::equal_to<>);
-extern template bool isSubsetTA(const TA<rrn::DecisionTuple, StateId>&, const TA<rrn::DecisionTuple, StateId>&,
-                                rrn::TupleLess<std::less<>>, std::less<>);
-extern template TA<rrn::DecisionTuple, StateId> trimTA(TA<rrn::DecisionTuple, StateId>&&, std::less<>,
-                                                       util::DefaultHash, std::equal_to<>);
-extern template TA<rrn::DecisionTuple, StateId> removeEpsilons(const TA<rrn::DecisionTuple, StateId>&,
-                                                               rrn::TupleLess<std::less<>>, std::less<>,
-                                                               util::DefaultHash, std::equal_to<>);
-extern template TA<rrn::DecisionTuple, StateId> collapseEpsilonClasses(TA<rrn::DecisionTuple, StateId>);
-extern template TA<rrn::DecisionTuple, StateId> collapseEpsilonCycles(TA<rrn::DecisionTuple, StateId>,
-                                                                      rrn::TupleLess<std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> bisimulationQuotient(const TA<rrn::DecisionTuple, StateId>&,
-                                                                     rrn::TupleLess<std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> normalizeTA(TA<rrn::DecisionTuple, StateId>,
-                                                            rrn::TupleLess<std::less<>>, std::less<>);
-extern template TA<rrn::DecisionTuple, PairState<StateId, StateId>> productiveProductTA(
-    const TA<rrn::DecisionTuple, StateId>&, const TA<rrn::DecisionTuple, StateId>&, rrn::TupleLess<std::less<>>);
-
-extern template TA<rrn::DecisionTuple, StateId> renumberStates(const TA<rrn::DecisionTuple, StateId>&, std::less<>);
-extern template TA<rrn::DecisionTuple, StateId> renumberStates(
-    const TA<rrn::DecisionTuple, rrn::PaddedPairState<StateId, StateId>>&, std::less<>);
-extern template TA<rrn::DecisionTuple, StateId> renumberStates(
-    const TA<rrn::DecisionTuple, rrn::PaddedPairState<StateId, StateId>>&,
-    rrn::PaddedPairLess<std::less<>, std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> renumberStates(
-    const TA<rrn::DecisionTuple, PairState<StateId, StateId>>&, PairStateLess<std::less<>, std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> renumberStates(
-    const TA<rrn::DecisionTuple, TaggedState<StateId, StateId>>&, TaggedStateLess<std::less<>, std::less<>>);
-extern template TA<rrn::DecisionTuple, StateId> unionRenumbered(
-    const std::vector<const TA<rrn::DecisionTuple, StateId>*>&);
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_RRN_TUPLE_AUTOMATA
+#define TARN_RRN_TUPLE_SUBSET
+#include "RRn/instances.inc"
 
 }  // namespace tarn::ta

@@ -48,6 +48,15 @@ class TupleSymbol : public boost::container::small_vector<std::optional<F>, 2> {
  public:
   using Base::Base;
   TupleSymbol() = default;
+
+  // Entry by entry from entry 0, an absent entry before every present one, a
+  // proper prefix first: the order of the packed form below.
+  friend std::weak_ordering operator<=>(const TupleSymbol& a, const TupleSymbol& b) {
+    return ::tarn::util::weakCompareLists(a, b);
+  }
+  friend bool operator==(const TupleSymbol& a, const TupleSymbol& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
 };
 
 // Symbols with a packed key are held as a list of keys, 0 for an absent
@@ -265,42 +274,11 @@ class TupleSymbol<F> {
   };
 };
 
-// The order on tuple symbols derived from an order on symbols: entry by entry
-// from entry 0, an absent entry before every present one, a proper prefix first.
-// With the natural order on F it agrees with the natural order of TupleSymbol.
-template <class CmpF = std::less<>>
-struct TupleLess {
-  [[no_unique_address]] CmpF cmp{};
-  template <class F>
-  std::weak_ordering compare(const TupleSymbol<F>& a, const TupleSymbol<F>& b) const {
-    if constexpr (PackedSymbol<F> && (std::same_as<CmpF, std::less<>> || std::same_as<CmpF, std::less<F>>)) {
-      return a <=> b;
-    } else {
-      const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        const auto& x = a[i];
-        const auto& y = b[i];
-        if (!x) {
-          if (y) return std::weak_ordering::less;
-          continue;
-        }
-        if (!y) return std::weak_ordering::greater;
-        if (auto c = ::tarn::util::compareUnder(cmp, *x, *y); c != 0) return c;
-      }
-      return a.size() <=> b.size();
-    }
-  }
-  template <class F>
-  bool operator()(const TupleSymbol<F>& a, const TupleSymbol<F>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
-// Equality of two optional symbols under the equality an order implies.
-template <class CmpF, class F>
-bool sameEntry(const CmpF& cmp, const std::optional<F>& x, const std::optional<F>& y) {
+// Equality of two optional symbols under the equivalence of their order.
+template <class F>
+bool sameEntry(const std::optional<F>& x, const std::optional<F>& y) {
   if (!x || !y) return !x && !y;
-  return ::tarn::util::equalUnder(cmp, *x, *y);
+  return ::tarn::util::equivalent(*x, *y);
 }
 
 template <class F, class S, class Q>

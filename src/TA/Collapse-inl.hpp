@@ -25,10 +25,10 @@ TA<F, StateId> collapseEpsilonClasses(TA<F, StateId> ta) {
   return mapTA([](const F& f) -> const F& { return f; }, classOf, ta);
 }
 
-template <class F, class CmpF>
-TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF) {
+template <class F>
+TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta) {
   if (ta.eps.empty()) return ta;
-  return normalizeTA(collapseEpsilonClasses(std::move(ta)), cmpF);
+  return normalizeTA(collapseEpsilonClasses(std::move(ta)));
 }
 
 }  // namespace tarn::ta

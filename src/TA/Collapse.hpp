@@ -7,7 +7,7 @@
 //
 //   maxStateId(xs, start)              largest of start and the elements of xs
 //   epsilonClasses(m, eps)             group number of every vertex 0..m
-//   collapseEpsilonCycles(ta, cmpF)    the collapsed automaton, normalised;
+//   collapseEpsilonCycles(ta)          the collapsed automaton, normalised;
 //                                      an automaton without epsilon
 //                                      transitions comes back untouched
 //   collapseEpsilonClasses(ta)         the same states merged, every list
@@ -39,8 +39,8 @@ StateId maxStateId(const std::vector<StateId>& xs, StateId start);
 // each component's last-finishing member.
 std::vector<StateId> epsilonClasses(StateId m, const std::vector<EpsilonTransition<StateId>>& eps);
 
-template <class F, class CmpF = std::less<>>
-TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta, CmpF cmpF = {});
+template <class F>
+TA<F, StateId> collapseEpsilonCycles(TA<F, StateId> ta);
 
 template <class F>
 TA<F, StateId> collapseEpsilonClasses(TA<F, StateId> ta);

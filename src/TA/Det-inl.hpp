@@ -19,7 +19,7 @@
 
 namespace tarn::ta {
 
-template <class F, class CmpF>
+template <class F>
 class SubsetStep {
  public:
   // The transitions of one (symbol, arity): argument states of candidate k at
@@ -40,7 +40,7 @@ class SubsetStep {
     std::vector<PositionIndex> index;  // one per argument position
   };
 
-  explicit SubsetStep(const TA<F, StateId>& ta, CmpF cmp = {}) : cmp_(cmp), close_(ta.eps) {
+  explicit SubsetStep(const TA<F, StateId>& ta) : close_(ta.eps) {
     buildGroups(ta);
     buildDense(ta);
   }
@@ -171,7 +171,7 @@ class SubsetStep {
   }
 
   bool keyLess(const F& f, std::size_t n, const F& g, std::size_t m) const {
-    if (auto c = util::compareUnder(cmp_, f, g); c != 0) return c < 0;
+    if (auto c = util::weakCompare(f, g); c != 0) return c < 0;
     return n < m;
   }
 
@@ -234,7 +234,6 @@ class SubsetStep {
     ix.offsets.push_back(count);
   }
 
-  [[no_unique_address]] CmpF cmp_;
   MacroClosure close_;
   std::vector<Group> groups_;              // ascending by (symbol, arity)
   std::size_t words_ = 0;                  // 0: no bit set, results sorted by close_
@@ -242,9 +241,9 @@ class SubsetStep {
   std::vector<StateId> closure_;
 };
 
-template <class CmpF, class F>
-SubsetStep<F, CmpF> subsetStates(const TA<F, StateId>& ta, CmpF cmp) {
-  return SubsetStep<F, CmpF>(ta, cmp);
+template <class F>
+SubsetStep<F> subsetStates(const TA<F, StateId>& ta) {
+  return SubsetStep<F>(ta);
 }
 
 template <class F>
@@ -278,10 +277,10 @@ void forEachChoice(const std::vector<const std::vector<const T*>*>& lists, Emit&
 
 }  // namespace det_detail
 
-template <class CmpF, class F>
-TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp) {
-  const SubsetStep<F, CmpF> step(ta, cmp);
-  std::vector<const typename SubsetStep<F, CmpF>::Group*> groupOf;
+template <class F>
+TA<F, MacroState> determinize(const TA<F, StateId>& ta) {
+  const SubsetStep<F> step(ta);
+  std::vector<const typename SubsetStep<F>::Group*> groupOf;
   groupOf.reserve(ta.trans.size());
   for (const auto& t : ta.trans) groupOf.push_back(step.group(t.symbol, t.args.size()));
 
@@ -347,7 +346,7 @@ TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp) {
       out.trans.push_back(Transition<F, MacroState>{t.symbol, std::move(args), std::move(target)});
     });
   }
-  util::sortUnique(out.trans, TransitionLess<CmpF, std::less<>>{cmp, {}});
+  util::sortUnique(out.trans);
   return out;
 }
 

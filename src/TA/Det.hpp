@@ -3,16 +3,16 @@
 //   MacroState                  ascending vector of distinct StateIds; ordered
 //                               lexicographically (a proper prefix first, the
 //                               empty macro state least)
-//   SubsetStep<F, CmpF>         the step of one automaton: for a symbol f and
+//   SubsetStep<F>               the step of one automaton: for a symbol f and
 //                               macro states [M1..Mn], the targets of the
 //                               transitions (f, [q1..qn], q) with every qi in
 //                               Mi, closed under epsilon transitions
-//   subsetStates(ta, cmpF)      the step of ta (its finals are not read)
+//   subsetStates(ta)            the step of ta (its finals are not read)
 //   MacroClosure(eps)(targets)  the targets sorted, each once, closed under
 //                               the epsilon transitions eps
 //   macroMeets(M, qs)           some state of qs lies in M
 //   isFinalMacroState(ta, M)    some final state of ta lies in M
-//   determinize(ta, cmpF)       the reachable macro states as a deterministic
+//   determinize(ta)             the reachable macro states as a deterministic
 //                               automaton, normalised, without epsilons
 //
 // The step indexes the transitions by (symbol, arity) once, and each group
@@ -66,16 +66,16 @@ class MacroClosure {
 };
 
 // The step of one automaton (defined in TA/Det-inl.hpp).
-template <class F, class CmpF = std::less<>>
+template <class F>
 class SubsetStep;
 
-template <class CmpF = std::less<>, class F>
-SubsetStep<F, CmpF> subsetStates(const TA<F, StateId>& ta, CmpF cmp = {});
+template <class F>
+SubsetStep<F> subsetStates(const TA<F, StateId>& ta);
 
 template <class F>
 bool isFinalMacroState(const TA<F, StateId>& ta, const MacroState& m);
 
-template <class CmpF = std::less<>, class F>
-TA<F, MacroState> determinize(const TA<F, StateId>& ta, CmpF cmp = {});
+template <class F>
+TA<F, MacroState> determinize(const TA<F, StateId>& ta);
 
 }  // namespace tarn::ta

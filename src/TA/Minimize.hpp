@@ -15,7 +15,7 @@
 // Epsilon candidates come first (in epsilon-list order), then the entries in
 // ascending order.
 //
-//   minimize(ta, cmpF)   -> TA over class numbers, normalised; classes are
+//   minimize(ta)         -> TA over class numbers, normalised; classes are
 //                           not renumbered (class 0 is the placeholder's)
 //
 // State numbers must be non-negative.
@@ -40,7 +40,7 @@
 
 namespace tarn::ta {
 
-template <class CmpF = std::less<>, class F>
-TA<F, StateId> minimize(const TA<F, StateId>& input, CmpF cmpF = {});
+template <class F>
+TA<F, StateId> minimize(const TA<F, StateId>& input);
 
 }  // namespace tarn::ta

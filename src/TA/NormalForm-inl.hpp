@@ -15,17 +15,15 @@
 
 namespace tarn::ta {
 
-template <class F, class S, class CmpF, class CmpS>
+template <class F, class S>
 class NormalFormPatterns {
  public:
   using Pattern = SortedTerm<F, S>;
   using Decl = std::pair<std::vector<S>, S>;
 
   template <class V>
-  NormalFormPatterns(const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules, CmpF cmpF = {},
-                     CmpS cmpS = {})
-      : cmpF_(cmpF), cmpS_(cmpS), byArity_(KeyLess{cmpF}), bySymbol_(cmpF) {
-    sorts_ = util::signatureSorts(sig, cmpS);
+  NormalFormPatterns(const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules) {
+    sorts_ = util::signatureSorts(sig);
     for (const auto& d : sig)
       byArity_.insert_or_assign(Key{d.symbol, d.argSorts.size()}, Decl{d.argSorts, d.resultSort});
     for (auto& [f, decl] : util::signatureEntries(sig)) bySymbol_.insert_or_assign(f, decl);
@@ -123,8 +121,7 @@ class NormalFormPatterns {
   // non-redex function-rooted proper subterms of the left-hand sides; all
   // ascending in the pattern order.
   std::vector<Pattern> normalFormStates() const {
-    const PatternLess<CmpF, CmpS> less{cmpF_, cmpS_};
-    std::set<Pattern, PatternLess<CmpF, CmpS>> subterms(less);
+    std::set<Pattern> subterms;
     std::vector<const Pattern*> stack;
     for (const Pattern& l : lhs_) {
       stack.clear();
@@ -140,15 +137,12 @@ class NormalFormPatterns {
     std::vector<Pattern> start;
     for (const Pattern& p : subterms)
       if (!isRedexPattern(p)) start.push_back(p);
-    const auto closed = util::saturate(
-        start,
-        [&](const Pattern& p, const auto& visited) {
-          std::vector<Pattern> out;
-          for (const Pattern& x : visited)
-            if (auto m = patternMeet(p, x); m && !isRedexPattern(*m)) out.push_back(std::move(*m));
-          return out;
-        },
-        less);
+    const auto closed = util::saturate(start, [&](const Pattern& p, const auto& visited) {
+      std::vector<Pattern> out;
+      for (const Pattern& x : visited)
+        if (auto m = patternMeet(p, x); m && !isRedexPattern(*m)) out.push_back(std::move(*m));
+      return out;
+    });
     std::vector<Pattern> out;
     out.reserve(sorts_.size() + closed.size());
     for (const S& s : sorts_) out.push_back(Pattern::Var(s));
@@ -160,19 +154,16 @@ class NormalFormPatterns {
   struct Key {
     F symbol;
     std::size_t arity;
-  };
-  struct KeyLess {
-    [[no_unique_address]] CmpF cmpF{};
-    bool operator()(const Key& a, const Key& b) const {
-      if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c < 0;
+    friend bool operator<(const Key& a, const Key& b) {
+      if (auto c = util::weakCompare(a.symbol, b.symbol); c != 0) return c < 0;
       return a.arity < b.arity;
     }
   };
 
   [[noreturn]] static void missingKey() { util::fatal("normalFormTA: symbol not declared in the signature"); }
 
-  bool symEq(const F& a, const F& b) const { return util::equalUnder(cmpF_, a, b); }
-  bool sortEq(const S& a, const S& b) const { return util::equalUnder(cmpS_, a, b); }
+  static bool symEq(const F& a, const F& b) { return util::equivalent(a, b); }
+  static bool sortEq(const S& a, const S& b) { return util::equivalent(a, b); }
 
   bool argsInstances(const std::vector<Pattern>& ts, const std::vector<Pattern>& ps) const {
     const std::size_t n = std::min(ts.size(), ps.size());
@@ -194,19 +185,17 @@ class NormalFormPatterns {
     return Pattern::Fun(t.symbol(), std::move(args));
   }
 
-  [[no_unique_address]] CmpF cmpF_;
-  [[no_unique_address]] CmpS cmpS_;
   std::vector<S> sorts_;
-  std::map<Key, Decl, KeyLess> byArity_;
-  std::map<F, Decl, CmpF> bySymbol_;
+  std::map<Key, Decl> byArity_;
+  std::map<F, Decl, std::less<>> bySymbol_;
   std::vector<Pattern> lhs_;
 };
 
-template <class CmpF, class CmpS, class F, class S, class V>
-TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules,
-                                     CmpF cmpF, CmpS cmpS) {
+template <class F, class S, class V>
+TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig,
+                                     const std::vector<util::Rule<F, V>>& rules) {
   using Pattern = SortedTerm<F, S>;
-  const NormalFormPatterns<F, S, CmpF, CmpS> nf(sig, rules, cmpF, cmpS);
+  const NormalFormPatterns<F, S> nf(sig, rules);
   TA<F, Pattern> out;
   out.finals = nf.normalFormStates();
   const std::vector<Pattern>& states = out.finals;
@@ -219,7 +208,7 @@ TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig, con
   std::vector<char> instanceOf(k * k);
   for (std::size_t y = 0; y < k; ++y)
     for (std::size_t x = 0; x < k; ++x) instanceOf[y * k + x] = nf.isInstance(states[y], states[x]);
-  const auto sortEq = [&](const S& a, const S& b) { return util::equalUnder(cmpS, a, b); };
+  const auto sortEq = [](const S& a, const S& b) { return util::equivalent(a, b); };
 
   // Per declaration, only the tuples whose states have the declared argument
   // sorts are formed, position by position in tuple order.

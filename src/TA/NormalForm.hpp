@@ -11,10 +11,11 @@
 // specific state it is an instance of; every state is final, and the
 // automaton is deterministic.
 //
-//   normalFormTA(sig, rules, cmpF, cmpS)   -> TA over SortedTerm states
-//   PatternLess<CmpF, CmpS>                the state order (Var before Fun,
-//                                          Vars by sort, Funs by symbol, then
-//                                          arguments, a proper prefix first)
+//   normalFormTA(sig, rules)               -> TA over SortedTerm states,
+//                                          ordered as terms are (Var before
+//                                          Fun, Vars by sort, Funs by symbol,
+//                                          then arguments, a proper prefix
+//                                          first)
 //   NormalFormPatterns                     the signature's tables and the
 //                                          left-hand-side patterns, with the
 //                                          pattern operations the automaton
@@ -46,37 +47,18 @@ namespace tarn::ta {
 template <class F, class S>
 using SortedTerm = util::Term<F, S>;
 
-template <class CmpF = std::less<>, class CmpS = std::less<>>
-struct PatternLess {
-  [[no_unique_address]] CmpF cmpF{};
-  [[no_unique_address]] CmpS cmpS{};
-  template <class F, class S>
-  std::weak_ordering compare(const util::Term<F, S>& a, const util::Term<F, S>& b) const {
-    return util::compareTerms(a, b, [this](const util::Term<F, S>& x, const util::Term<F, S>& y) {
-      if (x.isVar() != y.isVar()) return x.isVar() ? std::weak_ordering::less : std::weak_ordering::greater;
-      if (x.isVar()) return util::compareUnder(cmpS, x.var(), y.var());
-      return util::compareUnder(cmpF, x.symbol(), y.symbol());
-    });
-  }
-  template <class F, class S>
-  bool operator()(const util::Term<F, S>& a, const util::Term<F, S>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
-template <class F, class S, class CmpF = std::less<>, class CmpS = std::less<>>
+template <class F, class S>
 class NormalFormPatterns;
 
-template <class CmpF = std::less<>, class CmpS = std::less<>, class F, class S, class V>
-TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig, const std::vector<util::Rule<F, V>>& rules,
-                                     CmpF cmpF = {}, CmpS cmpS = {});
+template <class F, class S, class V>
+TA<F, SortedTerm<F, S>> normalFormTA(const util::SortedSignature<F, S>& sig,
+                                     const std::vector<util::Rule<F, V>>& rules);
 
-// Built once, in the library (TA/Instances.cpp).
-extern template TA<util::DecisionSymbol, SortedTerm<util::DecisionSymbol, util::UnitSort>> normalFormTA(
-    const util::SortedSignature<util::DecisionSymbol, util::UnitSort>&,
-    const std::vector<util::Rule<util::DecisionSymbol, std::string>>&, std::less<>, std::less<>);
-extern template TA<util::DecisionSymbol, StateId> renumberStates(
-    const TA<util::DecisionSymbol, SortedTerm<util::DecisionSymbol, util::UnitSort>>&,
-    PatternLess<std::less<>, std::less<>>);
+// Built once, in the library (TA/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_TA_NORMALFORM
+#include "TA/instances.inc"
 
 }  // namespace tarn::ta

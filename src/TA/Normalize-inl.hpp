@@ -11,11 +11,11 @@
 
 namespace tarn::ta {
 
-template <class CmpF, class CmpQ, class F, class Q>
-TA<F, Q> normalizeTA(TA<F, Q> ta, CmpF cmpF, CmpQ cmpQ) {
-  util::sortUnique(ta.finals, cmpQ);
-  util::sortUnique(ta.trans, TransitionLess<CmpF, CmpQ>{cmpF, cmpQ});
-  util::sortUnique(ta.eps, EpsilonLess<CmpQ>{cmpQ});
+template <class F, class Q>
+TA<F, Q> normalizeTA(TA<F, Q> ta) {
+  util::sortUnique(ta.finals);
+  util::sortUnique(ta.trans);
+  util::sortUnique(ta.eps);
   return ta;
 }
 

@@ -1,9 +1,9 @@
 // Canonical form of an automaton: each of finals, trans and eps sorted
-// ascending (states by CmpQ; transitions by symbol, then argument list with a
+// ascending (states by their order; transitions by symbol, then argument list with a
 // proper prefix first, then target; epsilon transitions by source, then target)
 // with every element kept once. Nothing else changes.
 //
-//   normalizeTA<CmpF, CmpQ>(ta)       -> TA<F, Q>
+//   normalizeTA(ta)                 -> TA<F, Q>
 #pragma once
 
 #include <algorithm>
@@ -19,11 +19,14 @@
 namespace tarn::ta {
 
 // Takes the automaton by value: pass an rvalue to sort in place.
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-TA<F, Q> normalizeTA(TA<F, Q> ta, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+TA<F, Q> normalizeTA(TA<F, Q> ta);
 
-// Built once, in the library (TA/Instances.cpp).
-extern template TA<util::DecisionSymbol, StateId> normalizeTA(TA<util::DecisionSymbol, StateId>, std::less<>,
-                                                              std::less<>);
+// Built once, in the library (TA/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_TA_NORMALIZE
+#include "TA/instances.inc"
 
 }  // namespace tarn::ta

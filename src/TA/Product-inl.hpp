@@ -14,8 +14,8 @@
 
 namespace tarn::ta {
 
-template <class CmpF, class CmpP, class CmpQ, class F, class P, class Q>
-TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF, CmpP cmpP, CmpQ cmpQ) {
+template <class F, class P, class Q>
+TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b) {
   using S = PairState<P, Q>;
   TA<F, S> out;
 
@@ -29,8 +29,8 @@ TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF
     std::vector<const Transition<F, Q>*> index;
     index.reserve(b.trans.size());
     for (auto it = b.trans.rbegin(); it != b.trans.rend(); ++it) index.push_back(&*it);
-    const auto keyLess = [&](const F& f, std::size_t n, const F& g, std::size_t m) {
-      if (auto c = util::compareUnder(cmpF, f, g); c != 0) return c < 0;
+    const auto keyLess = [](const F& f, std::size_t n, const F& g, std::size_t m) {
+      if (auto c = util::weakCompare(f, g); c != 0) return c < 0;
       return n < m;
     };
     std::stable_sort(index.begin(), index.end(), [&](const Transition<F, Q>* x, const Transition<F, Q>* y) {
@@ -53,12 +53,12 @@ TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF
 
   if (!a.eps.empty() || !b.eps.empty()) {
     if (!a.eps.empty()) {
-      const std::vector<Q> qs = util::nubSorted(states(b), cmpQ);
+      const std::vector<Q> qs = util::nubSorted(states(b));
       for (const auto& e : a.eps)
         for (const Q& q : qs) out.eps.push_back(EpsilonTransition<S>{S{e.source, q}, S{e.target, q}});
     }
     if (!b.eps.empty()) {
-      const std::vector<P> ps = util::nubSorted(states(a), cmpP);
+      const std::vector<P> ps = util::nubSorted(states(a));
       for (const P& p : ps)
         for (const auto& e : b.eps) out.eps.push_back(EpsilonTransition<S>{S{p, e.source}, S{p, e.target}});
     }

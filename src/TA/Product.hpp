@@ -1,12 +1,11 @@
 // Product of two automata over one symbol type: accepts the intersection.
 //
 //   PairState<P, Q>{first, second}         natural order: first, then second
-//   PairStateLess<CmpP, CmpQ>              the same order under given orders
-//   productTA<CmpF, CmpP, CmpQ>(a, b)      -> TA<F, PairState<P, Q>>
+//   productTA(a, b)                        -> TA<F, PairState<P, Q>>
 //
 // finals: each final of a paired with each final of b (a's order outer).
 // trans: for each transition of a in order, one per transition of b with the
-// same symbol (under CmpF) and number of arguments, later transitions of b
+// same symbol and number of arguments, later transitions of b
 // first. eps: a's epsilon transitions paired with every state of b
 // (ascending), then every state of a (ascending) with b's epsilon transitions.
 // Nothing is renumbered, sorted or deduplicated.
@@ -44,22 +43,7 @@ struct PairState {
   }
 };
 
-template <class CmpP = std::less<>, class CmpQ = std::less<>>
-struct PairStateLess {
-  [[no_unique_address]] CmpP cmpP{};
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class P, class Q>
-  std::weak_ordering compare(const PairState<P, Q>& a, const PairState<P, Q>& b) const {
-    if (auto c = util::compareUnder(cmpP, a.first, b.first); c != 0) return c;
-    return util::compareUnder(cmpQ, a.second, b.second);
-  }
-  template <class P, class Q>
-  bool operator()(const PairState<P, Q>& a, const PairState<P, Q>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
-template <class CmpF = std::less<>, class CmpP = std::less<>, class CmpQ = std::less<>, class F, class P, class Q>
-TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b, CmpF cmpF = {}, CmpP cmpP = {}, CmpQ cmpQ = {});
+template <class F, class P, class Q>
+TA<F, PairState<P, Q>> productTA(const TA<F, P>& a, const TA<F, Q>& b);
 
 }  // namespace tarn::ta

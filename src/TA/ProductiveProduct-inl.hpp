@@ -16,11 +16,11 @@
 
 namespace tarn::ta {
 
-template <class CmpF, class F>
-TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, const TA<F, StateId>& b, CmpF cmpF) {
+template <class F>
+TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, const TA<F, StateId>& b) {
   using S = PairState<StateId, StateId>;
   if (!a.eps.empty() || !b.eps.empty()) {
-    auto whole = productTA(a, b, cmpF);
+    auto whole = productTA(a, b);
     const auto keep = productiveStates(whole);
     return restrictStates(std::move(whole), keep);
   }
@@ -32,8 +32,8 @@ TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, 
   std::vector<std::size_t> index;
   index.reserve(b.trans.size());
   for (std::size_t k = b.trans.size(); k-- > 0;) index.push_back(k);
-  const auto keyLess = [&](const F& f, std::size_t n, const F& g, std::size_t m) {
-    if (auto c = util::compareUnder(cmpF, f, g); c != 0) return c < 0;
+  const auto keyLess = [](const F& f, std::size_t n, const F& g, std::size_t m) {
+    if (auto c = util::weakCompare(f, g); c != 0) return c < 0;
     return n < m;
   };
   std::stable_sort(index.begin(), index.end(), [&](std::size_t x, std::size_t y) {

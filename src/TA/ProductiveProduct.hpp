@@ -1,13 +1,13 @@
 // The product of two automata restricted to the pairs that some ground term
 // reaches: exactly
 //
-//   restrictStates(productTA(a, b, cmpF), productiveStates(productTA(a, b, cmpF)))
+//   restrictStates(productTA(a, b), productiveStates(productTA(a, b)))
 //
 // (the same lists in the same order), found without listing the pairs that
 // no term reaches. Two automata with a few hundred transitions each can have
 // millions of product transitions of which a few thousand are productive.
 //
-//   productiveProductTA(a, b, cmpF)   -> TA<F, PairState<StateId, StateId>>
+//   productiveProductTA(a, b)         -> TA<F, PairState<StateId, StateId>>
 //
 // With epsilon transitions on either side the product is built whole and
 // then restricted.
@@ -26,8 +26,7 @@
 
 namespace tarn::ta {
 
-template <class CmpF = std::less<>, class F>
-TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, const TA<F, StateId>& b,
-                                                       CmpF cmpF = {});
+template <class F>
+TA<F, PairState<StateId, StateId>> productiveProductTA(const TA<F, StateId>& a, const TA<F, StateId>& b);
 
 }  // namespace tarn::ta

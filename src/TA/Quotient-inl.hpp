@@ -14,8 +14,8 @@
 
 namespace tarn::ta {
 
-template <class CmpF, class F>
-TA<F, StateId> bisimulationQuotient(const TA<F, StateId>& in, CmpF cmpF) {
+template <class F>
+TA<F, StateId> bisimulationQuotient(const TA<F, StateId>& in) {
   using namespace quotient_detail;
   if (!in.eps.empty()) return in;
   std::vector<StateId> qs = states(in);
@@ -29,7 +29,7 @@ TA<F, StateId> bisimulationQuotient(const TA<F, StateId>& in, CmpF cmpF) {
   std::vector<std::size_t> bySymbol(nt);
   std::iota(bySymbol.begin(), bySymbol.end(), std::size_t{0});
   const auto symbolLess = [&](std::size_t x, std::size_t y) {
-    if (auto c = util::compareUnder(cmpF, in.trans[x].symbol, in.trans[y].symbol); c != 0) return c < 0;
+    if (auto c = util::weakCompare(in.trans[x].symbol, in.trans[y].symbol); c != 0) return c < 0;
     return in.trans[x].args.size() < in.trans[y].args.size();
   };
   std::sort(bySymbol.begin(), bySymbol.end(), symbolLess);
@@ -61,7 +61,7 @@ TA<F, StateId> bisimulationQuotient(const TA<F, StateId>& in, CmpF cmpF) {
     std::vector<StateId> args(a.args.begin() + a.argStart[t], a.args.begin() + a.argStart[t + 1]);
     out.trans.push_back({in.trans[origin[t]].symbol, std::move(args), static_cast<StateId>(a.target[t])});
   }
-  return normalizeTA(std::move(out), cmpF);
+  return normalizeTA(std::move(out));
 }
 
 }  // namespace tarn::ta

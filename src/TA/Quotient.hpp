@@ -1,7 +1,7 @@
 // Quotients of automata by bisimulations that keep the language: states that
 // no ground term and no context tells apart become one.
 //
-//   bisimulationQuotient(ta, cmpF)   -> TA<F, StateId>, normalised
+//   bisimulationQuotient(ta)         -> TA<F, StateId>, normalised
 //
 // Two relations are merged by, in turn, until neither merges anything:
 //   - downward: p ~ q when for every transition f(p1..pn) -> p there is one
@@ -20,7 +20,7 @@
 // the order of their least member; a transition keeps its symbol.
 //
 // The automaton must have no epsilon transitions; one that has any comes back
-// unchanged. Symbols are told apart by CmpF and the number of arguments.
+// unchanged. Symbols are told apart by their order and the number of arguments.
 //
 // What it is for: the subset construction of an automaton meets one macro
 // state per set of states that some term reaches, and the product of two
@@ -65,7 +65,7 @@ PlainTA reduce(PlainTA a, std::vector<std::uint32_t>& origin);
 
 }  // namespace quotient_detail
 
-template <class CmpF = std::less<>, class F>
-TA<F, StateId> bisimulationQuotient(const TA<F, StateId>& in, CmpF cmpF = {});
+template <class F>
+TA<F, StateId> bisimulationQuotient(const TA<F, StateId>& in);
 
 }  // namespace tarn::ta

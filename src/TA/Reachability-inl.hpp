@@ -19,23 +19,23 @@ namespace tarn::ta {
 
 namespace detail {
 
-template <class Q, class Hash, class Eq, class CmpQ>
-util::OrderedSet<Q, CmpQ> toOrderedSet(const boost::unordered_flat_set<Q, Hash, Eq>& s, CmpQ cmp) {
+template <class Q>
+util::OrderedSet<Q> toOrderedSet(const boost::unordered_flat_set<Q>& s) {
   std::vector<Q> xs(s.begin(), s.end());
-  std::sort(xs.begin(), xs.end(), cmp);
-  return util::OrderedSet<Q, CmpQ>(boost::container::ordered_unique_range, xs.begin(), xs.end(), cmp);
+  std::sort(xs.begin(), xs.end());
+  return util::OrderedSet<Q>(boost::container::ordered_unique_range, xs.begin(), xs.end());
 }
 
 // Productive-state traversal. The visited set is a hash set (membership is all
 // the successor function asks of it; the result is sorted afterwards). The
 // indexes are built on the first successor call.
-template <class F, class Q, class Hash, class Eq>
+template <class F, class Q>
 class Productive {
  public:
-  using Set = boost::unordered_flat_set<Q, Hash, Eq>;
+  using Set = boost::unordered_flat_set<Q>;
 
-  Productive(const std::vector<Transition<F, Q>>& trans, const std::vector<EpsilonTransition<Q>>& eps, Hash hash, Eq eq)
-      : trans_(trans), eps_(eps), hash_(hash), eq_(eq), argIndex_(0, hash, eq), epsIndex_(0, hash, eq) {}
+  Productive(const std::vector<Transition<F, Q>>& trans, const std::vector<EpsilonTransition<Q>>& eps)
+      : trans_(trans), eps_(eps) {}
 
   std::vector<Q> start() const {
     std::vector<Q> out;
@@ -48,7 +48,7 @@ class Productive {
   // ends the run early when it returns true.
   template <class Stop>
   Set run(Stop&& stop) {
-    Set visited(0, hash_, eq_);
+    Set visited;
     auto succ = [this](const Q& q, const Set& v) { return successors(q, v); };
     util::detail::saturateInto(start(), succ, visited, [&](const Q& q) { return !stop(q); });
     return visited;
@@ -83,21 +83,16 @@ class Productive {
 
   const std::vector<Transition<F, Q>>& trans_;
   const std::vector<EpsilonTransition<Q>>& eps_;
-  Hash hash_;
-  Eq eq_;
   bool indexed_ = false;
-  boost::unordered_flat_map<Q, std::vector<const Transition<F, Q>*>, Hash, Eq> argIndex_;
-  boost::unordered_flat_map<Q, std::vector<const Q*>, Hash, Eq> epsIndex_;
+  boost::unordered_flat_map<Q, std::vector<const Transition<F, Q>*>> argIndex_;
+  boost::unordered_flat_map<Q, std::vector<const Q*>> epsIndex_;
 };
 
-// Integer states with their natural order and equality, numbered densely
-// enough (as renumbered automata are) are held in arrays indexed by the state:
-// the same sets, without hashing or bisection.
-template <class Q, class CmpQ, class Hash, class Eq>
-constexpr bool denseStates = std::is_integral_v<Q> &&
-                             (std::is_same_v<CmpQ, std::less<>> ||
-                              std::is_same_v<CmpQ, std::less<Q>>)&&(std::is_same_v<Eq, std::equal_to<>> ||
-                                                                    std::is_same_v<Eq, std::equal_to<Q>>);
+// Integer states numbered densely enough (as renumbered automata are) are
+// held in arrays indexed by the state: the same sets, without hashing or
+// bisection.
+template <class Q>
+constexpr bool denseStates = std::is_integral_v<Q>;
 
 // The range [lo, lo + size) of the states of trans and eps, when it is at most
 // a small multiple of their number of occurrences.
@@ -236,12 +231,12 @@ std::vector<char> denseReachable(const DenseRange<F, Q>& range, const std::vecto
   return reached;
 }
 
-template <class F, class Q, class CmpQ>
-util::OrderedSet<Q, CmpQ> denseToOrderedSet(const DenseRange<F, Q>& range, const std::vector<char>& flags, CmpQ cmp) {
+template <class F, class Q>
+util::OrderedSet<Q> denseToOrderedSet(const DenseRange<F, Q>& range, const std::vector<char>& flags) {
   std::vector<Q> xs;
   for (std::size_t i = 0; i < flags.size(); ++i)
     if (flags[i]) xs.push_back(range.state(i));
-  return util::OrderedSet<Q, CmpQ>(boost::container::ordered_unique_range, xs.begin(), xs.end(), cmp);
+  return util::OrderedSet<Q>(boost::container::ordered_unique_range, xs.begin(), xs.end());
 }
 
 // Membership in a set of states given as flags over a range; states outside
@@ -258,17 +253,17 @@ struct DenseMembers {
 
 }  // namespace detail
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start, const std::vector<Transition<F, Q>>& trans,
-                                          const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp, Hash hash, Eq eq) {
-  if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
+template <class F, class Q>
+util::OrderedSet<Q> reachableStates(const std::vector<Q>& start, const std::vector<Transition<F, Q>>& trans,
+                                    const std::vector<EpsilonTransition<Q>>& eps) {
+  if constexpr (detail::denseStates<Q>) {
     const detail::DenseRange<F, Q> range(start, trans, eps);
-    if (range.ok) return detail::denseToOrderedSet(range, detail::denseReachable(range, start, trans, eps), cmp);
+    if (range.ok) return detail::denseToOrderedSet(range, detail::denseReachable(range, start, trans, eps));
   }
-  using Set = boost::unordered_flat_set<Q, Hash, Eq>;
+  using Set = boost::unordered_flat_set<Q>;
   bool indexed = false;
-  boost::unordered_flat_map<Q, std::vector<const StateList<Q>*>, Hash, Eq> targetIndex(0, hash, eq);
-  boost::unordered_flat_map<Q, std::vector<const Q*>, Hash, Eq> epsIndex(0, hash, eq);
+  boost::unordered_flat_map<Q, std::vector<const StateList<Q>*>> targetIndex;
+  boost::unordered_flat_map<Q, std::vector<const Q*>> epsIndex;
   auto succ = [&](const Q& q, const Set&) {
     if (!indexed) {
       indexed = true;
@@ -282,38 +277,38 @@ util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start, const std
       for (const StateList<Q>* args : it->second) out.insert(out.end(), args->begin(), args->end());
     return out;
   };
-  Set visited(0, hash, eq);
+  Set visited;
   util::detail::saturateInto(start, succ, visited, [](const Q&) {});
-  return detail::toOrderedSet(visited, cmp);
+  return detail::toOrderedSet(visited);
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-util::OrderedSet<Q, CmpQ> reachableStates(const TA<F, Q>& ta, CmpQ cmp, Hash hash, Eq eq) {
-  return reachableStates(ta.finals, ta.trans, ta.eps, cmp, hash, eq);
+template <class F, class Q>
+util::OrderedSet<Q> reachableStates(const TA<F, Q>& ta) {
+  return reachableStates(ta.finals, ta.trans, ta.eps);
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-util::OrderedSet<Q, CmpQ> productiveStates(const std::vector<Transition<F, Q>>& trans,
-                                           const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp, Hash hash, Eq eq) {
-  if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
+template <class F, class Q>
+util::OrderedSet<Q> productiveStates(const std::vector<Transition<F, Q>>& trans,
+                                     const std::vector<EpsilonTransition<Q>>& eps) {
+  if constexpr (detail::denseStates<Q>) {
     const detail::DenseRange<F, Q> range({}, trans, eps);
     if (range.ok)
-      return detail::denseToOrderedSet(
-          range, detail::denseProductive(range, trans, eps, [](std::size_t) { return false; }), cmp);
+      return detail::denseToOrderedSet(range,
+                                       detail::denseProductive(range, trans, eps, [](std::size_t) { return false; }));
   }
-  detail::Productive<F, Q, Hash, Eq> p(trans, eps, hash, eq);
-  return detail::toOrderedSet(p.run([](const Q&) { return false; }), cmp);
+  detail::Productive<F, Q> p(trans, eps);
+  return detail::toOrderedSet(p.run([](const Q&) { return false; }));
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-util::OrderedSet<Q, CmpQ> productiveStates(const TA<F, Q>& ta, CmpQ cmp, Hash hash, Eq eq) {
-  return productiveStates(ta.trans, ta.eps, cmp, hash, eq);
+template <class F, class Q>
+util::OrderedSet<Q> productiveStates(const TA<F, Q>& ta) {
+  return productiveStates(ta.trans, ta.eps);
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-bool isEmptyTA(const TA<F, Q>& ta, CmpQ, Hash hash, Eq eq) {
+template <class F, class Q>
+bool isEmptyTA(const TA<F, Q>& ta) {
   if (ta.finals.empty()) return true;
-  if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
+  if constexpr (detail::denseStates<Q>) {
     const detail::DenseRange<F, Q> range(ta.finals, ta.trans, ta.eps);
     if (range.ok) {
       std::vector<char> final(range.size, 0);
@@ -323,8 +318,8 @@ bool isEmptyTA(const TA<F, Q>& ta, CmpQ, Hash hash, Eq eq) {
       return !found;
     }
   }
-  boost::unordered_flat_set<Q, Hash, Eq> finals(ta.finals.begin(), ta.finals.end(), 0, hash, eq);
-  detail::Productive<F, Q, Hash, Eq> p(ta.trans, ta.eps, hash, eq);
+  boost::unordered_flat_set<Q> finals(ta.finals.begin(), ta.finals.end());
+  detail::Productive<F, Q> p(ta.trans, ta.eps);
   bool found = false;
   p.run([&](const Q& q) { return found = finals.contains(q); });
   return !found;
@@ -337,7 +332,7 @@ namespace detail {
 template <class Q, class Set>
 std::vector<char> denseFlags(const Set& keep, Q& lo, bool& ok) {
   ok = false;
-  if constexpr (std::is_integral_v<Q> && std::is_same_v<Set, util::OrderedSet<Q, std::less<>>>) {
+  if constexpr (std::is_integral_v<Q> && std::is_same_v<Set, util::OrderedSet<Q>>) {
     if (keep.empty()) return {};
     using U = std::make_unsigned_t<Q>;
     lo = *keep.begin();
@@ -367,7 +362,7 @@ struct FlagMembers {
 
 template <class F, class Q, class Set>
 TA<F, Q> restrictStates(const TA<F, Q>& ta, const Set& keep) {
-  if constexpr (std::is_integral_v<Q> && std::is_same_v<Set, util::OrderedSet<Q, std::less<>>>) {
+  if constexpr (std::is_integral_v<Q> && std::is_same_v<Set, util::OrderedSet<Q>>) {
     Q lo{};
     bool ok = false;
     const std::vector<char> flags = detail::denseFlags<Q>(keep, lo, ok);
@@ -393,7 +388,7 @@ TA<F, Q> restrictStates(const TA<F, Q>& ta, const Set& keep) {
 
 template <class F, class Q, class Set>
 TA<F, Q> restrictStates(TA<F, Q>&& ta, const Set& keep) {
-  if constexpr (std::is_integral_v<Q> && std::is_same_v<Set, util::OrderedSet<Q, std::less<>>>) {
+  if constexpr (std::is_integral_v<Q> && std::is_same_v<Set, util::OrderedSet<Q>>) {
     Q lo{};
     bool ok = false;
     const std::vector<char> flags = detail::denseFlags<Q>(keep, lo, ok);
@@ -411,9 +406,9 @@ TA<F, Q> restrictStates(TA<F, Q>&& ta, const Set& keep) {
   return std::move(ta);
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-TA<F, Q> trimTA(const TA<F, Q>& ta, CmpQ cmp, Hash hash, Eq eq) {
-  if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
+template <class F, class Q>
+TA<F, Q> trimTA(const TA<F, Q>& ta) {
+  if constexpr (detail::denseStates<Q>) {
     const detail::DenseRange<F, Q> range(ta.finals, ta.trans, ta.eps);
     if (range.ok) {
       const auto productive = detail::denseProductive(range, ta.trans, ta.eps, [](std::size_t) { return false; });
@@ -422,15 +417,15 @@ TA<F, Q> trimTA(const TA<F, Q>& ta, CmpQ cmp, Hash hash, Eq eq) {
       return restrictStates(std::move(a1), detail::DenseMembers<F, Q>{range, reachable});
     }
   }
-  const auto productive = productiveStates(ta, cmp, hash, eq);
+  const auto productive = productiveStates(ta);
   TA<F, Q> a1 = restrictStates(ta, productive);
-  const auto reachable = reachableStates(a1, cmp, hash, eq);
+  const auto reachable = reachableStates(a1);
   return restrictStates(std::move(a1), reachable);
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-TA<F, Q> trimTA(TA<F, Q>&& ta, CmpQ cmp, Hash hash, Eq eq) {
-  if constexpr (detail::denseStates<Q, CmpQ, Hash, Eq>) {
+template <class F, class Q>
+TA<F, Q> trimTA(TA<F, Q>&& ta) {
+  if constexpr (detail::denseStates<Q>) {
     const detail::DenseRange<F, Q> range(ta.finals, ta.trans, ta.eps);
     if (range.ok) {
       const auto productive = detail::denseProductive(range, ta.trans, ta.eps, [](std::size_t) { return false; });
@@ -439,14 +434,14 @@ TA<F, Q> trimTA(TA<F, Q>&& ta, CmpQ cmp, Hash hash, Eq eq) {
       return restrictStates(std::move(a1), detail::DenseMembers<F, Q>{range, reachable});
     }
   }
-  const auto productive = productiveStates(ta, cmp, hash, eq);
+  const auto productive = productiveStates(ta);
   TA<F, Q> a1 = restrictStates(std::move(ta), productive);
-  const auto reachable = reachableStates(a1, cmp, hash, eq);
+  const auto reachable = reachableStates(a1);
   return restrictStates(std::move(a1), reachable);
 }
 
-template <class CmpF, class CmpQ, class Hash, class Eq, class F, class Q>
-TA<F, Q> removeEpsilons(const TA<F, Q>& ta, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq eq) {
+template <class F, class Q>
+TA<F, Q> removeEpsilons(const TA<F, Q>& ta) {
   TA<F, Q> out;
   out.finals = ta.finals;
   if (ta.eps.empty()) {
@@ -455,7 +450,7 @@ TA<F, Q> removeEpsilons(const TA<F, Q>& ta, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq 
     util::Relation<Q> rel;
     rel.reserve(ta.eps.size());
     for (const auto& e : ta.eps) rel.emplace_back(e.source, e.target);
-    const auto closure = util::rtranclSuccessors(std::move(rel), cmpQ, hash, eq);
+    const auto closure = util::rtranclSuccessors(std::move(rel));
     out.trans.reserve(ta.trans.size());
     for (const auto& t : ta.trans) {
       if (const auto* targets = closure.find(t.target)) {
@@ -465,16 +460,16 @@ TA<F, Q> removeEpsilons(const TA<F, Q>& ta, CmpF cmpF, CmpQ cmpQ, Hash hash, Eq 
       }
     }
   }
-  util::sortUnique(out.trans, TransitionLess<CmpF, CmpQ>{cmpF, cmpQ});
+  util::sortUnique(out.trans);
   return out;
 }
 
-template <class CmpQ, class Hash, class Eq, class F, class Q>
-util::OrderedSet<Q, CmpQ> tranclStateSet(const TA<F, Q>& ta, CmpQ cmp, Hash hash, Eq eq) {
+template <class F, class Q>
+util::OrderedSet<Q> tranclStateSet(const TA<F, Q>& ta) {
   util::Relation<Q> epsRel;
   epsRel.reserve(ta.eps.size());
   for (const auto& e : ta.eps) epsRel.emplace_back(e.source, e.target);
-  const auto epsSucc = util::rtranclSuccessors(std::move(epsRel), cmp, hash, eq);
+  const auto epsSucc = util::rtranclSuccessors(std::move(epsRel));
 
   util::Relation<Q> argRel;
   for (const auto& t : ta.trans) {
@@ -484,20 +479,20 @@ util::OrderedSet<Q, CmpQ> tranclStateSet(const TA<F, Q>& ta, CmpQ cmp, Hash hash
       for (const Q& z : t.args) argRel.emplace_back(z, y);
   }
 
-  const auto closure = util::trancl(argRel, cmp, hash, eq);
+  const auto closure = util::trancl(argRel);
   std::vector<Q> looping;
   for (const auto& [x, y] : closure)
-    if (eq(x, y)) looping.push_back(x);
-  looping = util::nubSorted(std::move(looping), cmp);
+    if (x == y) looping.push_back(x);
+  looping = util::nubSorted(std::move(looping));
 
-  const auto above = util::rtranclSuccessors(std::move(argRel), cmp, hash, eq);
+  const auto above = util::rtranclSuccessors(std::move(argRel));
   std::vector<Q> out;
   for (const Q& x : looping) {
     const auto ys = above(x);
     out.insert(out.end(), ys.begin(), ys.end());
   }
-  const auto xs = util::nubSorted(std::move(out), cmp);
-  return util::OrderedSet<Q, CmpQ>(boost::container::ordered_unique_range, xs.begin(), xs.end(), cmp);
+  const auto xs = util::nubSorted(std::move(out));
+  return util::OrderedSet<Q>(boost::container::ordered_unique_range, xs.begin(), xs.end());
 }
 
 }  // namespace tarn::ta

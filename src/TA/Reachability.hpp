@@ -1,21 +1,20 @@
-// Basic analyses and clean-ups of automata. Capabilities are template
-// parameters: CmpQ (order on states, default std::less<>), Hash/Eq (hash
-// capability on states, default boost::hash and ==), CmpF (order on symbols).
+// Basic analyses and clean-ups of automata. States and symbols are ordered by
+// their own operator<=> and hashed by their boost::hash.
 //
-//   reachableStates<CmpQ, Hash, Eq>(ta)              states reachable top-down
-//   reachableStates<...>(start, trans, eps)          ... from the given start states
-//   productiveStates<CmpQ, Hash, Eq>(ta)             states accepting some ground term
-//   productiveStates<...>(trans, eps)
-//   isEmptyTA<CmpQ, Hash, Eq>(ta)                    true when nothing is accepted
+//   reachableStates(ta)              states reachable top-down
+//   reachableStates(start, trans, eps)          ... from the given start states
+//   productiveStates(ta)             states accepting some ground term
+//   productiveStates(trans, eps)
+//   isEmptyTA(ta)                    true when nothing is accepted
 //   restrictStates(ta, set)                          keep what lies within `set`
 //                                                    (any set with contains())
-//   trimTA<CmpQ, Hash, Eq>(ta)                       productive, then reachable part
-//   removeEpsilons<CmpF, CmpQ, Hash, Eq>(ta)         copies transitions along eps;
+//   trimTA(ta)                       productive, then reachable part
+//   removeEpsilons(ta)         copies transitions along eps;
 //                                                    trans canonical, eps empty
-//   tranclStateSet<CmpQ, Hash, Eq>(ta)               states on or above a loop of
+//   tranclStateSet(ta)               states on or above a loop of
 //                                                    the argument relation
 //
-// State sets are util::OrderedSet<Q, CmpQ> (ascending, each state once).
+// State sets are util::OrderedSet<Q> (ascending, each state once).
 // Reachability runs from a target to its arguments and from the target of an
 // epsilon transition to its source; productivity bottom-up.
 #pragma once
@@ -36,25 +35,23 @@
 
 namespace tarn::ta {
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> reachableStates(const std::vector<Q>& start, const std::vector<Transition<F, Q>>& trans,
-                                          const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp = {}, Hash hash = {},
-                                          Eq eq = {});
+template <class F, class Q>
+util::OrderedSet<Q> reachableStates(const std::vector<Q>& start, const std::vector<Transition<F, Q>>& trans,
+                                    const std::vector<EpsilonTransition<Q>>& eps);
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> reachableStates(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+util::OrderedSet<Q> reachableStates(const TA<F, Q>& ta);
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> productiveStates(const std::vector<Transition<F, Q>>& trans,
-                                           const std::vector<EpsilonTransition<Q>>& eps, CmpQ cmp = {}, Hash hash = {},
-                                           Eq eq = {});
+template <class F, class Q>
+util::OrderedSet<Q> productiveStates(const std::vector<Transition<F, Q>>& trans,
+                                     const std::vector<EpsilonTransition<Q>>& eps);
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> productiveStates(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+util::OrderedSet<Q> productiveStates(const TA<F, Q>& ta);
 
 // The productive states are explored only until a final state turns up.
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-bool isEmptyTA(const TA<F, Q>& ta, CmpQ = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+bool isEmptyTA(const TA<F, Q>& ta);
 
 // Keeps the finals, transitions (target and all arguments) and epsilon
 // transitions (both ends) that lie within `keep`, in their order.
@@ -67,20 +64,19 @@ TA<F, Q> restrictStates(TA<F, Q>&& ta, const Set& keep);
 
 // Reachability is taken on the automaton already cut down to productive
 // states, so a state reachable only through an unproductive transition goes.
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-TA<F, Q> trimTA(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+TA<F, Q> trimTA(const TA<F, Q>& ta);
 
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-TA<F, Q> trimTA(TA<F, Q>&& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+TA<F, Q> trimTA(TA<F, Q>&& ta);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class Hash = util::DefaultHash,
-          class Eq = std::equal_to<>, class F, class Q>
-TA<F, Q> removeEpsilons(const TA<F, Q>& ta, CmpF cmpF = {}, CmpQ cmpQ = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+TA<F, Q> removeEpsilons(const TA<F, Q>& ta);
 
 // { y | x loops in the argument relation A, and y = x or y lies above x },
 // where A holds (z, y) for each argument z of a transition into q and each y
 // that q reaches by epsilon transitions (q included). Finals are not read.
-template <class CmpQ = std::less<>, class Hash = util::DefaultHash, class Eq = std::equal_to<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> tranclStateSet(const TA<F, Q>& ta, CmpQ cmp = {}, Hash hash = {}, Eq eq = {});
+template <class F, class Q>
+util::OrderedSet<Q> tranclStateSet(const TA<F, Q>& ta);
 
 }  // namespace tarn::ta

@@ -47,13 +47,13 @@ template <class C, class T, class A>
 struct Hashed<std::basic_string<C, T, A>> : std::true_type {};
 }  // namespace renumber_detail
 
-template <class CmpQ, class F, class Q>
-TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp) {
+template <class F, class Q>
+TA<F, StateId> renumberStates(const TA<F, Q>& ta) {
   if constexpr (!renumber_detail::Hashed<Q>::value) {
     // The numbering is the sorted array of distinct states, searched by bisection.
-    const std::vector<Q> numbering = util::nubSorted(states(ta), cmp);
+    const std::vector<Q> numbering = util::nubSorted(states(ta));
     const auto number = [&](const Q& q) -> StateId {
-      return std::lower_bound(numbering.begin(), numbering.end(), q, cmp) - numbering.begin();
+      return std::lower_bound(numbering.begin(), numbering.end(), q) - numbering.begin();
     };
     return mapTA([](const F& f) -> const F& { return f; }, number, ta);
   } else {
@@ -86,16 +86,14 @@ TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp) {
       see(e.target);
     }
 
-    // States equal under the order share a number (the order may be coarser
-    // than equality).
+    // States equivalent under the order share a number.
     std::vector<std::size_t> order(distinct.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::sort(order.begin(), order.end(),
-              [&](std::size_t a, std::size_t b) { return cmp(*distinct[a], *distinct[b]); });
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return *distinct[a] < *distinct[b]; });
     std::vector<StateId> number(distinct.size());
     StateId next = -1;
     for (std::size_t i = 0; i < order.size(); ++i) {
-      if (i == 0 || cmp(*distinct[order[i - 1]], *distinct[order[i]])) ++next;
+      if (i == 0 || *distinct[order[i - 1]] < *distinct[order[i]]) ++next;
       number[order[i]] = next;
     }
 

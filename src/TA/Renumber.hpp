@@ -1,9 +1,9 @@
 // State renumbering: the distinct states of an automaton become 0 .. n-1 in
-// ascending order under CmpQ; symbols, list lengths, list order and repeated
+// ascending order; symbols, list lengths, list order and repeated
 // entries stay as they are. Strictly increasing, so canonical lists stay
 // canonical.
 //
-//   renumberStates<CmpQ>(ta)   -> TA<F, StateId>
+//   renumberStates(ta)         -> TA<F, StateId>
 #pragma once
 
 #include <algorithm>
@@ -24,12 +24,14 @@
 
 namespace tarn::ta {
 
-template <class CmpQ = std::less<>, class F, class Q>
-TA<F, StateId> renumberStates(const TA<F, Q>& ta, CmpQ cmp = {});
+template <class F, class Q>
+TA<F, StateId> renumberStates(const TA<F, Q>& ta);
 
-// Built once, in the library (TA/Instances.cpp); those of the relation
-// automata in RRn/TupleAutomata.hpp.
-extern template TA<util::DecisionSymbol, StateId> renumberStates(const TA<util::DecisionSymbol, util::UnitSort>&,
-                                                                 std::less<>);
+// Built once, in the library (TA/instances.inc).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F util::DecisionSymbol
+#define TARN_S util::UnitSort
+#define TARN_TA_RENUMBER
+#include "TA/instances.inc"
 
 }  // namespace tarn::ta

@@ -54,17 +54,16 @@ struct KeyHash {
 
 }  // namespace subset_detail
 
-template <class F, class Q, class CmpF, class CmpQ>
+template <class F, class Q>
 class SubsetExploration {
  public:
   using Pair = SubsetPair<Q>;
-  using Step = SubsetStep<F, CmpF>;
+  using Step = SubsetStep<F>;
   using Group = typename Step::Group;
-  using Visited = std::set<Pair, SubsetPairLess<CmpQ>>;
+  using Visited = std::set<Pair>;
 
   // Keeps a reference to a: the exploration must not outlive it.
-  SubsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {})
-      : a_(a), step_(b, cmpF), cmpQ_(cmpQ) {
+  SubsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b) : a_(a), step_(b) {
     groups_.reserve(a.trans.size());
     groupNumber_.reserve(a.trans.size());
     for (std::size_t k = 0; k < a.trans.size(); ++k) {
@@ -73,7 +72,7 @@ class SubsetExploration {
       groupNumber_.push_back(step_.groupNumber(groups_.back()));
       for (const Q& q : t.args) byArg_.emplace_back(q, k);
     }
-    const auto firstLess = [&](const auto& x, const auto& y) { return cmpQ_(x.first, y.first); };
+    const auto firstLess = [](const auto& x, const auto& y) { return x.first < y.first; };
     std::stable_sort(byArg_.begin(), byArg_.end(), firstLess);
     byArg_.erase(std::unique(byArg_.begin(), byArg_.end(),
                              [&](const auto& x, const auto& y) { return x.second == y.second && !firstLess(x, y); }),
@@ -124,8 +123,7 @@ class SubsetExploration {
   void pairedWith(const Set& v, const Q& q, std::vector<const Pair*>& out) const {
     out.clear();
     // The empty macro state is the least, so (q, {}) bounds the run of q.
-    for (auto it = v.lower_bound(Pair{q, MacroState{}}); it != v.end() && !cmpQ_(q, it->first); ++it)
-      out.push_back(&*it);
+    for (auto it = v.lower_bound(Pair{q, MacroState{}}); it != v.end() && !(q < it->first); ++it) out.push_back(&*it);
   }
 
   // Successors of the visited pair x = (p, M): for every transition of the
@@ -136,7 +134,7 @@ class SubsetExploration {
   std::vector<Pair> successors(const Pair& x, const Set& v) const {
     std::vector<Pair> out;
     const auto [lo, hi] = std::equal_range(byArg_.begin(), byArg_.end(), std::pair<Q, std::size_t>(x.first, 0),
-                                           [&](const auto& a, const auto& b) { return cmpQ_(a.first, b.first); });
+                                           [](const auto& a, const auto& b) { return a.first < b.first; });
     // A transition of one argument has the one choice x, when V holds it.
     std::optional<bool> holdsX;
     auto& cands = cands_;
@@ -173,7 +171,7 @@ class SubsetExploration {
     }
     const auto [elo, ehi] =
         std::equal_range(epsBySource_.begin(), epsBySource_.end(), std::pair<Q, std::size_t>(x.first, 0),
-                         [&](const auto& a, const auto& b) { return cmpQ_(a.first, b.first); });
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto e = elo; e != ehi; ++e) out.emplace_back(a_.eps[e->second].target, x.second);
     return out;
   }
@@ -186,7 +184,6 @@ class SubsetExploration {
 
   const TA<F, Q>& a_;
   Step step_;
-  [[no_unique_address]] CmpQ cmpQ_;
   std::vector<const Group*> groups_;              // per transition of a
   std::vector<std::size_t> groupNumber_;          // per transition of a: its group's position in the step
   std::vector<std::pair<Q, std::size_t>> byArg_;  // (argument state, transition), each once
@@ -200,10 +197,9 @@ class SubsetExploration {
   mutable std::vector<std::size_t> sizes_, match_;
 };
 
-template <class CmpF, class CmpQ, class F, class Q>
-SubsetExploration<F, Q, CmpF, CmpQ> subsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF,
-                                                      CmpQ cmpQ) {
-  return SubsetExploration<F, Q, CmpF, CmpQ>(a, b, cmpF, cmpQ);
+template <class F, class Q>
+SubsetExploration<F, Q> subsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b) {
+  return SubsetExploration<F, Q>(a, b);
 }
 
 namespace subset_detail {
@@ -211,25 +207,25 @@ namespace subset_detail {
 // Merges the strictly ascending runs [start[r], start[r + 1]) of xs into one
 // strictly ascending list without duplicates. Runs of different symbols never
 // interleave, so only runs of one symbol are merged with each other.
-template <class T, class Less, class CmpF>
-std::vector<T> mergeRuns(std::vector<T> xs, const std::vector<std::size_t>& start, const Less& less, const CmpF& cmpF) {
+template <class T>
+std::vector<T> mergeRuns(std::vector<T> xs, const std::vector<std::size_t>& start) {
   const std::size_t runs = start.size() - 1;
   std::vector<std::size_t> order;
   for (std::size_t r = 0; r < runs; ++r)
     if (start[r] < start[r + 1]) order.push_back(r);
   std::stable_sort(order.begin(), order.end(),
-                   [&](std::size_t x, std::size_t y) { return cmpF(xs[start[x]].symbol, xs[start[y]].symbol); });
+                   [&](std::size_t x, std::size_t y) { return xs[start[x]].symbol < xs[start[y]].symbol; });
   std::vector<T> out;
   out.reserve(xs.size());
   const auto push = [&](T& x) {
-    if (out.empty() || less(out.back(), x)) out.push_back(std::move(x));
+    if (out.empty() || out.back() < x) out.push_back(std::move(x));
   };
   std::vector<std::pair<std::size_t, std::size_t>> heap;  // (position, end)
-  const auto later = [&](const auto& p, const auto& q) { return less(xs[q.first], xs[p.first]); };
+  const auto later = [&](const auto& p, const auto& q) { return xs[q.first] < xs[p.first]; };
   for (std::size_t g = 0; g < order.size();) {
     std::size_t h = g + 1;
     const auto& f = xs[start[order[g]]].symbol;
-    while (h < order.size() && !cmpF(f, xs[start[order[h]]].symbol)) ++h;
+    while (h < order.size() && !(f < xs[start[order[h]]].symbol)) ++h;
     if (h == g + 1) {
       for (std::size_t i = start[order[g]]; i < start[order[g] + 1]; ++i) push(xs[i]);
     } else {
@@ -283,21 +279,19 @@ void differenceRuns(const TA<F, Q>& a, const Ex& ex, const Reached& reached, std
 
 }  // namespace subset_detail
 
-template <class CmpF, class CmpQ, class F, class Q>
-TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF, CmpQ cmpQ) {
+template <class F, class Q>
+TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b) {
   using Pair = SubsetPair<Q>;
   TA<F, Pair> out;
   // Without a nullary transition no term reaches any pair.
   if (std::none_of(a.trans.begin(), a.trans.end(), [](const auto& t) { return t.args.empty(); })) return out;
 
-  const SubsetExploration<F, Q, CmpF, CmpQ> ex(a, b, cmpF, cmpQ);
-  const SubsetPairLess<CmpQ> pairLess{cmpQ};
-  const auto reached = util::saturate(
-      ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); }, pairLess);
+  const SubsetExploration<F, Q> ex(a, b);
+  const auto reached = util::saturate(ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); });
 
-  const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
+  const std::vector<Q> finalsA = util::nubSorted(a.finals);
   for (const Pair& x : reached)
-    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) && !macroMeets(x.second, b.finals))
+    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first) && !macroMeets(x.second, b.finals))
       out.finals.push_back(x);
 
   // The transitions of one transition of a come out strictly ascending (every
@@ -312,8 +306,7 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
         for (std::size_t i = 0; i < idx.size(); ++i) args.push_back(*cands[i][idx[i]]);
         all.push_back(Transition<F, Pair>{t.symbol, std::move(args), Pair{t.target, std::move(target)}});
       });
-  out.trans = subset_detail::mergeRuns(std::move(all), runStart,
-                                       TransitionLess<CmpF, SubsetPairLess<CmpQ>>{cmpF, pairLess}, cmpF);
+  out.trans = subset_detail::mergeRuns(std::move(all), runStart);
 
   std::vector<const Pair*> run;
   for (const auto& e : a.eps) {
@@ -323,24 +316,22 @@ TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, Cm
   return out;
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
-TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF, CmpQ cmpQ) {
+template <class F, class Q>
+TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b) {
   using Pair = SubsetPair<Q>;
   TA<F, StateId> out;
   if (std::none_of(a.trans.begin(), a.trans.end(), [](const auto& t) { return t.args.empty(); })) return out;
 
-  const SubsetExploration<F, Q, CmpF, CmpQ> ex(a, b, cmpF, cmpQ);
-  const SubsetPairLess<CmpQ> pairLess{cmpQ};
-  const auto reached = util::saturate(
-      ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); }, pairLess);
+  const SubsetExploration<F, Q> ex(a, b);
+  const auto reached = util::saturate(ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); });
   boost::unordered_flat_map<const Pair*, StateId> number;
   number.reserve(reached.size());
   for (const Pair& x : reached) number.emplace(&x, static_cast<StateId>(number.size()));
   const auto numberOf = [&](const Pair& x) { return number.find(&*reached.find(x))->second; };
 
-  const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
+  const std::vector<Q> finalsA = util::nubSorted(a.finals);
   for (const Pair& x : reached)
-    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ) && !macroMeets(x.second, b.finals))
+    if (std::binary_search(finalsA.begin(), finalsA.end(), x.first) && !macroMeets(x.second, b.finals))
       out.finals.push_back(number.find(&x)->second);
 
   std::vector<Transition<F, StateId>> all;
@@ -352,7 +343,7 @@ TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, 
         for (std::size_t i = 0; i < idx.size(); ++i) args.push_back(number.find(cands[i][idx[i]])->second);
         all.push_back(Transition<F, StateId>{t.symbol, std::move(args), numberOf(Pair{t.target, std::move(target)})});
       });
-  out.trans = subset_detail::mergeRuns(std::move(all), runStart, TransitionLess<CmpF, std::less<>>{cmpF, {}}, cmpF);
+  out.trans = subset_detail::mergeRuns(std::move(all), runStart);
 
   std::vector<const Pair*> run;
   for (const auto& e : a.eps) {
@@ -363,15 +354,14 @@ TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, 
   return out;
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
-bool isSubsetTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF, CmpQ cmpQ) {
+template <class F, class Q>
+bool isSubsetTA(const TA<F, Q>& a, const TA<F, StateId>& b) {
   using Pair = SubsetPair<Q>;
-  const SubsetExploration<F, Q, CmpF, CmpQ> ex(a, b, cmpF, cmpQ);
-  auto delivered = util::saturateList(
-      ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); }, SubsetPairLess<CmpQ>{cmpQ});
-  const std::vector<Q> finalsA = util::nubSorted(a.finals, cmpQ);
+  const SubsetExploration<F, Q> ex(a, b);
+  auto delivered = util::saturateList(ex.start(), [&](const Pair& x, const auto& v) { return ex.successors(x, v); });
+  const std::vector<Q> finalsA = util::nubSorted(a.finals);
   for (const Pair& x : delivered) {
-    if (!std::binary_search(finalsA.begin(), finalsA.end(), x.first, cmpQ)) continue;
+    if (!std::binary_search(finalsA.begin(), finalsA.end(), x.first)) continue;
     if (!macroMeets(x.second, b.finals)) return false;
   }
   return true;

@@ -5,7 +5,7 @@
 // built, so the second automaton is never determinised as a whole.
 //
 //   SubsetPair<Q> = (state of the first, MacroState of the second); ordered
-//                   by the state, then by the macro state (SubsetPairLess)
+//                   by the state, then by the macro state
 //   cartesianProduct(lists)     every list taking one element of each list,
 //                               the first position slowest
 //   SubsetExploration           start list and successor function of the
@@ -40,20 +40,6 @@ namespace tarn::ta {
 
 template <class Q>
 using SubsetPair = std::pair<Q, MacroState>;
-
-template <class CmpQ = std::less<>>
-struct SubsetPairLess {
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class Q>
-  std::weak_ordering compare(const SubsetPair<Q>& a, const SubsetPair<Q>& b) const {
-    if (auto c = util::compareUnder(cmpQ, a.first, b.first); c != 0) return c;
-    return util::weakCompareLists(a.second, b.second);
-  }
-  template <class Q>
-  bool operator()(const SubsetPair<Q>& a, const SubsetPair<Q>& b) const {
-    return compare(a, b) < 0;
-  }
-};
 
 namespace subset_detail {
 
@@ -102,25 +88,24 @@ template <class T>
 std::vector<std::vector<T>> cartesianProduct(const std::vector<std::vector<T>>& lists);
 
 // The exploration of the difference (defined in TA/Subset-inl.hpp).
-template <class F, class Q, class CmpF = std::less<>, class CmpQ = std::less<>>
+template <class F, class Q>
 class SubsetExploration;
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-SubsetExploration<F, Q, CmpF, CmpQ> subsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {},
-                                                      CmpQ cmpQ = {});
+template <class F, class Q>
+SubsetExploration<F, Q> subsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+TA<F, SubsetPair<Q>> differenceTA(const TA<F, Q>& a, const TA<F, StateId>& b);
 
 // differenceTA with its pairs numbered 0, 1, ... in ascending order, as
-// renumberStates(differenceTA(a, b), SubsetPairLess<CmpQ>) numbers them. Every
+// renumberStates(differenceTA(a, b)) numbers them. Every
 // reached pair occurs in the difference (the start pairs as targets of the
 // nullary transitions, every successor as a target), so a pair's number is its
 // rank among the reached pairs, and no transition holds a copy of a pair.
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+TA<F, StateId> differenceTANumbered(const TA<F, Q>& a, const TA<F, StateId>& b);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-bool isSubsetTA(const TA<F, Q>& a, const TA<F, StateId>& b, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+bool isSubsetTA(const TA<F, Q>& a, const TA<F, StateId>& b);
 
 }  // namespace tarn::ta

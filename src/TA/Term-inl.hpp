@@ -46,16 +46,18 @@ std::vector<Transition<F, AnnotatedTerm<F, S>>> subtermTransitions(const util::S
 
 namespace termta_detail {
 
-template <class F, class S, class CmpF>
-std::map<F, std::pair<std::vector<S>, S>, CmpF> declarationMap(const util::SortedSignature<F, S>& sig, CmpF cmpF) {
-  std::map<F, std::pair<std::vector<S>, S>, CmpF> m(cmpF);
+template <class F, class S>
+using DeclarationMap = std::map<F, std::pair<std::vector<S>, S>, std::less<>>;
+
+template <class F, class S>
+DeclarationMap<F, S> declarationMap(const util::SortedSignature<F, S>& sig) {
+  DeclarationMap<F, S> m;
   for (auto& [f, decl] : util::signatureEntries(sig)) m.insert_or_assign(f, decl);
   return m;
 }
 
-template <class F, class S, class V, class CmpF>
-AnnotatedTerm<F, S> annotateArgs(const std::map<F, std::pair<std::vector<S>, S>, CmpF>& decls,
-                                 const util::Term<F, V>& t) {
+template <class F, class S, class V>
+AnnotatedTerm<F, S> annotateArgs(const DeclarationMap<F, S>& decls, const util::Term<F, V>& t) {
   if (t.args().empty()) return AnnotatedTerm<F, S>::Fun(t.symbol());
   auto it = decls.find(t.symbol());
   if (it == decls.end()) util::fatal("termTA: symbol not declared in the signature");
@@ -98,27 +100,26 @@ TA<F, TermState<F, S>> present(TA<F, AnnotatedTerm<F, S>> ta) {
 
 }  // namespace termta_detail
 
-template <class CmpF, class F, class S, class V>
-AnnotatedTerm<F, S> annotateSorts(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpF cmpF) {
+template <class F, class S, class V>
+AnnotatedTerm<F, S> annotateSorts(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t) {
   if (t.isVar())
     util::fatal(
         "Cannot determine sort of a variable at a root position.\n"
         "CallStack (from HasCallStack):\n"
         "  error, called at src/TA/Term:21 in tarnlib-1.1-inplace:TA.Term");
-  return termta_detail::annotateArgs<F, S>(termta_detail::declarationMap(sig, cmpF), t);
+  return termta_detail::annotateArgs<F, S>(termta_detail::declarationMap(sig), t);
 }
 
-template <class CmpS, class CmpF, class F, class S, class V>
-TA<F, AnnotatedTerm<F, S>> subtermTA(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpS cmpS,
-                                     CmpF cmpF) {
+template <class F, class S, class V>
+TA<F, AnnotatedTerm<F, S>> subtermTA(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t) {
   using T = AnnotatedTerm<F, S>;
   TA<F, T> out;
   if (t.isVar()) {
-    for (const S& s : util::signatureSorts(sig, cmpS)) out.finals.push_back(T::Var(s));
+    for (const S& s : util::signatureSorts(sig)) out.finals.push_back(T::Var(s));
     out.trans = sortTransitions(sig);
     return out;
   }
-  T annotated = annotateSorts(sig, t, cmpF);
+  T annotated = annotateSorts(sig, t);
   std::vector<T> subterms;
   termta_detail::appendPreorder(annotated, subterms);
   out.trans = subtermTransitions(sig, subterms);
@@ -126,19 +127,17 @@ TA<F, AnnotatedTerm<F, S>> subtermTA(const util::SortedSignature<F, S>& sig, con
   return out;
 }
 
-template <class CmpS, class CmpF, class F, class S, class V>
-TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpS cmpS,
-                                     CmpF cmpF) {
+template <class F, class S, class V>
+TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t) {
   using T = AnnotatedTerm<F, S>;
   using St = TermState<F, S>;
   if (t.isVar()) {
     TA<F, St> out = termta_detail::present(TA<F, T>{{}, sortTransitions(sig), {}});
     out.finals.push_back(std::nullopt);
-    for (const S& s : util::signatureSorts(sig, cmpS))
-      out.eps.push_back(EpsilonTransition<St>{T::Var(s), std::nullopt});
+    for (const S& s : util::signatureSorts(sig)) out.eps.push_back(EpsilonTransition<St>{T::Var(s), std::nullopt});
     return out;
   }
-  const T annotated = annotateSorts(sig, t, cmpF);
+  const T annotated = annotateSorts(sig, t);
   std::vector<T> proper;
   for (const T& a : annotated.args()) termta_detail::appendPreorder(a, proper);
   TA<F, St> out = termta_detail::present(TA<F, T>{{}, subtermTransitions(sig, proper), {}});
@@ -148,12 +147,11 @@ TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, con
   return out;
 }
 
-template <class CmpS, class CmpF, class F, class S, class V>
-TA<F, TermState<F, S>> termTA(const util::SortedSignature<F, S>& sig, const S& rootSort, const util::Term<F, V>& t,
-                              CmpS cmpS, CmpF cmpF) {
+template <class F, class S, class V>
+TA<F, TermState<F, S>> termTA(const util::SortedSignature<F, S>& sig, const S& rootSort, const util::Term<F, V>& t) {
   using T = AnnotatedTerm<F, S>;
   using St = TermState<F, S>;
-  if (!t.isVar()) return termTAAnySort(sig, t, cmpS, cmpF);
+  if (!t.isVar()) return termTAAnySort(sig, t);
   TA<F, St> out = termta_detail::present(TA<F, T>{{}, sortTransitions(sig), {}});
   out.finals.push_back(std::nullopt);
   out.eps.push_back(EpsilonTransition<St>{T::Var(rootSort), std::nullopt});

@@ -15,9 +15,9 @@
 //   subtermTransitions(sig, ts)
 //   unitTermsTA(sig), plainTA(trans, finals)
 //
-// Nothing is sorted or deduplicated; callers normalise. The order on symbols
-// serves the declaration lookup (last declaration wins), the order on sorts
-// the listing of the signature's sorts.
+// Nothing is sorted or deduplicated; callers normalise. The declaration lookup
+// takes the last declaration of a symbol; the signature's sorts are listed in
+// ascending order.
 #pragma once
 
 #include <cstddef>
@@ -50,20 +50,17 @@ template <class F, class S>
 std::vector<Transition<F, AnnotatedTerm<F, S>>> subtermTransitions(const util::SortedSignature<F, S>& sig,
                                                                    const std::vector<AnnotatedTerm<F, S>>& ts);
 
-template <class CmpF = std::less<>, class F, class S, class V>
-AnnotatedTerm<F, S> annotateSorts(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpF cmpF = {});
+template <class F, class S, class V>
+AnnotatedTerm<F, S> annotateSorts(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t);
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, class V>
-TA<F, AnnotatedTerm<F, S>> subtermTA(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpS cmpS = {},
-                                     CmpF cmpF = {});
+template <class F, class S, class V>
+TA<F, AnnotatedTerm<F, S>> subtermTA(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t);
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, class V>
-TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t, CmpS cmpS = {},
-                                     CmpF cmpF = {});
+template <class F, class S, class V>
+TA<F, TermState<F, S>> termTAAnySort(const util::SortedSignature<F, S>& sig, const util::Term<F, V>& t);
 
-template <class CmpS = std::less<>, class CmpF = std::less<>, class F, class S, class V>
-TA<F, TermState<F, S>> termTA(const util::SortedSignature<F, S>& sig, const S& rootSort, const util::Term<F, V>& t,
-                              CmpS cmpS = {}, CmpF cmpF = {});
+template <class F, class S, class V>
+TA<F, TermState<F, S>> termTA(const util::SortedSignature<F, S>& sig, const S& rootSort, const util::Term<F, V>& t);
 
 // Every term whose symbols have as many arguments as declared, sorts ignored.
 template <class F, class S>

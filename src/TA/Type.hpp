@@ -7,14 +7,12 @@
 //                                                args (a proper prefix first),
 //                                                then target
 //   EpsilonTransition<Q>{source, target}         order: source, then target
-//   TransitionLess<CmpF, CmpQ>, EpsilonLess<CmpQ>  the same orders under given
-//                                                element orders
 //   emptyTA<F, Q>()
 //   states(ta)        finals; per transition target then args; per epsilon
 //                     source then target (every occurrence)
 //   sourceStates(ta)  transition args, then epsilon sources
 //   targetStates(ta)  transition targets, then epsilon targets
-//   stateSet<CmpQ>(ta), sourceStateSet<CmpQ>(ta)   as util::OrderedSet
+//   stateSet(ta), sourceStateSet(ta)   as util::OrderedSet
 //   mapTA(h, g, ta)   symbols through h, states through g, lists kept as they are
 //   showTA(showF, showQ, ta)
 //
@@ -297,37 +295,6 @@ struct TA {
   std::vector<EpsilonTransition<Q>> eps;
 };
 
-// The structural order of transitions under given symbol and state orders.
-template <class CmpF = std::less<>, class CmpQ = std::less<>>
-struct TransitionLess {
-  [[no_unique_address]] CmpF cmpF{};
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class F, class Q>
-  std::weak_ordering compare(const Transition<F, Q>& a, const Transition<F, Q>& b) const {
-    if (auto c = util::compareUnder(cmpF, a.symbol, b.symbol); c != 0) return c;
-    if (auto c = util::ListLess<CmpQ>{cmpQ}.compare(a.args, b.args); c != 0) return c;
-    return util::compareUnder(cmpQ, a.target, b.target);
-  }
-  template <class F, class Q>
-  bool operator()(const Transition<F, Q>& a, const Transition<F, Q>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
-template <class CmpQ = std::less<>>
-struct EpsilonLess {
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class Q>
-  std::weak_ordering compare(const EpsilonTransition<Q>& a, const EpsilonTransition<Q>& b) const {
-    if (auto c = util::compareUnder(cmpQ, a.source, b.source); c != 0) return c;
-    return util::compareUnder(cmpQ, a.target, b.target);
-  }
-  template <class Q>
-  bool operator()(const EpsilonTransition<Q>& a, const EpsilonTransition<Q>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
 template <class F, class Q>
 TA<F, Q> emptyTA() {
   return {};
@@ -368,16 +335,16 @@ std::vector<Q> targetStates(const TA<F, Q>& ta) {
   return out;
 }
 
-template <class CmpQ = std::less<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> stateSet(const TA<F, Q>& ta, CmpQ cmp = {}) {
+template <class F, class Q>
+util::OrderedSet<Q> stateSet(const TA<F, Q>& ta) {
   auto xs = states(ta);
-  return util::OrderedSet<Q, CmpQ>(xs.begin(), xs.end(), cmp);
+  return util::OrderedSet<Q>(xs.begin(), xs.end());
 }
 
-template <class CmpQ = std::less<>, class F, class Q>
-util::OrderedSet<Q, CmpQ> sourceStateSet(const TA<F, Q>& ta, CmpQ cmp = {}) {
+template <class F, class Q>
+util::OrderedSet<Q> sourceStateSet(const TA<F, Q>& ta) {
   auto xs = sourceStates(ta);
-  return util::OrderedSet<Q, CmpQ>(xs.begin(), xs.end(), cmp);
+  return util::OrderedSet<Q>(xs.begin(), xs.end());
 }
 
 // Applies h to every symbol and g to every state occurrence separately;

@@ -77,7 +77,7 @@ TA<F, StateId> unionRenumbered(const std::vector<const TA<F, StateId>*>& tas) {
   out.eps.reserve(ne);
   StateId offset = 0;
   for (const auto* t : tas) {
-    TA<F, StateId> dense = renumberStates(*t, std::less<>{});
+    TA<F, StateId> dense = renumberStates(*t);
     StateId count = 0;
     const auto shifted = [&](StateId q) {
       count = std::max(count, q + 1);
@@ -98,9 +98,9 @@ TA<F, StateId> unionRenumbered(const std::vector<const TA<F, StateId>*>& tas) {
   return out;
 }
 
-template <class CmpF, class CmpQ, class F, class Q>
-TA<F, Q> normalizedConcatTA(const std::vector<TA<F, Q>>& tas, CmpF cmpF, CmpQ cmpQ) {
-  return normalizeTA(concatTA(tas), cmpF, cmpQ);
+template <class F, class Q>
+TA<F, Q> normalizedConcatTA(const std::vector<TA<F, Q>>& tas) {
+  return normalizeTA(concatTA(tas));
 }
 
 }  // namespace tarn::ta

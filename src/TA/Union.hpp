@@ -3,13 +3,12 @@
 //   TaggedState<P, Q>: Left(p) or Right(q); every Left before every Right,
 //                      same tags by their contents (so renumbering gives the
 //                      first operand the lower numbers)
-//   TaggedStateLess<CmpP, CmpQ>            that order under given orders
 //   unionTA(a, b)         disjoint union over TaggedState: a's lists tagged
 //                         Left, followed by b's tagged Right
 //   appendTA(a, b)        field-wise concatenation over one state type
 //                         (equal names become one state)
 //   concatTA(tas)         appendTA over a list, in list order
-//   normalizedConcatTA<CmpF, CmpQ>(tas)   canonical form of concatTA
+//   normalizedConcatTA(tas)   canonical form of concatTA
 //   unionRenumbered(tas)  disjoint union of many automata over StateId, renumbered
 // Nothing is sorted or deduplicated except by normalizedConcatTA.
 #pragma once
@@ -63,21 +62,6 @@ class TaggedState {
   std::variant<P, Q> v_;
 };
 
-template <class CmpP = std::less<>, class CmpQ = std::less<>>
-struct TaggedStateLess {
-  [[no_unique_address]] CmpP cmpP{};
-  [[no_unique_address]] CmpQ cmpQ{};
-  template <class P, class Q>
-  std::weak_ordering compare(const TaggedState<P, Q>& a, const TaggedState<P, Q>& b) const {
-    if (a.isLeft() != b.isLeft()) return a.isLeft() ? std::weak_ordering::less : std::weak_ordering::greater;
-    return a.isLeft() ? util::compareUnder(cmpP, a.left(), b.left()) : util::compareUnder(cmpQ, a.right(), b.right());
-  }
-  template <class P, class Q>
-  bool operator()(const TaggedState<P, Q>& a, const TaggedState<P, Q>& b) const {
-    return compare(a, b) < 0;
-  }
-};
-
 template <class F, class P, class Q>
 TA<F, TaggedState<P, Q>> unionTA(const TA<F, P>& a, const TA<F, Q>& b);
 
@@ -90,12 +74,12 @@ TA<F, Q> concatTA(const std::vector<TA<F, Q>>& tas);
 // The disjoint union of the automata, each one's distinct states numbered in
 // ascending order after all those of the automata before it, the lists
 // concatenated in operand order. For two or more operands this is what
-// folding unionTA from the left and renumbering under TaggedStateLess after
+// folding unionTA from the left and renumbering after
 // every step gives, at a cost linear in the total size instead of the square.
 template <class F>
 TA<F, StateId> unionRenumbered(const std::vector<const TA<F, StateId>*>& tas);
 
-template <class CmpF = std::less<>, class CmpQ = std::less<>, class F, class Q>
-TA<F, Q> normalizedConcatTA(const std::vector<TA<F, Q>>& tas, CmpF cmpF = {}, CmpQ cmpQ = {});
+template <class F, class Q>
+TA<F, Q> normalizedConcatTA(const std::vector<TA<F, Q>>& tas);
 
 }  // namespace tarn::ta

@@ -1,9 +1,9 @@
 // Worklist saturation: the least set that holds a start list and is closed
 // under a successor function, found by a depth-first pre-order traversal.
 //
-//   saturate<Cmp>(start, succ)            -> std::set<T, Cmp>
-//   saturateHashSet<Hash, Eq>(start, succ) -> boost::unordered_flat_set<T, Hash, Eq>
-//   saturateList<Cmp>(start, succ)        -> SaturateList, a pull sequence:
+//   saturate(start, succ)                 -> std::set<T>
+//   saturateHashSet(start, succ)          -> boost::unordered_flat_set<T>
+//   saturateList(start, succ)             -> SaturateList, a pull sequence:
 //                                           next() yields the visited elements
 //                                           in visiting order, on demand
 //
@@ -79,17 +79,16 @@ bool saturateInto(const std::vector<T>& start, Succ& succ, Set& visited, OnVisit
 
 }  // namespace detail
 
-template <class Cmp = std::less<>, class T, class Succ>
-std::set<T, Cmp> saturate(const std::vector<T>& start, Succ succ, Cmp cmp = {}) {
-  std::set<T, Cmp> visited(cmp);
+template <class T, class Succ>
+std::set<T> saturate(const std::vector<T>& start, Succ succ) {
+  std::set<T> visited;
   detail::saturateInto(start, succ, visited, [](const T&) {});
   return visited;
 }
 
-template <class Hash = DefaultHash, class Eq = std::equal_to<>, class T, class Succ>
-boost::unordered_flat_set<T, Hash, Eq> saturateHashSet(const std::vector<T>& start, Succ succ, Hash hash = {},
-                                                       Eq eq = {}) {
-  boost::unordered_flat_set<T, Hash, Eq> visited(0, hash, eq);
+template <class T, class Succ>
+boost::unordered_flat_set<T> saturateHashSet(const std::vector<T>& start, Succ succ) {
+  boost::unordered_flat_set<T> visited;
   detail::saturateInto(start, succ, visited, [](const T&) {});
   return visited;
 }
@@ -97,13 +96,12 @@ boost::unordered_flat_set<T, Hash, Eq> saturateHashSet(const std::vector<T>& sta
 // The visiting order of saturate, delivered one element per next(). The
 // successors of a delivered element are computed only when the element after
 // it (or the end) is asked for.
-template <class T, class Succ, class Cmp = std::less<>>
+template <class T, class Succ>
 class SaturateList {
  public:
-  using Set = std::set<T, Cmp>;
+  using Set = std::set<T>;
 
-  SaturateList(std::vector<T> start, Succ succ, Cmp cmp = {})
-      : start_(std::move(start)), succ_(std::move(succ)), visited_(cmp) {}
+  SaturateList(std::vector<T> start, Succ succ) : start_(std::move(start)), succ_(std::move(succ)) {}
 
   // The next visited element, or nullopt at the end.
   std::optional<T> next() {
@@ -171,9 +169,9 @@ class SaturateList {
   std::optional<T> pending_;
 };
 
-template <class Cmp = std::less<>, class T, class Succ>
-SaturateList<T, Succ, Cmp> saturateList(std::vector<T> start, Succ succ, Cmp cmp = {}) {
-  return SaturateList<T, Succ, Cmp>(std::move(start), std::move(succ), cmp);
+template <class T, class Succ>
+SaturateList<T, Succ> saturateList(std::vector<T> start, Succ succ) {
+  return SaturateList<T, Succ>(std::move(start), std::move(succ));
 }
 
 }  // namespace tarn::util

@@ -5,10 +5,10 @@
 //   SymbolDecl<F, S>{symbol, argSorts, resultSort}   structural order
 //   SortedSignature<F, S> = std::vector<SymbolDecl<F, S>>
 //   signatureEntries(sig)   [(symbol, (argSorts, resultSort))], signature order
-//   symbolLookup<CmpF>(sig) function symbol -> optional (argSorts, resultSort)
+//   symbolLookup(sig)       function symbol -> optional (argSorts, resultSort)
 //                           of the symbol's last declaration
 //   allSorts(sig)           per declaration: result sort, then argument sorts
-//   signatureSorts<CmpS>(sig)  distinct sorts, ascending
+//   signatureSorts(sig)        distinct sorts, ascending
 //   arities(sig)            [(symbol, number of argument sorts)]
 //
 // A declaration has the shape of a transition over sorts: read as transitions
@@ -64,13 +64,13 @@ std::vector<std::pair<F, std::pair<std::vector<S>, S>>> signatureEntries(const S
 
 // The lookup table is built once per signature and shared by every copy of the
 // returned function.
-template <class F, class S, class CmpF = std::less<>>
+template <class F, class S>
 class SymbolLookup {
  public:
   using Entry = std::pair<std::vector<S>, S>;
 
-  explicit SymbolLookup(const SortedSignature<F, S>& sig, CmpF cmp = {}) {
-    auto table = std::make_shared<std::map<F, Entry, CmpF>>(cmp);
+  explicit SymbolLookup(const SortedSignature<F, S>& sig) {
+    auto table = std::make_shared<std::map<F, Entry, std::less<>>>();
     for (const auto& d : sig) table->insert_or_assign(d.symbol, Entry{d.argSorts, d.resultSort});
     table_ = std::move(table);
   }
@@ -82,12 +82,12 @@ class SymbolLookup {
   }
 
  private:
-  std::shared_ptr<const std::map<F, Entry, CmpF>> table_;
+  std::shared_ptr<const std::map<F, Entry, std::less<>>> table_;
 };
 
-template <class CmpF = std::less<>, class F, class S>
-SymbolLookup<F, S, CmpF> symbolLookup(const SortedSignature<F, S>& sig, CmpF cmp = {}) {
-  return SymbolLookup<F, S, CmpF>(sig, cmp);
+template <class F, class S>
+SymbolLookup<F, S> symbolLookup(const SortedSignature<F, S>& sig) {
+  return SymbolLookup<F, S>(sig);
 }
 
 template <class F, class S>
@@ -100,9 +100,9 @@ std::vector<S> allSorts(const SortedSignature<F, S>& sig) {
   return out;
 }
 
-template <class CmpS = std::less<>, class F, class S>
-std::vector<S> signatureSorts(const SortedSignature<F, S>& sig, CmpS cmp = {}) {
-  return nubSorted(allSorts(sig), cmp);
+template <class F, class S>
+std::vector<S> signatureSorts(const SortedSignature<F, S>& sig) {
+  return nubSorted(allSorts(sig));
 }
 
 template <class F, class S>

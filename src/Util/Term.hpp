@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <map>
 #include <string>
@@ -116,11 +117,16 @@ class Term {
   }
 
  private:
+  // The natural order of names: their <=> where they have one, else their <.
   template <class T>
   static std::weak_ordering toWeak(const T& x, const T& y) {
-    if (x < y) return std::weak_ordering::less;
-    if (y < x) return std::weak_ordering::greater;
-    return std::weak_ordering::equivalent;
+    if constexpr (std::three_way_comparable<T>) {
+      return std::weak_ordering(x <=> y);
+    } else {
+      if (x < y) return std::weak_ordering::less;
+      if (y < x) return std::weak_ordering::greater;
+      return std::weak_ordering::equivalent;
+    }
   }
 
   // Symbols and variables of one type share the field that names a node,

@@ -38,7 +38,6 @@
 #include "RRn/Difference.hpp"
 #include "RRn/GTT-inl.hpp"
 #include "RRn/GTT.hpp"
-#include "RRn/InstanceTypes.hpp"
 #include "RRn/Internal-inl.hpp"
 #include "RRn/Internal.hpp"
 #include "RRn/Lift-inl.hpp"

@@ -146,7 +146,10 @@ TEST(DataTest, MemoHitHandsOutStoredValue) {
   EXPECT_FALSE(d.rr2Cache.contains(key, R2Eq()));
 }
 
-TEST(DataTest, OrdPairStatesOrder) {
+// The states of the intersection with a lifted relation, in their natural
+// order: first component, then second; absent before present; flag states
+// before inner states, flags by their three Booleans (false first).
+TEST(DataTest, ProductLiftedStatesOrder) {
   using TP = TermPairState;
   using LP = LiftedPairState;
   auto fl = [](bool a, bool b, bool c) { return LP::flags(rrn::ContextFlags{a, b, c}); };
@@ -166,7 +169,7 @@ TEST(DataTest, OrdPairStatesOrder) {
       {TP{10, 0}, fl(false, false, false)},
   };
   for (std::size_t i = 0; i < xs.size(); ++i)
-    for (std::size_t j = 0; j < xs.size(); ++j) EXPECT_EQ(ordPairStates(xs[i], xs[j]), i < j) << i << " " << j;
+    for (std::size_t j = 0; j < xs.size(); ++j) EXPECT_EQ(xs[i] < xs[j], i < j) << i << " " << j;
 }
 
 }  // namespace

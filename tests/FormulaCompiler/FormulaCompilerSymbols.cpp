@@ -5,18 +5,15 @@
 namespace tarn::formula {
 
 template class FormulaCompiler<std::string, std::string, std::string>;
-template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int, std::less<>,
-                                                        std::less<>);
+template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int);
 template std::pair<std::vector<Relation<std::string, std::string>>, VarSet> alignVars(
-    const std::vector<CompiledFormula<std::string, std::string>>&, std::less<>, std::less<>);
+    const std::vector<CompiledFormula<std::string, std::string>>&);
 template Signature<std::string, std::string> addFreshConstantsChain(const Signature<std::string, std::string>&,
                                                                     const std::vector<Int>&,
-                                                                    const ConstantSupply<std::string, std::string>&,
-                                                                    std::less<>, std::less<>);
+                                                                    const ConstantSupply<std::string, std::string>&);
 template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
-                               const ConstantSupply<std::string, std::string>&, Formula, std::less<>, std::less<>);
+                               const ConstantSupply<std::string, std::string>&, Formula);
 template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
-                                const ConstantSupply<std::string, std::string>&, const ClosedParts&, OperandOrder*,
-                                std::less<>, std::less<>);
+                                const ConstantSupply<std::string, std::string>&, const ClosedParts&, OperandOrder*);
 
 }  // namespace tarn::formula

@@ -186,20 +186,18 @@ extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr2Case(S
                                                                                const RR2_rel&) const;
 extern template class FormulaCompiler<std::string, std::string, std::string>;
 extern template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&,
-                                                   const std::vector<Trs>&, std::less<>, std::less<>);
-extern template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>, std::less<>);
-extern template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int,
-                                                               std::less<>, std::less<>);
+                                                   const std::vector<Trs>&);
+extern template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>);
+extern template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int);
 extern template std::pair<std::vector<Relation<std::string, std::string>>, VarSet> alignVars(
-    const std::vector<CompiledFormula<std::string, std::string>>&, std::less<>, std::less<>);
+    const std::vector<CompiledFormula<std::string, std::string>>&);
 extern template Signature<std::string, std::string> addFreshConstantsChain(
     const Signature<std::string, std::string>&, const std::vector<Int>&,
-    const ConstantSupply<std::string, std::string>&, std::less<>, std::less<>);
+    const ConstantSupply<std::string, std::string>&);
 extern template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
-                                      const ConstantSupply<std::string, std::string>&, Formula, std::less<>,
-                                      std::less<>);
+                                      const ConstantSupply<std::string, std::string>&, Formula);
 extern template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
                                        const ConstantSupply<std::string, std::string>&, const ClosedParts&,
-                                       OperandOrder*, std::less<>, std::less<>);
+                                       OperandOrder*);
 
 }  // namespace tarn::formula

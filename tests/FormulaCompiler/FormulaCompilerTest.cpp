@@ -436,8 +436,7 @@ TYPED_TEST(FormulaCompilation, UnreachedReferencesAreNotChecked) {
 
 TYPED_TEST(FormulaCompilation, MkFormulaRunsAsAComputation) {
   using X = Kit<TypeParam>;
-  const auto compileF = mkFormula(std::less<>{}, std::less<>{}, std::less<>{}, true, X::sig(sigABG()), X::freshSupply(),
-                                  X::systems(systemsABG()));
+  const auto compileF = mkFormula(true, X::sig(sigABG()), X::freshSupply(), X::systems(systemsABG()));
   auto [r, log] = runM(compileF(FNot(atomA)));
   EXPECT_EQ(r.step, 1);
   ASSERT_EQ(log.size(), 2u);

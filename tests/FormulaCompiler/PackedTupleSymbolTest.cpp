@@ -23,6 +23,14 @@ using TS = tarn::rrn::TupleSymbol<DecisionSymbol>;
 using Entry = std::optional<DecisionSymbol>;
 using Entries = std::vector<Entry>;
 
+// A symbol without a packed key, ordered backwards.
+struct Backwards {
+  DecisionSymbol f;
+  friend std::weak_ordering operator<=>(const Backwards& a, const Backwards& b) { return b.f <=> a.f; }
+  friend bool operator==(const Backwards&, const Backwards&) = default;
+};
+using BackwardsTuple = tarn::rrn::TupleSymbol<Backwards>;
+
 static_assert(tarn::rrn::PackedSymbol<DecisionSymbol>);
 
 Entries entries(const TS& t) { return Entries(t.begin(), t.end()); }
@@ -92,15 +100,21 @@ TEST(PackedTupleSymbol, OrdersAsListsOfOptionalSymbolsUnderEveryOrder) {
       const std::weak_ordering want = listOrder(a, b);
       EXPECT_EQ(std::weak_ordering(x <=> y), want);
       EXPECT_EQ(x == y, want == 0);
-      EXPECT_EQ(tarn::rrn::TupleLess<>{}.compare(x, y), want);
-      // A non-natural order on symbols goes entry by entry through it.
+      // Tuples of symbols without a packed key, here ordered backwards, go
+      // entry by entry through the symbols' order.
       const Entries ra(a.begin(), a.end()), rb(b.begin(), b.end());
       auto reversed = [](const Entries& v) {
         Entries out;
         for (const auto& e : v) out.push_back(e ? Entry(DecisionSymbol{-e->code - 1}) : std::nullopt);
         return out;
       };
-      EXPECT_EQ(tarn::rrn::TupleLess<std::greater<>>{}.compare(x, y), listOrder(reversed(ra), reversed(rb)));
+      auto backwards = [](const Entries& v) {
+        BackwardsTuple out;
+        for (const auto& e : v) out.push_back(e ? std::optional<Backwards>(Backwards{*e}) : std::nullopt);
+        return out;
+      };
+      EXPECT_EQ(backwards(ra) <=> backwards(rb), listOrder(reversed(ra), reversed(rb)));
+      EXPECT_EQ(backwards(ra) == backwards(rb), want == 0);
     }
   }
 }
@@ -151,7 +165,6 @@ namespace {
 using tarn::formula::DecisionSymbol;
 using TS2 = tarn::rrn::TupleSymbol<DecisionSymbol>;
 using Tr = tarn::ta::Transition<TS2, tarn::ta::StateId>;
-using TrLess = tarn::ta::TransitionLess<tarn::rrn::TupleLess<>, std::less<>>;
 
 // The entry-wise order on transitions, written out: symbol entries (absent
 // first, a proper prefix first), then arguments, then target.
@@ -188,7 +201,7 @@ TEST(PackedTupleSymbol, TransitionsSortAsByTheirEntries) {
     std::vector<Tr> want = ts;
     std::sort(want.begin(), want.end(), plainLess);
     want.erase(std::unique(want.begin(), want.end()), want.end());
-    tarn::util::sortUnique(ts, TrLess{});
+    tarn::util::sortUnique(ts);
     EXPECT_EQ(ts, want);
   }
 }

@@ -14,8 +14,7 @@ template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR2(Strin
                                                                            const RR2_rel&) const;
 template StringRelationCompiler::RelPtr StringRelationCompiler::rr1Case(StringRelationCompiler::State&,
                                                                         const RR1_rel&) const;
-template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&, const std::vector<Trs>&,
-                                            std::less<>, std::less<>);
-template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>, std::less<>);
+template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&, const std::vector<Trs>&);
+template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>);
 
 }  // namespace tarn::formula

@@ -252,10 +252,8 @@ TYPED_TEST(MinimizeRRnTest, EpsilonsTakeTheListsInAnyOrder) {
     std::reverse(r.ta.eps.begin(), r.ta.eps.end());
     std::reverse(r.ta.finals.begin(), r.ta.finals.end());
     const auto in = X::rel(r);
-    const rrn::TupleLess<> less;
-    auto want = ta::collapseEpsilonCycles(ta::normalizeTA(in.ta, less, std::less<>{}), less);
-    want = ta::trimTA(ta::removeEpsilons(want, less, std::less<>{}, util::DefaultHash{}), std::less<>{},
-                      util::DefaultHash{}, std::equal_to<>{});
+    auto want = ta::collapseEpsilonCycles(ta::normalizeTA(in.ta));
+    want = ta::trimTA(ta::removeEpsilons(want));
     const auto got = minimizeRRn(in);
     EXPECT_EQ(got.ta.finals, want.finals) << round;
     EXPECT_EQ(got.ta.trans, want.trans) << round;
@@ -352,7 +350,7 @@ TYPED_TEST(RelationFrameTest, DerivedValueIsFinishedDefinition) {
     const auto* def = d.rr2Cache.find(sig, RC::definition(e));
     ASSERT_NE(def, nullptr);
     typename X::Rel again = **def;
-    again.ta = ta::normalizeTA(std::move(again.ta), rrn::TupleLess<>{});
+    again.ta = ta::normalizeTA(std::move(again.ta));
     again = minimizeRRn(std::move(again));
     EXPECT_EQ(derived->arity, again.arity);
     EXPECT_EQ(derived->signature, again.signature);
@@ -401,9 +399,9 @@ TYPED_TEST(RelationFrameTest, ComputationForms) {
   using D = typename X::State;
   const auto sig = X::sig(sigABCF());
   const auto systems = X::systems({{R(C("a"), C("b"))}});
-  const auto rr2 = compileRR2Step(std::less<>{}, std::less<>{}, std::less<>{}, sig, systems);
-  const auto rr1 = compileRR1Step(std::less<>{}, std::less<>{}, std::less<>{}, sig, systems);
-  const auto gttStep = compileGTTStep(std::less<>{}, std::less<>{}, std::less<>{}, sig, systems);
+  const auto rr2 = compileRR2Step(sig, systems);
+  const auto rr1 = compileRR1Step(sig, systems);
+  const auto gttStep = compileGTTStep(sig, systems);
   D d;
   d.nextStep = 3;
   Log w;
@@ -947,8 +945,8 @@ TYPED_TEST(BinaryCompilerTest, LanguageOnlyKeepsThePairsInContexts) {
       D d1, d2;
       const auto a = plain.compileRR2(d1, e);
       const auto b = languages.compileRR2(d2, e);
-      EXPECT_TRUE(ta::isSubsetTA(a->ta, b->ta, rrn::TupleLess<>{}));
-      EXPECT_TRUE(ta::isSubsetTA(b->ta, a->ta, rrn::TupleLess<>{}));
+      EXPECT_TRUE(ta::isSubsetTA(a->ta, b->ta));
+      EXPECT_TRUE(ta::isSubsetTA(b->ta, a->ta));
       // Two sorts (the decision's symbols have one): the intersection stays.
       if (std::is_same_v<TypeParam, kinds::Strings> && plainSig.back().resultSort != plainSig.front().resultSort) {
         EXPECT_EQ(a->ta.trans, b->ta.trans);

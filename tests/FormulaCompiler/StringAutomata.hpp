@@ -1,7 +1,7 @@
 // The types of the automata algorithms built over strings for the compiler
-// tests (StringAutomata*.cpp): the same list as the library builds for the
-// decision's symbols (TA/, GTT/ and RRn/Instances.cpp), over strings, and the
-// renumbering under the compiler's order on lifted pairs (OrdPairStates). The
+// tests (StringAutomata*.cpp): the same lists as the library builds for the
+// decision's symbols (TA/, GTT/ and RRn/instances.inc), over strings, and the
+// renumbering of the intersection with a lifted relation. The
 // list is split by area, and the subset construction kept apart, so that a
 // change to one body rebuilds only the part that builds it; the other test
 // units of this area see the declarations only.

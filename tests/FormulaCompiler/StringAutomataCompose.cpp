@@ -1,18 +1,17 @@
-// The compositions of transducers over strings (StringAutomata.hpp).
+// The compositions of transducers over strings (StringAutomata.hpp): the
+// library's list (GTT/instances.inc) over strings.
 #include "FormulaCompiler/StringAutomata.hpp"
+
+#include <string>
 
 #include "GTT/Compose-inl.hpp"
 
-using namespace tarn::testing::strings;
-
 namespace tarn::gtt {
 
-using Plain = GTT<Str, Id>;
-using Split = GTT<Str, SplitState<Id>>;
-
-template GTT<Str, ta::TaggedState<Id, Id>> compGTT(const Plain&, const Plain&, Less, Less, Less);
-template GTT<Str, ta::TaggedState<SplitState<Id>, SplitState<Id>>> anchoredCompGTT(const Split&, const Split&, Less,
-                                                                                   SplitStateLess<Less>,
-                                                                                   SplitStateLess<Less>);
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_GTT_COMPOSE
+#include "GTT/instances.inc"
 
 }  // namespace tarn::gtt

@@ -1,22 +1,29 @@
 // The subset construction over the relations' tuple symbols, and the
-// difference of relations over strings (StringAutomata.hpp).
+// difference of relations over strings (StringAutomata.hpp): the library's
+// list (RRn/instances.inc) over strings.
 #include "FormulaCompiler/StringAutomata.hpp"
+
+#include <string>
 
 #include "RRn/Difference-inl.hpp"
 #include "TA/Subset-inl.hpp"
 
-using namespace tarn::testing::strings;
-
 namespace tarn::ta {
 
-template bool isSubsetTA(const TA<Tuple, Id>&, const TA<Tuple, Id>&, rrn::TupleLess<Less>, Less);
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_RRN_TUPLE_SUBSET
+#include "RRn/instances.inc"
 
 }  // namespace tarn::ta
 
 namespace tarn::rrn {
 
-using Rel = RRn<Str, Str, Id>;
-
-template Rel rrnDifferenceNumbered(const Rel&, const Rel&, Less, Less, Less);
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_RRN_DIFFERENCE
+#include "RRn/instances.inc"
 
 }  // namespace tarn::rrn

@@ -35,12 +35,11 @@ struct Transducers {
 Transducers build(const Sig& sig, const Rules& rules) {
   const auto rootStep = rootStepGTT();
   Transducers t;
-  t.root = finish(renumberGTT(rootStep(sig, rules), rootStep.order()));
+  t.root = finish(renumberGTT(rootStep(sig, rules)));
   t.steps = finish(tranclGTT(t.root));
-  t.join = finish(renumberGTT(compGTT(t.steps, inverseGTT(t.steps)), ta::TaggedStateLess<>{}));
-  t.meet = finish(renumberGTT(compGTT(inverseGTT(t.steps), t.steps), ta::TaggedStateLess<>{}));
-  t.rootSteps = finish(renumberGTT(anchoredTranclGTT(splitInterfaceStates(t.root), std::less<>{}, SplitStateLess<>{}),
-                                   SplitStateLess<>{}));
+  t.join = finish(renumberGTT(compGTT(t.steps, inverseGTT(t.steps))));
+  t.meet = finish(renumberGTT(compGTT(inverseGTT(t.steps), t.steps)));
+  t.rootSteps = finish(renumberGTT(anchoredTranclGTT(splitInterfaceStates(t.root))));
   return t;
 }
 

@@ -84,7 +84,7 @@ TEST(GTTRootStep, ShapeOfBothSides) {
 
 TEST(GTTRootStep, TwoVariableSidesGiveOneInterfaceStatePerSort) {
   const Sig sig{{"a", {}, "A"}, {"b", {}, "B"}, {"h", {"A"}, "A"}};
-  const auto g = renumberGTT(rootStepGTT()(sig, Rules{{v("x"), v("y")}}), rootStepStateLess());
+  const auto g = renumberGTT(rootStepGTT()(sig, Rules{{v("x"), v("y")}}));
   const std::vector<Term> sortA{c("a"), fn("h", {c("a")}), fn("h", {fn("h", {c("a")})})};
   for (const auto& s : sortA) {
     for (const auto& t : sortA) EXPECT_TRUE(isRootPair(g, s, t)) << showTerm(s) << " " << showTerm(t);
@@ -99,7 +99,7 @@ TEST(GTTRootStep, TwoVariableSidesGiveOneInterfaceStatePerSort) {
 TEST(GTTRootStep, VariablesAreAnonymous) {
   // k(x, x) -> a relates k(u, v) to a also for u != v.
   const Sig sig{{"a", {}, "S"}, {"b", {}, "S"}, {"k", {"S", "S"}, "S"}};
-  const auto g = renumberGTT(rootStepGTT()(sig, Rules{{fn("k", {v("x"), v("x")}), c("a")}}), rootStepStateLess());
+  const auto g = renumberGTT(rootStepGTT()(sig, Rules{{fn("k", {v("x"), v("x")}), c("a")}}));
   EXPECT_TRUE(isRootPair(g, fn("k", {c("a"), c("b")}), c("a")));
   EXPECT_TRUE(isRootPair(g, fn("k", {c("b"), fn("k", {c("a"), c("a")})}), c("a")));
   EXPECT_FALSE(isRootPair(g, fn("k", {c("a"), c("b")}), c("b")));
@@ -172,8 +172,8 @@ TEST(GTTLinkedRootStep, SameRootPairsAsTheRootStepTransducer) {
       {{fn("k", {v("x"), fn("f", {v("y")})}), c("b")}, {c("a"), fn("f", {fn("f", {c("b")})})}},
   };
   for (const auto& rules : ruleSets) {
-    const auto direct = renumberGTT(rootStepGTT()(sig, rules), rootStepStateLess());
-    const auto linked = renumberGTT(linkedRootStepGTT()(sig, rules), LinkedStateLess<>{});
+    const auto direct = renumberGTT(rootStepGTT()(sig, rules));
+    const auto linked = renumberGTT(linkedRootStepGTT()(sig, rules));
     for (const auto& s : terms)
       for (const auto& t : terms)
         EXPECT_EQ(isRootPair(direct, s, t), isRootPair(linked, s, t)) << showTerm(s) << " -> " << showTerm(t);
@@ -184,8 +184,10 @@ TEST(GTTLinkedRootStep, SameRootPairsAsTheRootStepTransducer) {
 // compared in one walk, whatever the depth of its term.
 TEST(GTTRootStepStateOrder, InterfaceStatesThenLeftThenRightTermsInOneWalk) {
   using W = std::weak_ordering;
-  using Term = SortedTerm<Sym, std::string>;
+  using Name = counting::Counted<std::string>;
+  using Term = SortedTerm<Name, Name>;
   using Inner = ta::TaggedState<Term, Term>;
+  using CS = RootStepState<Name, Name>;
   const auto deep = [](int depth) {
     Term t = Term::Var("A");
     for (int i = 0; i < depth; ++i) {
@@ -196,22 +198,19 @@ TEST(GTTRootStepStateOrder, InterfaceStatesThenLeftThenRightTermsInOneWalk) {
     }
     return t;
   };
-  const RS interface = RS::Left({1, "B"});
-  const RS left = RS::Right(Inner::Left(deep(50)));
-  const RS right = RS::Right(Inner::Right(deep(50)));
-  counting::OrderCounts c;
-  const counting::CountingOrder leaf{&c};
-  const auto order = rootStepStateLess(leaf, leaf);
+  const CS interface = CS::Left({1, "B"});
+  const CS left = CS::Right(Inner::Left(deep(50)));
+  const CS right = CS::Right(Inner::Right(deep(50)));
   // The sort is the counted leaf of an interface state (rule numbers are
-  // compared by std::less); a term of depth 50 has 101 nodes.
-  counting::expectComparison(order, c, interface, interface, W::equivalent, 1);
-  counting::expectComparison(order, c, interface, RS::Left({0, "C"}), W::greater, 0);
-  counting::expectComparison(order, c, interface, RS::Left({1, "C"}), W::less, 1);
-  counting::expectComparison(order, c, interface, left, W::less, 0);
-  counting::expectComparison(order, c, left, left, W::equivalent, 101);
-  counting::expectComparison(order, c, left, right, W::less, 0);
-  counting::expectComparison(order, c, right, RS::Right(Inner::Right(deep(51))), W::less, 50);
-  counting::expectComparison(order, c, right, right, W::equivalent, 101);
+  // integers); a term of depth 50 has 101 nodes.
+  counting::expectComparison(interface, interface, W::equivalent, 1);
+  counting::expectComparison(interface, CS::Left({0, "C"}), W::greater, 0);
+  counting::expectComparison(interface, CS::Left({1, "C"}), W::less, 1);
+  counting::expectComparison(interface, left, W::less, 0);
+  counting::expectComparison(left, left, W::equivalent, 101);
+  counting::expectComparison(left, right, W::less, 0);
+  counting::expectComparison(right, CS::Right(Inner::Right(deep(51))), W::less, 50);
+  counting::expectComparison(right, right, W::equivalent, 101);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(GTTTrancl, AnchoredClosureChainsRootPairsOnly) {
   // holds at the root, d -> g(a) -> g(b) -> c only with a step below it.
   const G g{Side{{}, {tr("a", 0), tr("b", 5), tr("g", {5}, 1), tr("d", 2), tr("b", 3)}, {}},
             Side{{}, {tr("b", 0), tr("c", 1), tr("a", 6), tr("g", {6}, 2), tr("e", 3)}, {}}};
-  const auto closed = anchoredTranclGTT(splitInterfaceStates(g), std::less<>{}, SplitStateLess<>{});
+  const auto closed = anchoredTranclGTT(splitInterfaceStates(g));
   EXPECT_TRUE(isRootPair(closed, c("a"), c("e")));
   EXPECT_TRUE(isRootPair(closed, c("d"), fn("g", {c("a")})));
   EXPECT_FALSE(isRootPair(closed, c("d"), c("c")));
@@ -109,7 +109,7 @@ TEST(GTTTrancl, EpsilonIntoPairedStatesOnBothSidesOfAnAnchoredClosure) {
   // Root pairs (b, a) at 1 and (a, c) at 2, both reached through epsilon
   // transitions only; their chain (b, c) needs the copied epsilons.
   const G g{Side{{}, {tr("b", 4), tr("a", 2)}, {Ep{4, 1}}}, Side{{}, {tr("a", 1), tr("c", 5)}, {Ep{5, 2}}}};
-  const auto closed = anchoredTranclGTT(splitInterfaceStates(g), std::less<>{}, SplitStateLess<>{});
+  const auto closed = anchoredTranclGTT(splitInterfaceStates(g));
   EXPECT_TRUE(isRootPair(closed, c("b"), c("a")));
   EXPECT_TRUE(isRootPair(closed, c("a"), c("c")));
   EXPECT_TRUE(isRootPair(closed, c("b"), c("c")));

@@ -45,7 +45,7 @@ TEST(GTTBasics, RenumberNumbersBothSidesTogetherWithoutGaps) {
 TEST(GTTBasics, RenumberAfterUnionGivesTheFirstOperandTheLowerNumbers) {
   const G g1{Side{{5}, {tr("a", 5)}, {}}, Side{{5}, {tr("b", 5)}, {}}};
   const G g2{Side{{0}, {tr("c", 0)}, {}}, Side{{0}, {tr("d", 0)}, {}}};
-  const auto r = renumberGTT(unionGTT(g1, g2), ta::TaggedStateLess<>{});
+  const auto r = renumberGTT(unionGTT(g1, g2));
   EXPECT_EQ(sideText(r.leftTA), "finals=[0,1] trans=[a->0, c->1] eps=[]");
   EXPECT_EQ(sideText(r.rightTA), "finals=[0,1] trans=[b->0, d->1] eps=[]");
 }
@@ -120,13 +120,12 @@ TEST(GTTBasics, SplitInterfaceStates) {
 }
 
 TEST(GTTBasics, SplitStateOrderGroupsInterfaceThenLeftThenRightCopies) {
-  const SplitStateLess<> less;
   const Split i9 = Split::Left(9), l0 = Split::Right(TS::Left(0)), r0 = Split::Right(TS::Right(0)),
               l5 = Split::Right(TS::Left(5));
-  EXPECT_TRUE(less(i9, l0));
-  EXPECT_TRUE(less(l0, l5));
-  EXPECT_TRUE(less(l5, r0));
-  EXPECT_FALSE(less(r0, i9));
+  EXPECT_LT(i9, l0);
+  EXPECT_LT(l0, l5);
+  EXPECT_LT(l5, r0);
+  EXPECT_FALSE(r0 < i9);
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST(GTTType, StatesOfBothSidesAscending) {
   EXPECT_TRUE(statesGTT(G{}).empty());
   const G g{Side{{9}, {tr("f", {3}, 1)}, {}}, Side{{}, {tr("a", 1)}, {Ep{0, 5}}}};
   EXPECT_EQ(asVector(statesGTT(g)), (std::vector<Id>{0, 1, 3, 5, 9}));
-  EXPECT_EQ(asVector(statesGTT(g, std::greater<>{})), (std::vector<Id>{9, 5, 3, 1, 0}));
+  // Whatever order the lists give them in.
+  const G h{Side{{}, {tr("a", 1)}, {Ep{5, 0}}}, Side{{9}, {tr("f", {3}, 1)}, {}}};
+  EXPECT_EQ(asVector(statesGTT(h)), (std::vector<Id>{0, 1, 3, 5, 9}));
 }
 
 TEST(GTTType, MapAppliesToEveryOccurrenceAndKeepsLengths) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "RRn/Show.hpp"
+#include "TA/CountingOrder.hpp"
 
 using namespace tarn::rrn;
 using namespace tarn::rrn::testing;
@@ -38,11 +39,12 @@ TEST(PairProduct, RightEpsilonsAreLiftedOverEveryLeftStateIncludingFinalOnlyOnes
   EXPECT_TRUE(p.finals.empty());
 }
 
-TEST(PairProduct, LeftEpsilonsVisitRightStatesInTheGivenOrder) {
+// Whatever order b's lists give its states in.
+TEST(PairProduct, LeftEpsilonsVisitRightStatesInAscendingOrder) {
   STA a{{}, {}, {{"p", "p2"}}};
-  STA b{{"q1"}, {{"b", {}, "q2"}}, {}};
-  auto p = pairProduct(a, b, std::less<>{}, std::greater<>{});
-  EXPECT_EQ(epsText(p), (Strings{"(p,-)->(p2,-)", "(p,q2)->(p2,q2)", "(p,q1)->(p2,q1)"}));
+  STA b{{"q2"}, {{"b", {}, "q1"}}, {}};
+  auto p = pairProduct(a, b);
+  EXPECT_EQ(epsText(p), (Strings{"(p,-)->(p2,-)", "(p,q1)->(p2,q1)", "(p,q2)->(p2,q2)"}));
 }
 
 TEST(PairProduct, ArgumentListsArePaddedToTheLongerSide) {
@@ -101,11 +103,11 @@ TEST(PairProduct, PaddedStatesOrderAbsentFirstThenLeftThenRight) {
   const std::vector<P> ascending = {{std::nullopt, 0}, {std::nullopt, 5}, {0, std::nullopt}, {0, 0}, {0, 1}, {1, 0}};
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
     EXPECT_LT(ascending[i], ascending[i + 1]) << i;
-    EXPECT_TRUE(PaddedPairLess<>{}(ascending[i], ascending[i + 1])) << i;
-    EXPECT_FALSE(PaddedPairLess<>{}(ascending[i + 1], ascending[i])) << i;
+    EXPECT_FALSE(ascending[i + 1] < ascending[i]) << i;
   }
   // Under a reversed inner order, present values flip but absent stays first.
-  PaddedPairLess<std::greater<>, std::greater<>> rev;
-  EXPECT_TRUE(rev(P{std::nullopt, 0}, P{1, std::nullopt}));
-  EXPECT_TRUE(rev(P{1, 0}, P{0, 0}));
+  using R = tarn::counting::Reversed<int>;
+  using RP = PaddedPairState<R, R>;
+  EXPECT_LT((RP{std::nullopt, R(0)}), (RP{R(1), std::nullopt}));
+  EXPECT_LT((RP{R(1), R(0)}), (RP{R(0), R(0)}));
 }

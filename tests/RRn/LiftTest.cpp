@@ -8,6 +8,7 @@
 #include "RRn/Fixtures.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Show.hpp"
+#include "TA/CountingOrder.hpp"
 #include "Util/Error.hpp"
 
 using namespace tarn::rrn;
@@ -22,7 +23,10 @@ TEST(RRnBasics, SignatureMergeSortsAndKeepsEachDeclarationOnce) {
   // Argument sorts before result sort; a proper prefix first.
   const Sig s3 = {{"h", {"s", "t"}, "s"}, {"h", {"s"}, "u"}, {"h", {"s"}, "t"}};
   EXPECT_EQ(mergeSignatures(s3, Sig{}), (Sig{{"h", {"s"}, "t"}, {"h", {"s"}, "u"}, {"h", {"s", "t"}, "s"}}));
-  EXPECT_EQ(mergeSignatures(s1, s2, std::less<>{}, std::greater<>{}), (Sig{{"g", {"s"}, "s"}, {"a", {}, "s"}}));
+  // Symbols in their own order: here backwards.
+  using RSig = tarn::util::SortedSignature<tarn::counting::Reversed<std::string>, std::string>;
+  EXPECT_EQ(mergeSignatures(RSig{{"a", {}, "s"}, {"g", {"s"}, "s"}}, RSig{{"a", {}, "s"}}),
+            (RSig{{"g", {"s"}, "s"}, {"a", {}, "s"}}));
 }
 
 TEST(RRnBasics, TruthValuesAreRelationsOfArityZero) {
@@ -119,12 +123,13 @@ TEST(RRnBasics, TupleSymbolsOrderAbsentFirstAndPrefixFirst) {
   const std::vector<TS> ascending = {{},         {std::nullopt}, {std::nullopt, "a"}, {"a"}, {"a", std::nullopt},
                                      {"a", "a"}, {"b"}};
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
-    EXPECT_TRUE(TupleLess<>{}(ascending[i], ascending[i + 1])) << i;
-    EXPECT_FALSE(TupleLess<>{}(ascending[i + 1], ascending[i])) << i;
+    EXPECT_FALSE(ascending[i + 1] < ascending[i]) << i;
     EXPECT_LT(ascending[i], ascending[i + 1]) << i;
   }
-  EXPECT_TRUE((TupleLess<std::greater<>>{}(TS{"b"}, TS{"a"})));
-  EXPECT_TRUE((TupleLess<std::greater<>>{}(TS{std::nullopt}, TS{"a"})));
+  // Entries in their own order, absent still first.
+  using RS = TupleSymbol<tarn::counting::Reversed<std::string>>;
+  EXPECT_LT((RS{"b"}), (RS{"a"}));
+  EXPECT_LT((RS{std::nullopt}), (RS{"a"}));
 }
 
 TEST(RRnProd, WorkedExample) {

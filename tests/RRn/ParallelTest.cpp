@@ -10,6 +10,7 @@
 #include "RRn/GTT-inl.hpp"
 #include "RRn/Membership.hpp"
 #include "RRn/Show.hpp"
+#include "TA/CountingOrder.hpp"
 #include "Util/Error.hpp"
 
 using namespace tarn::rrn;
@@ -136,10 +137,12 @@ TEST(Parallel, LiftedStatesPutFlagsBeforeInnerStates) {
                                     L::inner(2)};
   for (std::size_t i = 0; i + 1 < ascending.size(); ++i) {
     EXPECT_LT(ascending[i], ascending[i + 1]) << i;
-    EXPECT_TRUE(LiftedLess<>{}(ascending[i], ascending[i + 1])) << i;
-    EXPECT_FALSE(LiftedLess<>{}(ascending[i + 1], ascending[i])) << i;
+    EXPECT_FALSE(ascending[i + 1] < ascending[i]) << i;
   }
-  EXPECT_TRUE((LiftedLess<std::greater<>>{}(L::inner(2), L::inner(-3))));
+  // Inner states in their own order, flags still first.
+  using R = LiftedState<tarn::counting::Reversed<int>>;
+  EXPECT_LT(R::inner(2), R::inner(-3));
+  EXPECT_LT(R::flags({true, true, true}), R::inner(2));
   EXPECT_EQ(boost::hash<L>{}(L::inner(7)), boost::hash<L>{}(L::inner(7)));
 }
 

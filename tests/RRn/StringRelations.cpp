@@ -12,30 +12,27 @@
 namespace tarn::rrn {
 
 using Str = std::string;
-using Less = std::less<>;
-using Eq = std::equal_to<>;
-using Hash = util::DefaultHash;
 using Sig = util::SortedSignature<Str, Str>;
 using Padded = PaddedPairState<Str, Str>;
 using Lifted = LiftedState<Padded>;
 template <class Q>
 using Rel = RRn<Str, Str, Q>;
 
-template Sig mergeSignatures(const Sig&, const Sig&, Less, Less);
-template Rel<ta::TaggedState<Str, Str>> rrnUnion(const Rel<Str>&, const Rel<Str>&, Less, Less);
-template Rel<ta::PairState<Str, Str>> rrnIntersect(const Rel<Str>&, const Rel<Str>&, Less, Less, Less, Less);
-template Rel<Padded> prod(const Rel<Str>&, const Rel<Str>&, Less, Less, Less, Less);
-template Rel<PaddedPairState<Str, Padded>> prod(const Rel<Str>&, const Rel<Padded>&, Less, Less, Less, Less);
-template Rel<PaddedPairState<Padded, Str>> prod(const Rel<Padded>&, const Rel<Str>&, Less, Less, Less, Less);
+template Sig mergeSignatures(const Sig&, const Sig&);
+template Rel<ta::TaggedState<Str, Str>> rrnUnion(const Rel<Str>&, const Rel<Str>&);
+template Rel<ta::PairState<Str, Str>> rrnIntersect(const Rel<Str>&, const Rel<Str>&);
+template Rel<Padded> prod(const Rel<Str>&, const Rel<Str>&);
+template Rel<PaddedPairState<Str, Padded>> prod(const Rel<Str>&, const Rel<Padded>&);
+template Rel<PaddedPairState<Padded, Str>> prod(const Rel<Padded>&, const Rel<Str>&);
 template Rel<Str> rrnDiag(const Rel<Str>&);
-template Rel<ta::StateId> rrnRenumber(const Rel<Str>&, Less);
-template Rel<ta::StateId> rrnRenumber(const Rel<Padded>&, Less);
-template Rel<ta::StateId> rrnRenumber(const Rel<Lifted>&, Less);
-template Rel<ta::StateId> rrnRenumber(const Rel<PaddedPairState<Str, Padded>>&, Less);
-template Rel<ta::StateId> rrnRenumber(const Rel<PaddedPairState<Padded, Str>>&, Less);
-template Rel<Padded> rrnRemoveEpsilons(const Rel<Padded>&, Less, Less, Hash, Eq);
-template Rel<Lifted> rrnRemoveEpsilons(const Rel<Lifted>&, Less, Less, Hash, Eq);
-template Rel<Padded> rrnTrim(const Rel<Padded>&, Less, Hash, Eq);
-template Rel<Lifted> rrnTrim(const Rel<Lifted>&, Less, Hash, Eq);
+template Rel<ta::StateId> rrnRenumber(const Rel<Str>&);
+template Rel<ta::StateId> rrnRenumber(const Rel<Padded>&);
+template Rel<ta::StateId> rrnRenumber(const Rel<Lifted>&);
+template Rel<ta::StateId> rrnRenumber(const Rel<PaddedPairState<Str, Padded>>&);
+template Rel<ta::StateId> rrnRenumber(const Rel<PaddedPairState<Padded, Str>>&);
+template Rel<Padded> rrnRemoveEpsilons(const Rel<Padded>&);
+template Rel<Lifted> rrnRemoveEpsilons(const Rel<Lifted>&);
+template Rel<Padded> rrnTrim(const Rel<Padded>&);
+template Rel<Lifted> rrnTrim(const Rel<Lifted>&);
 
 }  // namespace tarn::rrn

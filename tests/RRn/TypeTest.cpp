@@ -81,40 +81,36 @@ TEST(RRnType, OverlaysPadTheShorterTerms) {
       EXPECT_EQ(holds(more, {s, t}), holds(r, {s, t})) << show({s, t});
 }
 
-// The orders on tuple symbols, padded pairs, lifted states and declarations
+// The orders of tuple symbols, padded pairs, lifted states and declarations
 // ask each component once, through its three-way form.
 TEST(RRnOrders, EachComponentIsComparedOnceInOrder) {
   using W = std::weak_ordering;
-  using tarn::counting::CountingOrder;
   using tarn::counting::expectComparison;
-  tarn::counting::OrderCounts c;
-  const CountingOrder leaf{&c};
+  using Name = tarn::counting::Counted<std::string>;
+  using Num = tarn::counting::Counted<int>;
   {
-    const TupleLess<CountingOrder> order{leaf};
-    expectComparison(order, c, TS{"f", N, "g"}, TS{"f", N, "g"}, W::equivalent, 2);
-    expectComparison(order, c, TS{N, "a"}, TS{"a", N}, W::less, 0);
-    expectComparison(order, c, TS{"f", "b"}, TS{"f", "a", N}, W::greater, 2);
-    expectComparison(order, c, TS{"f", N}, TS{"f", N, N}, W::less, 1);
+    using CT = TupleSymbol<Name>;
+    expectComparison(CT{"f", N, "g"}, CT{"f", N, "g"}, W::equivalent, 2);
+    expectComparison(CT{N, "a"}, CT{"a", N}, W::less, 0);
+    expectComparison(CT{"f", "b"}, CT{"f", "a", N}, W::greater, 2);
+    expectComparison(CT{"f", N}, CT{"f", N, N}, W::less, 1);
   }
   {
-    using P = PaddedPairState<int, int>;
-    const PaddedPairLess<CountingOrder, CountingOrder> order{leaf, leaf};
-    expectComparison(order, c, P{1, 2}, P{1, 2}, W::equivalent, 2);
-    expectComparison(order, c, P{N, 2}, P{0, N}, W::less, 0);
-    expectComparison(order, c, P{1, 3}, P{1, 2}, W::greater, 2);
+    using P = PaddedPairState<Num, Num>;
+    expectComparison(P{Num(1), Num(2)}, P{Num(1), Num(2)}, W::equivalent, 2);
+    expectComparison(P{N, Num(2)}, P{Num(0), N}, W::less, 0);
+    expectComparison(P{Num(1), Num(3)}, P{Num(1), Num(2)}, W::greater, 2);
   }
   {
-    using L = LiftedState<int>;
-    const LiftedLess<CountingOrder> order{leaf};
-    expectComparison(order, c, L::inner(4), L::inner(4), W::equivalent, 1);
-    expectComparison(order, c, L::flags({true, false, false}), L::inner(0), W::less, 0);
-    expectComparison(order, c, L::flags({false, true, false}), L::flags({false, false, true}), W::greater, 0);
+    using L = LiftedState<Num>;
+    expectComparison(L::inner(4), L::inner(4), W::equivalent, 1);
+    expectComparison(L::flags({true, false, false}), L::inner(0), W::less, 0);
+    expectComparison(L::flags({false, true, false}), L::flags({false, false, true}), W::greater, 0);
   }
   {
-    using D = tarn::util::SymbolDecl<std::string, std::string>;
-    const SymbolDeclLess<CountingOrder, CountingOrder> order{leaf, leaf};
-    expectComparison(order, c, D{"f", {"s", "t"}, "u"}, D{"f", {"s", "t"}, "u"}, W::equivalent, 4);
-    expectComparison(order, c, D{"f", {"s"}, "u"}, D{"f", {"s", "t"}, "a"}, W::less, 2);
-    expectComparison(order, c, D{"f", {"s"}, "u"}, D{"f", {"s"}, "t"}, W::greater, 3);
+    using D = tarn::util::SymbolDecl<Name, Name>;
+    expectComparison(D{"f", {"s", "t"}, "u"}, D{"f", {"s", "t"}, "u"}, W::equivalent, 4);
+    expectComparison(D{"f", {"s"}, "u"}, D{"f", {"s", "t"}, "a"}, W::less, 2);
+    expectComparison(D{"f", {"s"}, "u"}, D{"f", {"s"}, "t"}, W::greater, 3);
   }
 }

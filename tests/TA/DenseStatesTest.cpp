@@ -1,14 +1,18 @@
 // Automata over integer states take array-indexed paths through the
 // analyses and clean-ups when their states lie close together; the results
-// must be those of the general paths, which an order the fast paths do not
-// recognise selects.
+// must be those of the general paths, which the same automaton over states of
+// a type that is not an integer takes.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
+
+#include <boost/container_hash/hash.hpp>
 
 #include "TA/Reachability-inl.hpp"
 
@@ -18,14 +22,34 @@ namespace {
 
 using A = TA<std::string, StateId>;
 
-// The natural order, under a type the fast paths do not know.
-struct PlainLess {
-  bool operator()(StateId a, StateId b) const { return a < b; }
+// An integer state under a type the fast paths do not know: ordered, compared
+// and hashed as its number.
+struct Boxed {
+  StateId v;
+  friend auto operator<=>(const Boxed&, const Boxed&) = default;
+  friend std::size_t hash_value(const Boxed& b) { return boost::hash<StateId>{}(b.v); }
 };
+
+using B = TA<std::string, Boxed>;
+
+B boxed(const A& a) {
+  return mapTA([](const std::string& f) { return f; }, [](StateId q) { return Boxed{q}; }, a);
+}
+
+A unboxed(const B& b) {
+  return mapTA([](const std::string& f) { return f; }, [](Boxed q) { return q.v; }, b);
+}
 
 template <class Set>
 std::vector<StateId> list(const Set& s) {
-  return std::vector<StateId>(s.begin(), s.end());
+  std::vector<StateId> out;
+  for (const auto& q : s) {
+    if constexpr (std::is_same_v<std::decay_t<decltype(q)>, Boxed>)
+      out.push_back(q.v);
+    else
+      out.push_back(q);
+  }
+  return out;
 }
 
 // States base, base + stride, ...; with a large stride the states are sparse.
@@ -67,16 +91,17 @@ TEST(DenseStates, AnalysesAndTrimmingAgreeWithTheGeneralPaths) {
     for (int i = 0; i < 400; ++i) {
       const A a = randomTA(rng, l.base, l.stride);
       SCOPED_TRACE(::testing::Message() << "base " << l.base << " stride " << l.stride << " case " << i);
-      const auto productive = productiveStates(a, PlainLess{});
-      EXPECT_EQ(list(productiveStates(a)), list(productive));
-      EXPECT_EQ(list(reachableStates(a)), list(reachableStates(a, PlainLess{})));
-      EXPECT_EQ(isEmptyTA(a), isEmptyTA(a, PlainLess{}));
-      const A trimmed = trimTA(a, PlainLess{});
+      const B b = boxed(a);
+      const auto productive = productiveStates(a);
+      EXPECT_EQ(list(productive), list(productiveStates(b)));
+      EXPECT_EQ(list(reachableStates(a)), list(reachableStates(b)));
+      EXPECT_EQ(isEmptyTA(a), isEmptyTA(b));
+      const A trimmed = unboxed(trimTA(b));
       expectSameTA(trimTA(a), trimmed);
       expectSameTA(trimTA(A(a)), trimmed);
-      // An ordered set of the natural order is read through flags.
+      // An ordered set of integers is read through flags; another set is asked.
       const tarn::util::OrderedSet<StateId> keep(productive.begin(), productive.end());
-      const tarn::util::OrderedSet<StateId, PlainLess> general(productive.begin(), productive.end());
+      const std::set<StateId> general(productive.begin(), productive.end());
       expectSameTA(restrictStates(a, keep), restrictStates(a, general));
       expectSameTA(restrictStates(A(a), keep), restrictStates(a, general));
     }

@@ -52,8 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"UnknownSymbol", twoArities, "z", {}, {}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(SubsetStates, ReverseSymbolOrderFindsTheSameGroups) {
-  const auto step = subsetStates(twoArities, std::greater<>());
+// The step indexes the transitions by (symbol, arity) whatever order they
+// come in.
+TEST(SubsetStates, TransitionsInAnyOrderFindTheSameGroups) {
+  IntTA reversed = twoArities;
+  std::reverse(reversed.trans.begin(), reversed.trans.end());
+  const auto step = subsetStates(reversed);
   EXPECT_EQ(step("f", {{1, 2}}), (MS{3}));
   EXPECT_EQ(step("a", {}), (MS{1, 2}));
   EXPECT_EQ(step("g", {}), MS{});

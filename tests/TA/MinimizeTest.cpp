@@ -16,24 +16,6 @@ namespace {
 
 using namespace fixtures;
 
-// Symbols ordered a < b < g < f.
-struct SymbolOrder {
-  bool operator()(const std::string& x, const std::string& y) const { return rank(x) < rank(y); }
-  static int rank(const std::string& s) {
-    static const std::map<std::string, int> r{{"a", 0}, {"b", 1}, {"g", 2}, {"f", 3}};
-    return r.at(s);
-  }
-};
-
-// Symbols ordered b < a < g < f.
-struct OtherOrder {
-  bool operator()(const std::string& x, const std::string& y) const { return rank(x) < rank(y); }
-  static int rank(const std::string& s) {
-    static const std::map<std::string, int> r{{"b", 0}, {"a", 1}, {"g", 2}, {"f", 3}};
-    return r.at(s);
-  }
-};
-
 struct MinimizeCase {
   std::string name;
   IntTA input;
@@ -44,7 +26,7 @@ class MinimizeVectors : public ::testing::TestWithParam<MinimizeCase> {};
 
 TEST_P(MinimizeVectors, GivesTheBlockPositions) {
   const auto& c = GetParam();
-  const IntTA out = minimize(c.input, SymbolOrder());
+  const IntTA out = minimize(c.input);
   EXPECT_EQ(out.finals, c.expected.finals);
   EXPECT_EQ(out.trans, c.expected.trans);
   EXPECT_EQ(out.eps, c.expected.eps);
@@ -77,17 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                      {{1}, {tr("a", {}, 2), tr("g", {2}, 1)}, {ep(2, 2)}}}),
     [](const auto& info) { return info.param.name; });
 
+// The entries are taken in the symbols' order, not in the order of the
+// states: here b's target has the lower number, a's splits first.
 TEST(Minimize, SymbolOrderDecidesTheFirstSplit) {
-  const IntTA out = minimize(deterministic, OtherOrder());
+  const IntTA input{{3}, {tr("b", {}, 1), tr("a", {}, 2), tr("g", {1}, 3), tr("g", {2}, 3)}, {}};
+  const IntTA out = minimize(input);
   EXPECT_EQ(out.finals, (std::vector<StateId>{1}));
-  EXPECT_EQ(out.trans, (std::vector<Transition<std::string, StateId>>{tr("b", {}, 2), tr("a", {}, 3), tr("g", {2}, 1),
+  EXPECT_EQ(out.trans, (std::vector<Transition<std::string, StateId>>{tr("a", {}, 2), tr("b", {}, 3), tr("g", {2}, 1),
                                                                       tr("g", {3}, 1)}));
 }
 
 TEST(Minimize, NegativeStatesBelowThePlaceholderStop) {
   const auto message = [](const IntTA& a) {
     try {
-      minimize(a, SymbolOrder());
+      minimize(a);
     } catch (const util::FatalError& e) {
       return std::string(e.what());
     }
@@ -106,7 +91,7 @@ TEST(Minimize, RandomAutomataKeepTheirLanguage) {
   int merged = 0;
   for (int round = 0; round < 80; ++round) {
     const IntTA a = testing::randomTA(rng, sig, 5, 9, round % 2 ? 2 : 0);
-    const IntTA out = minimize(a, SymbolOrder());
+    const IntTA out = minimize(a);
     for (const auto& t : terms) ASSERT_EQ(testing::accepts(out, t), testing::accepts(a, t)) << round;
     EXPECT_LE(stateSet(out).size(), stateSet(a).size());
     merged += static_cast<int>(stateSet(out).size() < stateSet(a).size());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 
 #include "TA/Print.hpp"
@@ -50,12 +52,20 @@ TEST(NormalizeTA, EmptyAutomatonStaysEmpty) {
   EXPECT_TRUE(n.eps.empty());
 }
 
-TEST(NormalizeTA, UsesTheGivenOrders) {
-  const A a{{1, 3, 2}, {{"a", {0}, 0}, {"b", {}, 0}, {"a", {1}, 0}}, {{0, 1}, {1, 0}}};
-  const A n = normalizeTA(a, std::greater<>{}, std::greater<>{});
-  EXPECT_EQ(n.finals, (std::vector<StateId>{3, 2, 1}));
-  EXPECT_EQ(n.trans, (std::vector<Tr>{{"b", {}, 0}, {"a", {1}, 0}, {"a", {0}, 0}}));
-  EXPECT_EQ(n.eps, (std::vector<Ep>{{1, 0}, {0, 1}}));
+// The canonical form is that of the lists' contents: every order in which
+// the lists come gives the same automaton.
+TEST(NormalizeTA, DoesNotDependOnTheOrderOfTheLists) {
+  A a{{1, 3, 2, 3}, {{"a", {0}, 0}, {"b", {}, 0}, {"a", {1}, 0}, {"a", {0}, 0}}, {{1, 0}, {0, 1}}};
+  std::mt19937 rng(3);
+  for (int i = 0; i < 20; ++i) {
+    std::shuffle(a.finals.begin(), a.finals.end(), rng);
+    std::shuffle(a.trans.begin(), a.trans.end(), rng);
+    std::shuffle(a.eps.begin(), a.eps.end(), rng);
+    const A n = normalizeTA(a);
+    EXPECT_EQ(n.finals, (std::vector<StateId>{1, 2, 3}));
+    EXPECT_EQ(n.trans, (std::vector<Tr>{{"a", {0}, 0}, {"a", {1}, 0}, {"b", {}, 0}}));
+    EXPECT_EQ(n.eps, (std::vector<Ep>{{0, 1}, {1, 0}}));
+  }
 }
 
 }  // namespace

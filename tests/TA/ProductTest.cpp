@@ -49,15 +49,16 @@ TEST(ProductTA, EpsilonStepsMoveOneSide) {
   EXPECT_TRUE(productTA(A{{0}, {{"a", {}, 0}}, {}}, A{{0}, {{"a", {}, 0}}, {}}).eps.empty());
 }
 
-TEST(ProductTA, StatesOfDifferentTypesAndGivenOrders) {
-  const TA<char, std::string> a{{"p"}, {{'a', {}, "p"}}, {{"p", "r"}}};
+TEST(ProductTA, StatesOfDifferentTypes) {
+  const TA<char, std::string> a{{"p"}, {{'a', {}, "r"}}, {{"r", "p"}}};
   const TA<char, StateId> b{{}, {{'a', {}, 2}}, {{2, 1}}};
-  const auto p = productTA(a, b, std::less<>{}, std::less<>{}, std::greater<>{});
+  const auto p = productTA(a, b);
   using PS = PairState<std::string, StateId>;
-  EXPECT_EQ(p.trans, (std::vector<Transition<char, PS>>{{'a', {}, {"p", 2}}}));
-  // b's states under the reversed order: 2 before 1; a's states ascending: p, r.
+  EXPECT_EQ(p.trans, (std::vector<Transition<char, PS>>{{'a', {}, {"r", 2}}}));
+  // The states of each side ascending, whatever order they occur in: b's 1
+  // before 2, a's p before r.
   EXPECT_EQ(p.eps, (std::vector<EpsilonTransition<PS>>{
-                       {{"p", 2}, {"r", 2}}, {{"p", 1}, {"r", 1}}, {{"p", 2}, {"p", 1}}, {{"r", 2}, {"r", 1}}}));
+                       {{"r", 1}, {"p", 1}}, {{"r", 2}, {"p", 2}}, {{"p", 2}, {"p", 1}}, {{"r", 2}, {"r", 1}}}));
 }
 
 TEST(PairState, OrdersLexicographicallyAndHashesByValue) {
@@ -65,7 +66,7 @@ TEST(PairState, OrdersLexicographicallyAndHashesByValue) {
   EXPECT_LT((S{1, 0}), (S{1, 2}));
   EXPECT_EQ((S{1, 2}), (S{1, 2}));
   EXPECT_EQ(hash_value(S{1, 2}), hash_value(S{1, 2}));
-  EXPECT_TRUE((PairStateLess<std::greater<>, std::less<>>{}(S{1, 5}, S{0, 0})));
+  EXPECT_TRUE((S{1, 0} <=> S{0, 9}) > 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "TA/Print.hpp"
 #include "TA/Product-inl.hpp"
@@ -44,21 +46,29 @@ TEST(RenumberStates, ContiguousStatesComeBackUnchanged) {
   EXPECT_EQ(r.eps, a.eps);
 }
 
-TEST(RenumberStates, StatesEqualUnderTheOrderShareANumber) {
-  // Compares by tens only.
-  struct Tens {
-    bool operator()(StateId a, StateId b) const { return a / 10 < b / 10; }
-  };
-  EXPECT_EQ(renumberStates<Tens>(A{{21, 5, 25, 9}, {}, {}}).finals, (std::vector<StateId>{1, 0, 1, 0}));
+// States without a hash are numbered by bisection, the others through a
+// hash table: both number by the order alone, whatever the table's layout.
+struct Unhashed {
+  StateId v;
+  friend auto operator<=>(const Unhashed&, const Unhashed&) = default;
+};
+
+TEST(RenumberStates, EqualStatesShareANumberWithOrWithoutAHash) {
+  EXPECT_EQ(renumberStates(A{{21, 5, 21, 9, 5}, {}, {}}).finals, (std::vector<StateId>{2, 0, 2, 1, 0}));
+  std::mt19937 rng(7);
+  for (int round = 0; round < 50; ++round) {
+    std::vector<StateId> xs(40);
+    for (auto& x : xs) x = std::uniform_int_distribution<StateId>(-1000, 1000)(rng) * 7919;
+    std::vector<Unhashed> ys;
+    for (StateId x : xs) ys.push_back(Unhashed{x});
+    EXPECT_EQ(renumberStates(A{xs, {}, {}}).finals, (renumberStates(TA<std::string, Unhashed>{ys, {}, {}}).finals));
+  }
 }
 
 TEST(RenumberStates, UnionStatesOfTheFirstOperandComeFirst) {
   using S = TaggedState<StateId, StateId>;
   const TA<std::string, S> u{{S::Right(0), S::Left(7), S::Right(3), S::Left(1)}, {}, {}};
   EXPECT_EQ(renumberStates(u).finals, (std::vector<StateId>{2, 1, 3, 0}));
-  // Under a reversed order for the left side only.
-  EXPECT_EQ((renumberStates(u, TaggedStateLess<std::greater<>, std::less<>>{}).finals),
-            (std::vector<StateId>{2, 0, 3, 1}));
 }
 
 TEST(RenumberStates, PairStatesAreNumberedLexicographically) {

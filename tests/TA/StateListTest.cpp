@@ -88,7 +88,7 @@ TEST(StateList, OrdersAsVectorsDo) {
 TEST(StateList, TransitionsSortAndDeduplicateByTheirOrder) {
   using T = Transition<int, StateId>;
   std::vector<T> ts = {{2, {1, 0}, 3}, {1, {}, 0}, {2, {1}, 3}, {1, {}, 0}, {2, {1, 0}, 1}, {0, {5, 5, 5}, 0}};
-  tarn::util::sortUnique(ts, TransitionLess<>{});
+  tarn::util::sortUnique(ts);
   EXPECT_EQ(ts, (std::vector<T>{{0, {5, 5, 5}, 0}, {1, {}, 0}, {2, {1}, 3}, {2, {1, 0}, 1}, {2, {1, 0}, 3}}));
 }
 

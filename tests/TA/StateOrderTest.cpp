@@ -1,4 +1,4 @@
-// The pattern order and the orders on composite states: their results, and
+// The pattern order and the orders of composite states: their results, and
 // how many leaf comparisons one comparison costs.
 #include <compare>
 #include <cstdint>
@@ -19,14 +19,34 @@
 namespace tarn::ta {
 namespace {
 
-using counting::CountingLess;
-using counting::CountingOrder;
 using counting::expectComparison;
 using counting::OrderCounts;
-using P = SortedTerm<std::string, std::string>;
+using Name = counting::Counted<std::string>;
+using Num = counting::Counted<int>;
+using P = SortedTerm<Name, Name>;
 
 P pv(const std::string& s) { return P::Var(s); }
 P pf(const std::string& g, std::vector<P> args = {}) { return P::Fun(g, std::move(args)); }
+
+// Names ordered backwards: a type's own order decides, whatever it is.
+struct Backwards {
+  std::string v;
+  Backwards() = default;
+  Backwards(const char* s) : v(s) {}
+  friend std::weak_ordering operator<=>(const Backwards& a, const Backwards& b) {
+    return std::weak_ordering(b.v <=> a.v);
+  }
+  friend bool operator==(const Backwards&, const Backwards&) = default;
+};
+using R = util::Term<Backwards, Backwards>;
+
+// The same pattern over backwards names.
+R backwards(const P& p) {
+  if (p.isVar()) return R::Var(p.var().v.c_str());
+  std::vector<R> args;
+  for (const P& a : p.args()) args.push_back(backwards(a));
+  return R::Fun(p.symbol().v.c_str(), std::move(args));
+}
 
 // f(f(...f(leaf)...)) with depth f's.
 P chain(int depth, P leaf) {
@@ -70,27 +90,31 @@ TEST(PatternOrder, EqualDeepPatternsCostOneLeafComparisonPerNode) {
     const P q = p;
     const long n = static_cast<long>(nodes(p));
     SCOPED_TRACE(n);
-    OrderCounts c;
-    const PatternLess<CountingOrder, CountingOrder> threeWay{{&c}, {&c}};
-    EXPECT_EQ(threeWay.compare(p, q), std::weak_ordering::equivalent);
-    EXPECT_FALSE(threeWay(p, q));
-    EXPECT_FALSE(threeWay(q, p));
-    EXPECT_EQ(c.compares, 3 * n);
-    EXPECT_EQ(c.lessCalls, 0);
-    // Leaf orders given as bare less-than functors are asked at most twice.
+    expectComparison(p, q, std::weak_ordering::equivalent, n);
+    // Leaves with a bare less-than are asked at most twice.
+    using L = util::Term<counting::LessOnly<std::string>, counting::LessOnly<std::string>>;
+    const auto bare = [](const auto& self, const P& x) -> L {
+      if (x.isVar()) return L::Var(x.var().v);
+      std::vector<L> args;
+      for (const P& a : x.args()) args.push_back(self(self, a));
+      return L::Fun(x.symbol().v, std::move(args));
+    };
+    const L lp = bare(bare, p), lq = bare(bare, q);
     OrderCounts d;
-    const PatternLess<CountingLess, CountingLess> bare{{&d}, {&d}};
-    EXPECT_FALSE(bare(p, q));
+    counting::activeCounts = &d;
+    const bool less = lp < lq;
+    counting::activeCounts = nullptr;
+    EXPECT_FALSE(less);
     EXPECT_EQ(d.lessCalls, 2 * n);
   }
 }
 
-TEST(PatternOrder, VariablesFirstThenSymbolsThenArgumentsUnderTheGivenOrders) {
+TEST(PatternOrder, VariablesFirstThenSymbolsThenArgumentsUnderTheNamesOrder) {
   struct Case {
     P a;
     P b;
-    std::weak_ordering natural;   // std::less on sorts and symbols
-    std::weak_ordering reversed;  // std::greater on both
+    std::weak_ordering natural;    // names in their order
+    std::weak_ordering backwards;  // names ordered backwards
   };
   using W = std::weak_ordering;
   const std::vector<Case> cases = {
@@ -109,83 +133,71 @@ TEST(PatternOrder, VariablesFirstThenSymbolsThenArgumentsUnderTheGivenOrders) {
       {chain(300, pf("a")), chain(301, pf("a")), W::less, W::greater},
       {comb(100), comb(100), W::equivalent, W::equivalent},
   };
-  const PatternLess<> natural;
-  const PatternLess<std::greater<>, std::greater<>> reversed;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     SCOPED_TRACE(i);
-    EXPECT_EQ(name(natural.compare(c.a, c.b)), name(c.natural));
-    EXPECT_EQ(name(natural.compare(c.b, c.a)), name(0 <=> c.natural));
-    EXPECT_EQ(natural(c.a, c.b), c.natural < 0);
-    EXPECT_EQ(name(reversed.compare(c.a, c.b)), name(c.reversed));
-    EXPECT_EQ(reversed(c.b, c.a), c.reversed > 0);
-    // The natural pattern order is the term order.
     EXPECT_EQ(name(c.a <=> c.b), name(c.natural));
+    EXPECT_EQ(name(c.b <=> c.a), name(0 <=> c.natural));
+    EXPECT_EQ(c.a < c.b, c.natural < 0);
+    const R ra = backwards(c.a), rb = backwards(c.b);
+    EXPECT_EQ(name(ra <=> rb), name(c.backwards));
+    EXPECT_EQ((rb < ra), (c.backwards > 0));
+    EXPECT_EQ((ra == rb), (c.backwards == 0));
   }
 }
 
 TEST(CompositeStateOrders, EachComponentIsComparedOnceInOrder) {
   using W = std::weak_ordering;
-  OrderCounts c;
-  const CountingOrder leaf{&c};
   {
-    using S = TaggedState<int, int>;
-    const TaggedStateLess<CountingOrder, CountingOrder> order{leaf, leaf};
-    expectComparison(order, c, S::Left(3), S::Left(3), W::equivalent, 1);
-    expectComparison(order, c, S::Right(3), S::Right(2), W::greater, 1);
-    expectComparison(order, c, S::Left(9), S::Right(0), W::less, 0);
+    using S = TaggedState<Num, Num>;
+    expectComparison(S::Left(3), S::Left(3), W::equivalent, 1);
+    expectComparison(S::Right(3), S::Right(2), W::greater, 1);
+    expectComparison(S::Left(9), S::Right(0), W::less, 0);
   }
   {
-    using S = PairState<int, int>;
-    const PairStateLess<CountingOrder, CountingOrder> order{leaf, leaf};
-    expectComparison(order, c, S{1, 2}, S{1, 2}, W::equivalent, 2);
-    expectComparison(order, c, S{1, 2}, S{1, 3}, W::less, 2);
-    expectComparison(order, c, S{2, 0}, S{1, 5}, W::greater, 1);
+    using S = PairState<Num, Num>;
+    expectComparison(S{1, 2}, S{1, 2}, W::equivalent, 2);
+    expectComparison(S{1, 2}, S{1, 3}, W::less, 2);
+    expectComparison(S{2, 0}, S{1, 5}, W::greater, 1);
   }
   {
-    using S = SubsetPair<int>;
-    const SubsetPairLess<CountingOrder> order{leaf};
-    expectComparison(order, c, S{1, {1, 2}}, S{1, {1, 2}}, W::equivalent, 1);
-    expectComparison(order, c, S{1, {1}}, S{1, {1, 2}}, W::less, 1);
-    expectComparison(order, c, S{1, {}}, S{0, {1, 2}}, W::greater, 1);
+    using S = SubsetPair<Num>;
+    expectComparison(S{1, {1, 2}}, S{1, {1, 2}}, W::equivalent, 1);
+    expectComparison(S{1, {1}}, S{1, {1, 2}}, W::less, 1);
+    expectComparison(S{1, {}}, S{0, {1, 2}}, W::greater, 1);
   }
   {
-    using T = Transition<std::string, int>;
-    const TransitionLess<CountingOrder, CountingOrder> order{leaf, leaf};
-    expectComparison(order, c, T{"f", {1, 2}, 3}, T{"f", {1, 2}, 3}, W::equivalent, 4);
-    expectComparison(order, c, T{"f", {1}, 3}, T{"f", {1, 2}, 0}, W::less, 2);
-    expectComparison(order, c, T{"f", {1, 2}, 4}, T{"f", {1, 2}, 3}, W::greater, 4);
-    expectComparison(order, c, T{"g", {}, 0}, T{"f", {1}, 0}, W::greater, 1);
+    using T = Transition<Name, Num>;
+    expectComparison(T{"f", {1, 2}, 3}, T{"f", {1, 2}, 3}, W::equivalent, 4);
+    expectComparison(T{"f", {1}, 3}, T{"f", {1, 2}, 0}, W::less, 2);
+    expectComparison(T{"f", {1, 2}, 4}, T{"f", {1, 2}, 3}, W::greater, 4);
+    expectComparison(T{"g", {}, 0}, T{"f", {1}, 0}, W::greater, 1);
   }
   {
-    using E = EpsilonTransition<int>;
-    const EpsilonLess<CountingOrder> order{leaf};
-    expectComparison(order, c, E{1, 2}, E{1, 2}, W::equivalent, 2);
-    expectComparison(order, c, E{0, 9}, E{1, 0}, W::less, 1);
+    using E = EpsilonTransition<Num>;
+    expectComparison(E{1, 2}, E{1, 2}, W::equivalent, 2);
+    expectComparison(E{0, 9}, E{1, 0}, W::less, 1);
   }
   {
-    const util::ListLess<CountingOrder> order{leaf};
-    expectComparison(order, c, std::vector<int>{1, 2, 3}, std::vector<int>{1, 2, 3}, W::equivalent, 3);
-    expectComparison(order, c, std::vector<int>{1, 2}, std::vector<int>{1, 2, 0}, W::less, 2);
-    expectComparison(order, c, std::vector<int>{1, 3}, std::vector<int>{1, 2, 0}, W::greater, 2);
+    using L = StateList<Num>;
+    expectComparison(L{1, 2, 3}, L{1, 2, 3}, W::equivalent, 3);
+    expectComparison(L{1, 2}, L{1, 2, 0}, W::less, 2);
+    expectComparison(L{1, 3}, L{1, 2, 0}, W::greater, 2);
   }
   {
     // Nesting does not multiply the work: tagged pairs of tagged states.
-    using Inner = TaggedState<int, int>;
-    using S = TaggedState<PairState<int, Inner>, int>;
-    using InnerLess = TaggedStateLess<CountingOrder, CountingOrder>;
-    const TaggedStateLess<PairStateLess<CountingOrder, InnerLess>, CountingOrder> order{{leaf, {leaf, leaf}}, leaf};
+    using Inner = TaggedState<Num, Num>;
+    using S = TaggedState<PairState<Num, Inner>, Num>;
     const S a = S::Left({1, Inner::Right(2)});
-    expectComparison(order, c, a, a, W::equivalent, 2);
-    expectComparison(order, c, a, S::Left({1, Inner::Left(7)}), W::greater, 1);
+    expectComparison(a, a, W::equivalent, 2);
+    expectComparison(a, S::Left({1, Inner::Left(7)}), W::greater, 1);
   }
   {
     // Transitions over pattern states: one leaf comparison per pattern node.
-    using T = Transition<std::string, P>;
-    const TransitionLess<CountingOrder, PatternLess<CountingOrder, CountingOrder>> order{leaf, {leaf, leaf}};
+    using T = Transition<Name, P>;
     const T t{"f", {chain(60, pv("s")), comb(60)}, chain(60, pf("a"))};
     const long n = static_cast<long>(nodes(t.args[0]) + nodes(t.args[1]) + nodes(t.target));
-    expectComparison(order, c, t, t, W::equivalent, 1 + n);
+    expectComparison(t, t, W::equivalent, 1 + n);
   }
 }
 

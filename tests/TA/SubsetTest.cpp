@@ -1,6 +1,8 @@
 #include "TA/Subset-inl.hpp"
 
+#include <compare>
 #include <functional>
+#include <ostream>
 #include <random>
 #include <set>
 #include <string>
@@ -82,6 +84,23 @@ TEST(IndexChoices, VisitsTheFilteredChoicesInOrder) {
 }
 
 // A accepts a and f(a); B accepts a only, through an epsilon transition.
+// Names ordered backwards: the constructions follow the order of the type.
+struct Backwards {
+  std::string v;
+  Backwards() = default;
+  Backwards(const char* s) : v(s) {}
+  Backwards(std::string s) : v(std::move(s)) {}
+  friend std::weak_ordering operator<=>(const Backwards& a, const Backwards& b) {
+    return std::weak_ordering(b.v <=> a.v);
+  }
+  friend bool operator==(const Backwards&, const Backwards&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Backwards& x) { return os << x.v; }
+};
+
+TA<Backwards, StateId> backwardsSymbols(const IntTA& a) {
+  return mapTA([](const std::string& f) { return Backwards(f); }, [](StateId q) { return q; }, a);
+}
+
 const IntTA exampleA{{2, 0}, {tr("a", {}, 0), tr("f", {0}, 1)}, {ep(1, 2)}};
 const IntTA exampleB{{1}, {tr("a", {}, 0)}, {ep(0, 1)}};
 
@@ -96,8 +115,7 @@ TEST(DifferenceTA, Example) {
 TEST(SubsetExploration, DeliversTheExampleInVisitingOrder) {
   const auto ex = subsetExploration(exampleA, exampleB);
   EXPECT_EQ(ex.start(), (std::vector<SP>{sp(0, {0, 1})}));
-  auto seq = util::saturateList(
-      ex.start(), [&](const SP& x, const auto& v) { return ex.successors(x, v); }, SubsetPairLess<>{});
+  auto seq = util::saturateList(ex.start(), [&](const SP& x, const auto& v) { return ex.successors(x, v); });
   std::vector<SP> order;
   for (const SP& x : seq) order.push_back(x);
   EXPECT_EQ(order, (std::vector<SP>{sp(0, {0, 1}), sp(1, {}), sp(2, {})}));
@@ -105,8 +123,7 @@ TEST(SubsetExploration, DeliversTheExampleInVisitingOrder) {
   // B first: the step of A gives {0} for a, and B's epsilon transition moves
   // the pair from 0 to 1.
   const auto rev = subsetExploration(exampleB, exampleA);
-  auto revSeq = util::saturateList(
-      rev.start(), [&](const SP& x, const auto& v) { return rev.successors(x, v); }, SubsetPairLess<>{});
+  auto revSeq = util::saturateList(rev.start(), [&](const SP& x, const auto& v) { return rev.successors(x, v); });
   order.clear();
   for (const SP& x : revSeq) order.push_back(x);
   EXPECT_EQ(order, (std::vector<SP>{sp(0, {0}), sp(1, {0})}));
@@ -119,12 +136,12 @@ TEST(SubsetExploration, SuccessorsKeepTheChoicesHoldingTheVisitedMacroState) {
   const IntTA a{{}, {tr("g", {0, 1}, 2), tr("h", {1}, 3), tr("g", {0, 1}, 4)}, {ep(0, 5), ep(1, 6), ep(0, 7)}};
   const IntTA b{{}, {tr("g", {5, 5}, 7), tr("g", {6, 5}, 8)}, {}};
   const auto ex = subsetExploration(a, b);
-  const std::set<SP, SubsetPairLess<>> visited{sp(0, {5}), sp(0, {6}), sp(1, {5})};
+  const std::set<SP> visited{sp(0, {5}), sp(0, {6}), sp(1, {5})};
   EXPECT_EQ(ex.successors(sp(0, {6}), visited), (std::vector<SP>{sp(2, {8}), sp(4, {8}), sp(5, {6}), sp(7, {6})}));
   EXPECT_EQ(ex.successors(sp(1, {5}), visited),
             (std::vector<SP>{sp(2, {7}), sp(2, {8}), sp(3, {}), sp(4, {7}), sp(4, {8}), sp(6, {5})}));
   // A state in no visited pair at some argument position blocks the transition.
-  const std::set<SP, SubsetPairLess<>> only0{sp(0, {5})};
+  const std::set<SP> only0{sp(0, {5})};
   EXPECT_EQ(ex.successors(sp(0, {5}), only0), (std::vector<SP>{sp(5, {5}), sp(7, {5})}));
 }
 
@@ -191,25 +208,26 @@ TEST(IsSubsetTA, EdgeCases) {
   EXPECT_TRUE(isSubsetTA(IntTA{{0}, {tr("a", {}, 0)}, {}}, IntTA{{1}, {tr("a", {}, 0)}, {ep(0, 1)}}));
 }
 
-// The first automaton may have any state type with any order.
-TEST(DifferenceTA, FirstAutomatonUnderAnotherOrder) {
-  const TA<std::string, std::string> a{{"y"}, {{"a", {}, "x"}, {"f", {"x"}, "y"}, {"f", {"y"}, "y"}}, {}};
+// The first automaton may have any state type, ordered as it is: here names
+// ordered backwards.
+TEST(DifferenceTA, FirstAutomatonOfAnotherStateType) {
+  const TA<std::string, Backwards> a{{"y"}, {{"a", {}, "x"}, {"f", {"x"}, "y"}, {"f", {"y"}, "y"}}, {}};
   const IntTA b{{1}, {tr("a", {}, 0), tr("f", {0}, 1)}, {}};
-  const auto d = differenceTA(a, b, std::less<>(), std::greater<>());
-  using P = SubsetPair<std::string>;
+  const auto d = differenceTA(a, b);
+  using P = SubsetPair<Backwards>;
   EXPECT_EQ(d.finals, (std::vector<P>{{"y", {}}}));
   EXPECT_EQ(d.trans, (std::vector<Transition<std::string, P>>{{"a", {}, {"x", {0}}},
                                                               {"f", {{"y", {}}}, {"y", {}}},
                                                               {"f", {{"y", {1}}}, {"y", {}}},
                                                               {"f", {{"x", {0}}}, {"y", {1}}}}));
-  EXPECT_FALSE(isSubsetTA(a, b, std::less<>(), std::greater<>()));
+  EXPECT_FALSE(isSubsetTA(a, b));
 }
 
 // Against brute force: the difference accepts exactly L(A) minus L(B) on all
 // small terms; inclusion agrees with the emptiness of the difference and with
 // every counterexample found among the small terms.
 // The numbered difference is the difference renumbered by its pair order,
-// list for list, under either symbol order and with epsilon transitions on
+// list for list, under either order of the symbols and with epsilon transitions on
 // either side.
 TEST(DifferenceTANumbered, IsTheRenumberedDifference) {
   std::mt19937 rng(29);
@@ -219,13 +237,14 @@ TEST(DifferenceTANumbered, IsTheRenumberedDifference) {
     if (round % 5 == 0) a.trans.push_back(a.trans.front());
     const IntTA b = testing::randomTA(rng, sig, 4, 3 + round % 8, round % 2);
     SCOPED_TRACE(round);
-    const auto want = renumberStates(differenceTA(a, b), SubsetPairLess<>{});
+    const auto want = renumberStates(differenceTA(a, b));
     const auto got = differenceTANumbered(a, b);
     EXPECT_EQ(got.finals, want.finals);
     EXPECT_EQ(got.trans, want.trans);
     EXPECT_EQ(got.eps, want.eps);
-    const auto wantRev = renumberStates(differenceTA(a, b, std::greater<>()), SubsetPairLess<>{});
-    const auto gotRev = differenceTANumbered(a, b, std::greater<>());
+    const auto ra = backwardsSymbols(a), rb = backwardsSymbols(b);
+    const auto wantRev = renumberStates(differenceTA(ra, rb));
+    const auto gotRev = differenceTANumbered(ra, rb);
     EXPECT_EQ(gotRev.finals, wantRev.finals);
     EXPECT_EQ(gotRev.trans, wantRev.trans);
     EXPECT_EQ(gotRev.eps, wantRev.eps);
@@ -243,8 +262,7 @@ TEST(DifferenceTA, RandomAutomataAgainstBruteForce) {
     const IntTA b = testing::randomTA(rng, sig, 4, 8, round % 2);
     const PairTA d = differenceTA(a, b);
     // The transitions are canonical: strictly ascending, so free of duplicates.
-    const TransitionLess<std::less<>, SubsetPairLess<>> less;
-    for (std::size_t i = 1; i < d.trans.size(); ++i) ASSERT_TRUE(less(d.trans[i - 1], d.trans[i])) << round;
+    for (std::size_t i = 1; i < d.trans.size(); ++i) ASSERT_TRUE(d.trans[i - 1] < d.trans[i]) << round;
     bool counterexample = false;
     for (const auto& t : terms) {
       const bool expected = testing::accepts(a, t) && !testing::accepts(b, t);
@@ -297,7 +315,7 @@ TEST(DifferenceTA, LargeGroupsStepAsDefined) {
       EXPECT_FALSE(sub);
     }
     const auto numbered = differenceTANumbered(a, b);
-    EXPECT_EQ(numbered.trans, renumberStates(d, SubsetPairLess<>{}).trans);
+    EXPECT_EQ(numbered.trans, renumberStates(d).trans);
     nonEmpty += !isEmptyTA(d);
     included += sub;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <ostream>
 #include <string>
 
 #include "TA/Print.hpp"
@@ -71,19 +73,28 @@ TEST(TAType, TransitionOrderIsSymbolThenArgumentsPrefixFirstThenTarget) {
   for (const auto& c : cases) {
     EXPECT_LT(c.lo, c.hi) << ::testing::PrintToString(c.lo);
     EXPECT_FALSE(c.hi < c.lo);
-    EXPECT_TRUE((TransitionLess<>{}(c.lo, c.hi)));
-    EXPECT_FALSE((TransitionLess<>{}(c.hi, c.lo)));
+    EXPECT_TRUE((c.lo <=> c.hi) < 0);
+    EXPECT_TRUE((c.hi <=> c.lo) > 0);
   }
   EXPECT_LT((EpsilonTransition<StateId>{0, 5}), (EpsilonTransition<StateId>{1, 0}));
   EXPECT_LT((EpsilonTransition<StateId>{1, 0}), (EpsilonTransition<StateId>{1, 2}));
 }
 
-TEST(TAType, TransitionLessFollowsTheGivenOrders) {
-  // Reversed state order: [2] < [1], and a prefix is still first.
-  const TransitionLess<std::less<>, std::greater<>> less;
-  EXPECT_TRUE(less(Tr{"f", {2}, 0}, Tr{"f", {1}, 0}));
-  EXPECT_TRUE(less(Tr{"f", {2}, 0}, Tr{"f", {2, 9}, 0}));
-  EXPECT_TRUE(less(Tr{"f", {2}, 1}, Tr{"f", {2}, 0}));
+// The order of transitions follows that of their states, whatever it is:
+// under states ordered backwards [2] < [1], and a prefix is still first.
+struct Down {
+  StateId v;
+  friend std::weak_ordering operator<=>(const Down& a, const Down& b) { return b.v <=> a.v; }
+  friend bool operator==(const Down&, const Down&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const Down& d) { return os << d.v; }
+};
+
+TEST(TAType, TransitionOrderFollowsTheStatesOrder) {
+  using T = Transition<std::string, Down>;
+  EXPECT_LT((T{"f", {Down{2}}, Down{0}}), (T{"f", {Down{1}}, Down{0}}));
+  EXPECT_LT((T{"f", {Down{2}}, Down{0}}), (T{"f", {Down{2}, Down{9}}, Down{0}}));
+  EXPECT_LT((T{"f", {Down{2}}, Down{1}}), (T{"f", {Down{2}}, Down{0}}));
+  EXPECT_EQ((T{"f", {Down{2}}, Down{1}}), (T{"f", {Down{2}}, Down{1}}));
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST(NormalizedConcatTA, CanonicalFormOfTheConcatenation) {
 // The left fold of unionTA, renumbered after every step.
 A foldedUnion(const std::vector<const A*>& tas) {
   A acc = *tas.front();
-  for (std::size_t i = 1; i < tas.size(); ++i) acc = renumberStates(unionTA(acc, *tas[i]), TaggedStateLess<>{});
+  for (std::size_t i = 1; i < tas.size(); ++i) acc = renumberStates(unionTA(acc, *tas[i]));
   return acc;
 }
 

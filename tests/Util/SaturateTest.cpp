@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,13 +122,15 @@ TEST(Saturate, LongChainsNeedNoDeepRecursion) {
   EXPECT_EQ(saturate(std::vector<int>{0}, succ).size(), static_cast<std::size_t>(n));
 }
 
-TEST(Saturate, UsesTheGivenOrderForMembership) {
-  // Elements equal modulo 10 are one element.
-  struct Mod10 {
-    bool operator()(int a, int b) const { return a % 10 < b % 10; }
-  };
-  const auto succ = [](int x, const auto&) { return std::vector<int>{x + 10, x + 1}; };
-  const auto set = saturate<Mod10>(std::vector<int>{0}, succ);
+// Integers that are one element when equal modulo 10.
+struct Mod10 {
+  int v;
+  friend std::weak_ordering operator<=>(const Mod10& a, const Mod10& b) { return a.v % 10 <=> b.v % 10; }
+};
+
+TEST(Saturate, UsesTheTypesOrderForMembership) {
+  const auto succ = [](Mod10 x, const auto&) { return std::vector<Mod10>{{x.v + 10}, {x.v + 1}}; };
+  const auto set = saturate(std::vector<Mod10>{{0}}, succ);
   EXPECT_EQ(set.size(), 10u);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <compare>
 #include <set>
 #include <string>
 #include <vector>
@@ -13,10 +14,21 @@ namespace {
 
 using P = std::pair<int, int>;
 
+// Integers ordered downwards: the helpers follow the element type's order.
+struct Down {
+  int v;
+  friend std::weak_ordering operator<=>(const Down& a, const Down& b) { return b.v <=> a.v; }
+  friend bool operator==(const Down&, const Down&) = default;
+};
+
 TEST(NubSorted, AscendingDistinct) {
   EXPECT_EQ(nubSorted(std::vector<int>{3, 1, 3, 2}), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(nubSorted(std::vector<int>{}), std::vector<int>{});
-  EXPECT_EQ(nubSorted(std::vector<int>{1, 3, 2}, std::greater<>{}), (std::vector<int>{3, 2, 1}));
+  const auto down = nubSorted(std::vector<Down>{{1}, {3}, {2}, {3}});
+  ASSERT_EQ(down.size(), 3u);
+  EXPECT_TRUE(down[0] == Down{3});
+  EXPECT_EQ(down[1].v, 2);
+  EXPECT_EQ(down[2].v, 1);
 }
 
 // The already-ascending shortcut must only take lists without repetitions or
@@ -42,26 +54,29 @@ TEST(SortUnique, InPlaceAroundTheAscendingShortcut) {
   }
 }
 
-// Repetitions are those the order cannot tell apart, here decided by its
-// three-way compare.
+// Names whose order ignores case.
+struct CaseBlind {
+  std::string s;
+  static std::string lower(const std::string& x) {
+    std::string out;
+    for (char c : x) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+  }
+  friend std::weak_ordering operator<=>(const CaseBlind& a, const CaseBlind& b) {
+    return std::weak_ordering(lower(a.s) <=> lower(b.s));
+  }
+  friend bool operator==(const CaseBlind& a, const CaseBlind& b) { return lower(a.s) == lower(b.s); }
+};
+
+// Repetitions are those the type's order cannot tell apart, here decided by
+// its three-way compare.
 TEST(SortUnique, RepetitionsAreEquivalentUnderTheOrder) {
-  struct CaseBlind {
-    std::weak_ordering compare(const std::string& a, const std::string& b) const {
-      const auto lower = [](const std::string& s) {
-        std::string out;
-        for (char c : s) out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return out;
-      };
-      return std::weak_ordering(lower(a) <=> lower(b));
-    }
-    bool operator()(const std::string& a, const std::string& b) const { return compare(a, b) < 0; }
-  };
-  std::vector<std::string> xs = {"b", "A", "a", "B", "c"};
-  sortUnique(xs, CaseBlind{});
+  std::vector<CaseBlind> xs = {{"b"}, {"A"}, {"a"}, {"B"}, {"c"}};
+  sortUnique(xs);
   ASSERT_EQ(xs.size(), 3u);
-  EXPECT_EQ(std::tolower(xs[0][0]), 'a');
-  EXPECT_EQ(std::tolower(xs[1][0]), 'b');
-  EXPECT_EQ(xs[2], "c");
+  EXPECT_TRUE(xs[0] == CaseBlind{"a"});
+  EXPECT_EQ(std::tolower(xs[1].s[0]), 'b');
+  EXPECT_EQ(xs[2].s, "c");
 }
 
 // Works alike on a node-based set and on a flat set.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <compare>
+#include <ostream>
 #include <string>
 
 using namespace tarn::util;
@@ -11,6 +13,18 @@ namespace {
 using Sig = SortedSignature<std::string, std::string>;
 using Entry = std::pair<std::vector<std::string>, std::string>;
 using Strings = std::vector<std::string>;
+
+// Sort names ordered downwards.
+struct DownName {
+  std::string v;
+  DownName() = default;
+  DownName(const char* s) : v(s) {}
+  friend std::weak_ordering operator<=>(const DownName& a, const DownName& b) {
+    return std::weak_ordering(b.v <=> a.v);
+  }
+  friend bool operator==(const DownName&, const DownName&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const DownName& d) { return os << d.v; }
+};
 
 TEST(Signature, EmptySignature) {
   const Sig sig;
@@ -27,7 +41,9 @@ TEST(Signature, ListingsFollowTheSignatureOrder) {
             (std::vector<std::pair<std::string, Entry>>{{"f", {{"s", "t"}, "u"}}, {"a", {{}, "s"}}}));
   EXPECT_EQ(allSorts(sig), (Strings{"u", "s", "t", "s"}));
   EXPECT_EQ(signatureSorts(sig), (Strings{"s", "t", "u"}));
-  EXPECT_EQ(signatureSorts(sig, std::greater<>{}), (Strings{"u", "t", "s"}));
+  // Sorts in their own order: here downwards.
+  const SortedSignature<std::string, DownName> down{{"f", {DownName("s"), DownName("t")}, "u"}, {"a", {}, "s"}};
+  EXPECT_EQ(signatureSorts(down), (std::vector<DownName>{"u", "t", "s"}));
   EXPECT_EQ(arities(sig), (std::vector<std::pair<std::string, int>>{{"f", 2}, {"a", 0}}));
   EXPECT_EQ(symbolLookup(sig)("a"), (Entry{{}, "s"}));
   EXPECT_EQ(symbolLookup(sig)("g"), std::nullopt);
