@@ -896,18 +896,11 @@ bool decideNormalForm(const FormulaCompiler<F, S, V>& compiler, const ConstantSu
 // ---------------------------------------------------------------- the shipped instantiation
 
 // The compiler over the decision's symbols and sorts is built once, in the
-// library (FormulaCompiler.cpp).
-extern template class FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
-extern template Relation<DecisionSymbol, UnitSort> universeRRn(const Signature<DecisionSymbol, UnitSort>&, Int);
-extern template std::pair<std::vector<Relation<DecisionSymbol, UnitSort>>, VarSet> alignVars(
-    const std::vector<CompiledFormula<DecisionSymbol, UnitSort>>&);
-extern template Signature<DecisionSymbol, UnitSort> addFreshConstantsChain(
-    const Signature<DecisionSymbol, UnitSort>&, const std::vector<Int>&,
-    const ConstantSupply<DecisionSymbol, UnitSort>&);
-extern template bool decideNormalForm(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
-                                      const ConstantSupply<DecisionSymbol, UnitSort>&, Formula);
-extern template bool decideClosedParts(const FormulaCompiler<DecisionSymbol, UnitSort, std::string>&,
-                                       const ConstantSupply<DecisionSymbol, UnitSort>&, const ClosedParts&,
-                                       OperandOrder*);
+// library (FormulaCompiler/instances.inc, FormulaCompiler-instances.cpp).
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F DecisionSymbol
+#define TARN_S UnitSort
+#define TARN_FORMULA_COMPILER
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

@@ -82,14 +82,10 @@ DerivedForms::DerivedForms(const Formula& f) {
   }
 }
 
-template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::compileGTT(DecisionRelationCompiler::State&,
-                                                                               const GTT_rel&) const;
-template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR1(DecisionRelationCompiler::State&,
-                                                                               const RR1_rel&) const;
-template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR2(DecisionRelationCompiler::State&,
-                                                                               const RR2_rel&) const;
-template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
-    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&);
-template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>);
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F DecisionSymbol
+#define TARN_S UnitSort
+#define TARN_RELATION_ENTRIES
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

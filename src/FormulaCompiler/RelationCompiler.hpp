@@ -814,26 +814,17 @@ auto compileGTTStep(Signature<F, S> sig, std::vector<std::vector<util::Rule<F, V
 // ---------------------------------------------------------------- the shipped instantiation
 
 // The compiler over the decision's symbols and sorts is built once, in the
-// library: the entries in RelationCompiler.cpp, the cases of transducers,
-// unary and binary relations in RelationCompilerGTT.cpp, RelationCompilerRR1.cpp
-// and RelationCompilerRR2.cpp.
-// Only the members defined outside the class are declared, so that every
-// part can build the inline ones it uses.
+// library (FormulaCompiler/instances.inc): the entries in RelationCompiler.cpp,
+// the cases of transducers, unary and binary relations in
+// RelationCompiler{GTT,RR1,RR2}-instances.cpp.
 using DecisionRelationCompiler = RelationCompiler<DecisionSymbol, UnitSort, std::string>;
-extern template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::compileGTT(DecisionRelationCompiler::State&,
-                                                                                      const GTT_rel&) const;
-extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR1(DecisionRelationCompiler::State&,
-                                                                                      const RR1_rel&) const;
-extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::compileRR2(DecisionRelationCompiler::State&,
-                                                                                      const RR2_rel&) const;
-extern template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::gttCase(DecisionRelationCompiler::State&,
-                                                                                   const GTT_rel&) const;
-extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr1Case(DecisionRelationCompiler::State&,
-                                                                                   const RR1_rel&) const;
-extern template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr2Case(DecisionRelationCompiler::State&,
-                                                                                   const RR2_rel&) const;
-extern template std::vector<util::Rule<DecisionSymbol, std::string>> selectTrs(
-    const std::vector<std::vector<util::Rule<DecisionSymbol, std::string>>>&, const std::vector<Trs>&);
-extern template Relation<DecisionSymbol, UnitSort> minimizeRRn(Relation<DecisionSymbol, UnitSort>);
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F DecisionSymbol
+#define TARN_S UnitSort
+#define TARN_RELATION_ENTRIES
+#define TARN_RELATION_GTT
+#define TARN_RELATION_RR1
+#define TARN_RELATION_RR2
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

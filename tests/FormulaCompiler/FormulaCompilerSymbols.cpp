@@ -4,16 +4,10 @@
 
 namespace tarn::formula {
 
-template class FormulaCompiler<std::string, std::string, std::string>;
-template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int);
-template std::pair<std::vector<Relation<std::string, std::string>>, VarSet> alignVars(
-    const std::vector<CompiledFormula<std::string, std::string>>&);
-template Signature<std::string, std::string> addFreshConstantsChain(const Signature<std::string, std::string>&,
-                                                                    const std::vector<Int>&,
-                                                                    const ConstantSupply<std::string, std::string>&);
-template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
-                               const ConstantSupply<std::string, std::string>&, Formula);
-template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
-                                const ConstantSupply<std::string, std::string>&, const ClosedParts&, OperandOrder*);
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_FORMULA_COMPILER
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

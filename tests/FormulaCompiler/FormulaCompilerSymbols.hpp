@@ -172,32 +172,15 @@ namespace tarn::formula {
 
 // Built once, in FormulaCompilerSymbols.cpp and RelationCompilerSymbols*.cpp.
 using StringRelationCompiler = RelationCompiler<std::string, std::string, std::string>;
-extern template StringRelationCompiler::GttPtr StringRelationCompiler::compileGTT(StringRelationCompiler::State&,
-                                                                                  const GTT_rel&) const;
-extern template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR1(StringRelationCompiler::State&,
-                                                                                  const RR1_rel&) const;
-extern template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR2(StringRelationCompiler::State&,
-                                                                                  const RR2_rel&) const;
-extern template StringRelationCompiler::GttPtr StringRelationCompiler::gttCase(StringRelationCompiler::State&,
-                                                                               const GTT_rel&) const;
-extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr1Case(StringRelationCompiler::State&,
-                                                                               const RR1_rel&) const;
-extern template StringRelationCompiler::RelPtr StringRelationCompiler::rr2Case(StringRelationCompiler::State&,
-                                                                               const RR2_rel&) const;
-extern template class FormulaCompiler<std::string, std::string, std::string>;
-extern template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&,
-                                                   const std::vector<Trs>&);
-extern template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>);
-extern template Relation<std::string, std::string> universeRRn(const Signature<std::string, std::string>&, Int);
-extern template std::pair<std::vector<Relation<std::string, std::string>>, VarSet> alignVars(
-    const std::vector<CompiledFormula<std::string, std::string>>&);
-extern template Signature<std::string, std::string> addFreshConstantsChain(
-    const Signature<std::string, std::string>&, const std::vector<Int>&,
-    const ConstantSupply<std::string, std::string>&);
-extern template bool decideNormalForm(const FormulaCompiler<std::string, std::string, std::string>&,
-                                      const ConstantSupply<std::string, std::string>&, Formula);
-extern template bool decideClosedParts(const FormulaCompiler<std::string, std::string, std::string>&,
-                                       const ConstantSupply<std::string, std::string>&, const ClosedParts&,
-                                       OperandOrder*);
+// The library's list (FormulaCompiler/instances.inc) over strings.
+#define TARN_INSTANCE(...) extern template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_FORMULA_COMPILER
+#define TARN_RELATION_ENTRIES
+#define TARN_RELATION_GTT
+#define TARN_RELATION_RR1
+#define TARN_RELATION_RR2
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

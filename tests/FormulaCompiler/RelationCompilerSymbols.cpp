@@ -6,15 +6,11 @@
 
 namespace tarn::formula {
 
-template StringRelationCompiler::GttPtr StringRelationCompiler::compileGTT(StringRelationCompiler::State&,
-                                                                           const GTT_rel&) const;
-template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR1(StringRelationCompiler::State&,
-                                                                           const RR1_rel&) const;
-template StringRelationCompiler::RelPtr StringRelationCompiler::compileRR2(StringRelationCompiler::State&,
-                                                                           const RR2_rel&) const;
-template StringRelationCompiler::RelPtr StringRelationCompiler::rr1Case(StringRelationCompiler::State&,
-                                                                        const RR1_rel&) const;
-template std::vector<util::SRule> selectTrs(const std::vector<std::vector<util::SRule>>&, const std::vector<Trs>&);
-template Relation<std::string, std::string> minimizeRRn(Relation<std::string, std::string>);
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_RELATION_ENTRIES
+#define TARN_RELATION_RR1
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

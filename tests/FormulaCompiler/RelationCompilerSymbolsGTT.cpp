@@ -4,7 +4,10 @@
 
 namespace tarn::formula {
 
-template StringRelationCompiler::GttPtr StringRelationCompiler::gttCase(StringRelationCompiler::State&,
-                                                                        const GTT_rel&) const;
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_RELATION_GTT
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

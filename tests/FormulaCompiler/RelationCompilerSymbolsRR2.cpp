@@ -4,7 +4,10 @@
 
 namespace tarn::formula {
 
-template StringRelationCompiler::RelPtr StringRelationCompiler::rr2Case(StringRelationCompiler::State&,
-                                                                        const RR2_rel&) const;
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F std::string
+#define TARN_S std::string
+#define TARN_RELATION_RR2
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

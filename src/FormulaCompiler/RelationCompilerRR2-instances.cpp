@@ -7,7 +7,10 @@
 
 namespace tarn::formula {
 
-template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr2Case(DecisionRelationCompiler::State&,
-                                                                            const RR2_rel&) const;
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F DecisionSymbol
+#define TARN_S UnitSort
+#define TARN_RELATION_RR2
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

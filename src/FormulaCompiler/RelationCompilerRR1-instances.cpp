@@ -4,7 +4,10 @@
 
 namespace tarn::formula {
 
-template DecisionRelationCompiler::RelPtr DecisionRelationCompiler::rr1Case(DecisionRelationCompiler::State&,
-                                                                            const RR1_rel&) const;
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F DecisionSymbol
+#define TARN_S UnitSort
+#define TARN_RELATION_RR1
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

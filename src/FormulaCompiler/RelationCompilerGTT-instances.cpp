@@ -4,7 +4,10 @@
 
 namespace tarn::formula {
 
-template DecisionRelationCompiler::GttPtr DecisionRelationCompiler::gttCase(DecisionRelationCompiler::State&,
-                                                                            const GTT_rel&) const;
+#define TARN_INSTANCE(...) template __VA_ARGS__;
+#define TARN_F DecisionSymbol
+#define TARN_S UnitSort
+#define TARN_RELATION_GTT
+#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula
