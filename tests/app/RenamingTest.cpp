@@ -246,6 +246,39 @@ std::vector<SearchCase> searchCases() {
   return cases;
 }
 
+// Searches off, on and checked over three like factories: the candidates
+// decided are exactly those that earlier(sweep, signature, complete) leaves
+// unmarked, and the output does not change. The sweeps before the last are
+// complete, the last one too when nothing was found.
+template <class Factory, class Earlier>
+void expectFirstOfEachClassDecided(const Options& options, Factory& all, Factory& first, Factory& checked,
+                                   Earlier earlier) {
+  const std::string expected = search(options, 1, all, RenamingMode::Off);
+  EXPECT_EQ(search(options, 1, first, RenamingMode::On), expected);
+  EXPECT_EQ(search(options, 1, checked, RenamingMode::Check), expected);
+  EXPECT_EQ(checked.decided().size(), all.decided().size());
+  const bool found = expected.find("Successfully found TRSs:") != std::string::npos;
+  std::vector<Decided> expectedFirst;
+  const auto decided = all.decided();
+  for (std::size_t i = 0; i < decided.size();) {
+    std::size_t j = i;
+    std::vector<Candidate> sweep;
+    while (j < decided.size() && decided[j].signature == decided[i].signature) sweep.push_back(decided[j++].candidate);
+    const auto marked = earlier(sweep, decided[i].signature, !found || j < decided.size());
+    for (std::size_t k = 0; k < sweep.size(); ++k)
+      if (!marked[k]) expectedFirst.push_back({decided[i].signature, sweep[k]});
+    i = j;
+  }
+  const auto got = first.decided();
+  ASSERT_EQ(got.size(), expectedFirst.size());
+  EXPECT_LT(got.size(), decided.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(got[i].signature, expectedFirst[i].signature) << i;
+    EXPECT_EQ(show(got[i].candidate), show(expectedFirst[i].candidate)) << i;
+  }
+  for (int jobs : {3, 8}) EXPECT_EQ(search(options, jobs, first, RenamingMode::On), expected) << jobs;
+}
+
 }  // namespace
 
 // The candidates decided are exactly those without a renaming earlier in the
@@ -254,33 +287,10 @@ TEST(RenamingSearch, DecidesExactlyTheFirstOfEachClass) {
   for (const auto& c : searchCases()) {
     SCOPED_TRACE(c.name);
     RecordingFactory all(c.holds, c.kept), first(c.holds, c.kept), checked(c.holds, c.kept);
-    const std::string expected = search(c.options, 1, all, RenamingMode::Off);
-    EXPECT_EQ(search(c.options, 1, first, RenamingMode::On), expected);
-    EXPECT_EQ(search(c.options, 1, checked, RenamingMode::Check), expected);
-    EXPECT_EQ(checked.decided().size(), all.decided().size());
-    const bool found = expected.find("Successfully found TRSs:") != std::string::npos;
-    // The oracle per sweep: the sweeps before the last are complete, the
-    // last one too when nothing was found.
-    std::vector<Decided> expectedFirst;
-    const auto decided = all.decided();
-    for (std::size_t i = 0; i < decided.size();) {
-      std::size_t j = i;
-      std::vector<Candidate> sweep;
-      while (j < decided.size() && decided[j].signature == decided[i].signature)
-        sweep.push_back(decided[j++].candidate);
-      const auto earlier = renamingsEarlier(sweep, decided[i].signature, c.kept, !found || j < decided.size());
-      for (std::size_t k = 0; k < sweep.size(); ++k)
-        if (!earlier[k]) expectedFirst.push_back({decided[i].signature, sweep[k]});
-      i = j;
-    }
-    const auto got = first.decided();
-    ASSERT_EQ(got.size(), expectedFirst.size());
-    EXPECT_LT(got.size(), decided.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].signature, expectedFirst[i].signature) << i;
-      EXPECT_EQ(show(got[i].candidate), show(expectedFirst[i].candidate)) << i;
-    }
-    for (int jobs : {3, 8}) EXPECT_EQ(search(c.options, jobs, first, RenamingMode::On), expected) << jobs;
+    expectFirstOfEachClassDecided(c.options, all, first, checked,
+                                  [&](const std::vector<Candidate>& sweep, const RankedSignature& sig, bool complete) {
+                                    return renamingsEarlier(sweep, sig, c.kept, complete);
+                                  });
   }
 }
 
@@ -837,33 +847,13 @@ TEST(SymmetrySearch, DecidesExactlyTheFirstOfEachClass) {
     SCOPED_TRACE(c.name);
     SymmetricFactory all(c.holds, c.kept, c.argumentsKept, c.classes),
         first(c.holds, c.kept, c.argumentsKept, c.classes), checked(c.holds, c.kept, c.argumentsKept, c.classes);
-    const std::string expected = search(c.options, 1, all, RenamingMode::Off);
-    EXPECT_EQ(search(c.options, 1, first, RenamingMode::On), expected);
-    EXPECT_EQ(search(c.options, 1, checked, RenamingMode::Check), expected);
-    EXPECT_EQ(checked.decided().size(), all.decided().size());
-    const bool found = expected.find("Successfully found TRSs:") != std::string::npos;
-    std::vector<Decided> expectedFirst;
-    const auto decided = all.decided();
-    for (std::size_t i = 0; i < decided.size();) {
-      std::size_t j = i;
-      std::vector<Candidate> sweep;
-      while (j < decided.size() && decided[j].signature == decided[i].signature)
-        sweep.push_back(decided[j++].candidate);
-      const Group g =
-          groupOf(decided[i].signature, c.kept, c.argumentsKept, static_cast<std::size_t>(c.options.num), c.classes);
-      const auto earlier = imagesEarlier(sweep, g, !found || j < decided.size());
-      for (std::size_t k = 0; k < sweep.size(); ++k)
-        if (!earlier[k]) expectedFirst.push_back({decided[i].signature, sweep[k]});
-      i = j;
-    }
-    const auto got = first.decided();
-    ASSERT_EQ(got.size(), expectedFirst.size());
-    EXPECT_LT(got.size(), decided.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-      EXPECT_EQ(got[i].signature, expectedFirst[i].signature) << i;
-      EXPECT_EQ(show(got[i].candidate), show(expectedFirst[i].candidate)) << i;
-    }
-    for (int jobs : {3, 8}) EXPECT_EQ(search(c.options, jobs, first, RenamingMode::On), expected) << jobs;
+    expectFirstOfEachClassDecided(
+        c.options, all, first, checked,
+        [&](const std::vector<Candidate>& sweep, const RankedSignature& sig, bool complete) {
+          return imagesEarlier(
+              sweep, groupOf(sig, c.kept, c.argumentsKept, static_cast<std::size_t>(c.options.num), c.classes),
+              complete);
+        });
   }
 }
 
