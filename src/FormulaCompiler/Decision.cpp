@@ -212,22 +212,26 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   if (forms == 1) return decideWith(d.formula.form(0));
   DecisionFormula::Choice& choice = *d.formula.choice();
   using Clock = std::chrono::steady_clock;
+  // The answer of form i, and in nanos the time it took.
+  const auto timed = [&](std::size_t i, std::uint64_t& nanos) {
+    const auto start = Clock::now();
+    const bool answer = decideWith(d.formula.form(i));
+    nanos =
+        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    return answer;
+  };
   const std::size_t which = choice.next(forms);
   if (which < forms) {
-    const auto start = Clock::now();
-    const bool answer = decideWith(d.formula.form(which));
-    choice.decided(
-        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count()));
+    std::uint64_t nanos = 0;
+    const bool answer = timed(which, nanos);
+    choice.decided(nanos);
     return answer;
   }
   // A trial: every form, each timed; they give one answer.
   std::vector<std::uint64_t> nanos(forms);
   bool answer = false;
   for (std::size_t i = 0; i < forms; ++i) {
-    const auto start = Clock::now();
-    const bool got = decideWith(d.formula.form(i));
-    nanos[i] =
-        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
+    const bool got = timed(i, nanos[i]);
     TARN_CHECK(i == 0 || got == answer);
     answer = got;
   }

@@ -494,6 +494,14 @@ RR2_rel canonicalNamed(T2 tag, std::vector<Trs> ts, bool inv) {
   return inv ? R2Inv(r) : r;
 }
 
+// The node n with the kids rs: n itself when they are its own.
+Ref withKids(const Node* n, std::vector<Ref> rs) {
+  bool same = true;
+  for (std::size_t i = 0; i < rs.size(); ++i) same = same && rs[i] == n->kids[i];
+  if (same) return n->shared_from_this();
+  return detail::make(n->kind, n->tag, std::move(rs), n->trs, n->ints);
+}
+
 // x when it is no greater than y, else the inverse of y: of two spellings of
 // one relation and its inverse, the smaller one is built.
 RR2_rel smallerOrInverse(const RR2_rel& x, const RR2_rel& y) { return x <= y ? x : R2Inv(y); }
@@ -561,12 +569,7 @@ Ref canonicalNode(const Node* n, Int inv, std::vector<Ref> rs) {
           const RR2_rel r(rs[0]);
           return (f.x() > f.y() ? FRR2(r, f.y(), f.x()) : FRR2(r, f.x(), f.y())).ref();
         }
-        default: {
-          bool same = true;
-          for (std::size_t i = 0; i < rs.size(); ++i) same = same && rs[i] == n->kids[i];
-          if (same) return f.ref();
-          return detail::make(n->kind, n->tag, std::move(rs), n->trs, n->ints);
-        }
+        default: return withKids(n, std::move(rs));
       }
     }
   }
@@ -618,10 +621,7 @@ Formula joinsAsTransducers(const Formula& f) {
       const RR2_rel x(rs[0]), y(rs[1]);
       if (x.tag() == T2::R2StepsEq && y.tag() == T2::R2Inv && y.r() == x) return R2Join(x.trs()).ref();
     }
-    bool same = true;
-    for (std::size_t i = 0; i < rs.size(); ++i) same = same && rs[i] == n->kids[i];
-    if (same) return n->shared_from_this();
-    return detail::make(n->kind, n->tag, std::move(rs), n->trs, n->ints);
+    return withKids(n, std::move(rs));
   };
   return Formula(foldNodes<Ref>(f.node(), 0, allKids, combine));
 }
