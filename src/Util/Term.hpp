@@ -22,6 +22,7 @@
 #include <boost/container/small_vector.hpp>
 
 #include "Util/Check.hpp"
+#include "Util/Order.hpp"
 
 namespace tarn::util {
 
@@ -111,24 +112,12 @@ class Term {
   friend std::weak_ordering operator<=>(const Term& a, const Term& b) {
     return compareTerms(a, b, [](const Term& x, const Term& y) {
       if (x.isVar_ != y.isVar_) return x.isVar_ ? std::weak_ordering::less : std::weak_ordering::greater;
-      if (x.isVar_) return toWeak(x.varName(), y.varName());
-      return toWeak(x.symbol_, y.symbol_);
+      if (x.isVar_) return weakCompare(x.varName(), y.varName());
+      return weakCompare(x.symbol_, y.symbol_);
     });
   }
 
  private:
-  // The natural order of names: their <=> where they have one, else their <.
-  template <class T>
-  static std::weak_ordering toWeak(const T& x, const T& y) {
-    if constexpr (std::three_way_comparable<T>) {
-      return std::weak_ordering(x <=> y);
-    } else {
-      if (x < y) return std::weak_ordering::less;
-      if (y < x) return std::weak_ordering::greater;
-      return std::weak_ordering::equivalent;
-    }
-  }
-
   // Symbols and variables of one type share the field that names a node,
   // which keeps the node small: problem files hold millions of them.
   static constexpr bool kOneName = std::is_same_v<F, V>;
