@@ -11,7 +11,6 @@
 #include <iostream>
 #include <new>
 #include <optional>
-#include <set>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -203,21 +202,8 @@ int run(const std::vector<std::string>& args) {
       fixedSystems.push_back(std::move(p.rules));
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
-  // A symbol is its name and arity, and the check above leaves each name one
-  // arity: every symbol enters once, where it first occurs. A repeat would
-  // enumerate every term, rule and system once per copy.
-  util::RankedSignature runSignature;
-  std::set<std::string> named;
-  const auto addSymbol = [&](const std::string& f, std::int64_t n) {
-    if (named.insert(f).second) runSignature.emplace_back(f, n);
-  };
-  for (const auto& [f, n] : options.signature) addSymbol(f, n);
-  for (const auto& d : signatureTripleSet(declarations))
-    addSymbol(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
-
-  const bool noProblems = read.empty();
-  const util::RankedSignature start =
-      options.signature.empty() && noProblems ? defaultSignature(options, runSignature, 0) : runSignature;
+  // The check above leaves each name one arity.
+  const util::RankedSignature start = startSignature(options, declarations, read.empty());
   synthesize(options, jobs, start, property, std::move(fixedSystems));
   return 0;
 }

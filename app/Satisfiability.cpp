@@ -5,6 +5,7 @@
 
 #include "FormulaCompiler/Decision.hpp"
 #include "Renaming.hpp"
+#include "Search.hpp"
 
 namespace tarn::app {
 
@@ -86,6 +87,19 @@ class Factory : public DeciderFactory {
 std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
     const std::vector<util::SymbolDecl<std::string, std::string>>& entries) {
   return {entries.begin(), entries.end()};
+}
+
+util::RankedSignature startSignature(const Options& options,
+                                     const std::vector<util::SymbolDecl<std::string, std::string>>& declarations,
+                                     bool noProblems) {
+  util::RankedSignature run;
+  std::set<std::string> named;
+  const auto add = [&](const std::string& f, std::int64_t n) {
+    if (named.insert(f).second) run.emplace_back(f, n);
+  };
+  for (const auto& [f, n] : options.signature) add(f, n);
+  for (const auto& d : signatureTripleSet(declarations)) add(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
+  return options.signature.empty() && noProblems ? defaultSignature(options, run, 0) : run;
 }
 
 std::unique_ptr<DeciderFactory> makePackedDeciderFactory(const formula::Formula& formula,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FormulaLanguage/Type.hpp"
+#include "Options.hpp"
 #include "Problem/Packed.hpp"
 #include "Type.hpp"
 #include "Util/RankedSignature.hpp"
@@ -19,6 +20,14 @@ namespace tarn::app {
 // The distinct (symbol, argument sorts, result sort) entries, ascending.
 std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
     const std::vector<util::SymbolDecl<std::string, std::string>>& entries);
+
+// The signature a run starts from: the working signature's symbols, then the
+// problem files' declarations, every name once, where it first occurs (a
+// repeat would enumerate every term, rule and system once per copy); the
+// default signature when there is no working signature and no problem file.
+util::RankedSignature startSignature(const Options& options,
+                                     const std::vector<util::SymbolDecl<std::string, std::string>>& declarations,
+                                     bool noProblems);
 
 // Deciders for the parsed formula and the fixed systems: the formula is
 // brought into normal form once, the fixed systems and the decision

@@ -500,12 +500,7 @@ std::pair<std::string, int> searchAsTheProgram(const ProgramCase& c, RenamingMod
       fixed.push_back(p.rules);
       declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
     }
-  // Each name once, where it first occurs; the default signature where none is given.
-  RankedSignature sig = c.options.signature;
-  for (const auto& d : signatureTripleSet(declarations))
-    if (std::none_of(sig.begin(), sig.end(), [&](const auto& s) { return s.first == d.symbol; }))
-      sig.emplace_back(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
-  if (c.options.signature.empty() && read.empty()) sig = defaultSignature(c.options, sig, 0);
+  const RankedSignature sig = startSignature(c.options, declarations, read.empty());
   CountingT f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), fixed);
   std::ostringstream out;
