@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "FormulaCompiler/Decision.hpp"
 #include "Renaming.hpp"
@@ -11,27 +13,12 @@ namespace tarn::app {
 
 namespace {
 
-class CandidateDecider : public Decider {
- public:
-  explicit CandidateDecider(formula::Decision decision) : decision_(std::move(decision)) {}
-
-  bool decide(const CandidateRef& candidate) const override {
-    std::vector<const System*> systems;
-    systems.reserve(candidate.size());
-    for (const auto& s : candidate) systems.push_back(s.get());
-    return decision_.decide(systems);
-  }
-
- private:
-  formula::Decision decision_;
-};
-
 class Factory : public DeciderFactory {
  public:
   Factory(const formula::Formula& f, std::vector<problem::PackedSystem> fixed)
-      : formula_(f), fixedSymbols_(symbolsOf(fixed)), packed_(std::move(fixed)) {}
+      : formula_(f), fixedSymbols_(symbolsOf(fixed)), fixedCount_(fixed.size()), packed_(std::move(fixed)) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
-    return std::make_unique<CandidateDecider>(formula::Decision(formula_, working, fixedTerms()));
+    return std::make_unique<CandidateDecider>(*this, working);
   }
   // A formula names no symbol and no argument position: renaming the
   // symbols of the candidates, or permuting their arguments, keeps the answer
@@ -61,6 +48,32 @@ class Factory : public DeciderFactory {
     return kept;
   }
 
+  // The decisions over one working signature. The decision, which checks
+  // and translates the fixed systems, is made at the first candidate, after
+  // the formula's system numbers are checked against the candidate's and
+  // the fixed systems: a number beyond them stops the run before any work
+  // on the systems, however large they are.
+  class CandidateDecider : public Decider {
+   public:
+    CandidateDecider(const Factory& factory, util::RankedSignature working)
+        : factory_(factory), working_(std::move(working)) {}
+
+    bool decide(const CandidateRef& candidate) const override {
+      factory_.formula_.checkSystemCount(candidate.size() + factory_.fixedCount_);
+      std::call_once(made_, [&] { decision_.emplace(factory_.formula_, working_, factory_.fixedTerms()); });
+      std::vector<const System*> systems;
+      systems.reserve(candidate.size());
+      for (const auto& s : candidate) systems.push_back(s.get());
+      return decision_->decide(systems);
+    }
+
+   private:
+    const Factory& factory_;
+    util::RankedSignature working_;
+    mutable std::once_flag made_;
+    mutable std::optional<formula::Decision> decision_;
+  };
+
   // The fixed systems as terms, which every decision translates into its
   // own: made once, when the first decision is, for a run that decides
   // nothing holds only the packed systems; then those go.
@@ -77,6 +90,7 @@ class Factory : public DeciderFactory {
 
   formula::DecisionFormula formula_;
   std::vector<std::string> fixedSymbols_;
+  std::size_t fixedCount_;
   mutable std::vector<problem::PackedSystem> packed_;
   mutable std::vector<System> terms_;
   mutable std::once_flag unpacked_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <string_view>
 
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -12,6 +13,7 @@
 #include "FormulaCompiler/Simplify.hpp"
 #include "Util/Check.hpp"
 #include "Util/Error.hpp"
+#include "Util/RuleClass.hpp"
 #include "Util/Set.hpp"
 #include "Util/Signature.hpp"
 
@@ -102,50 +104,100 @@ using DSystem = std::vector<util::Rule<DecisionSymbol, std::string>>;
 using DSupply = ConstantSupply<DecisionSymbol, UnitSort>;
 using Compiler = FormulaCompiler<DecisionSymbol, UnitSort, std::string>;
 
-// The ranks of the symbol names of a decision, in code point order.
+// The ranks of the signature's names, in code point order, and their arities.
 class SymbolRanks {
  public:
-  explicit SymbolRanks(std::vector<std::string> names) {
+  struct Entry {
+    std::int64_t rank;
+    std::size_t arity;
+  };
+
+  // A negative arity counts as 0; a name given two arities stops.
+  explicit SymbolRanks(const DecisionSignature& signature) {
+    std::vector<std::string> names;
+    names.reserve(signature.size());
+    for (const auto& [name, arity] : signature) names.push_back(name);
     util::sortUnique(names);
-    for (std::size_t i = 0; i < names.size(); ++i) ranks_.emplace(names[i], static_cast<std::int64_t>(i));
+    for (std::size_t i = 0; i < names.size(); ++i) ranks_.emplace(names[i], Entry{static_cast<std::int64_t>(i), 0});
+    boost::unordered_flat_set<std::string_view> seen;
+    for (const auto& [name, arity] : signature) {
+      const std::size_t n = arity > 0 ? static_cast<std::size_t>(arity) : 0;
+      Entry& e = ranks_.find(name)->second;
+      if (seen.insert(name).second)
+        e.arity = n;
+      else if (e.arity != n)
+        util::fatal("decision: the signature gives symbol " + name + " two arities, " + std::to_string(e.arity) +
+                    " and " + std::to_string(n));
+    }
   }
-  DecisionSymbol operator()(const std::string& name) const {
+  // Null when the name is not in the signature.
+  const Entry* find(const std::string& name) const {
     auto it = ranks_.find(name);
-    if (it == ranks_.end()) util::fatal("decision: symbol " + name + " has no rank");
-    return DecisionSymbol::programSymbol(it->second);
+    return it == ranks_.end() ? nullptr : &it->second;
   }
 
  private:
-  boost::unordered_flat_map<std::string, std::int64_t> ranks_;
+  boost::unordered_flat_map<std::string, Entry> ranks_;
 };
-
-// The names of the signature, then those of the fixed systems' rules.
-std::vector<std::string> namesOf(const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed) {
-  std::vector<std::string> names;
-  for (const auto& [name, arity] : signature) names.push_back(name);
-  for (const auto& s : fixed)
-    for (const auto& r : s) {
-      util::appendFuns(r.lhs, names);
-      util::appendFuns(r.rhs, names);
-    }
-  return names;
-}
 
 // One sort: an entry of arity n has n argument sorts; a negative arity counts as 0.
 DSig rankedSignature(const DecisionSignature& signature, const SymbolRanks& ranks) {
   DSig out;
   out.reserve(signature.size());
   for (const auto& [name, arity] : signature)
-    out.push_back({ranks(name), std::vector<UnitSort>(arity > 0 ? static_cast<std::size_t>(arity) : 0), UnitSort{}});
+    out.push_back({DecisionSymbol::programSymbol(ranks.find(name)->rank),
+                   std::vector<UnitSort>(arity > 0 ? static_cast<std::size_t>(arity) : 0), UnitSort{}});
   return out;
 }
 
-DSystem rankedSystem(const DecisionSystem& s, const SymbolRanks& ranks) {
+using DTerm = util::Term<DecisionSymbol, std::string>;
+
+// The term over the decision's symbols; clears inside where a symbol is not
+// ranked or has another number of arguments, and collects the variables.
+DTerm rankedTerm(const util::STerm& t, const SymbolRanks& ranks, bool& inside,
+                 util::rule_class_detail::Names& variables) {
+  if (t.isVar()) {
+    variables.push_back(&t.var());
+    return DTerm::Var(t.var());
+  }
+  std::vector<DTerm> args;
+  args.reserve(t.args().size());
+  for (const auto& a : t.args()) args.push_back(rankedTerm(a, ranks, inside, variables));
+  const auto* entry = ranks.find(t.symbol());
+  if (entry == nullptr || entry->arity != t.args().size()) {
+    inside = false;
+    return DTerm::Fun(DecisionSymbol::freshConstant(0), std::move(args));
+  }
+  return DTerm::Fun(DecisionSymbol::programSymbol(entry->rank), std::move(args));
+}
+
+// The system over the decision's symbols. Stops when a rule falls outside
+// the class that the decision decides (Util/RuleClass.hpp), naming the
+// system (fixed systems are counted apart, from 0) and the rule: any other
+// rule would be compiled as some other rule, or not at all. The check shares
+// the ranking's walk; the reason is found again only for a rule outside.
+DSystem rankedSystem(const DecisionSystem& s, const SymbolRanks& ranks, bool fixed, std::size_t index) {
+  using namespace util::rule_class_detail;
   DSystem out;
   out.reserve(s.size());
-  for (const auto& r : s)
-    out.push_back(util::mapRule(
-        r, [&](const std::string& f) { return ranks(f); }, [](const std::string& v) { return v; }));
+  Names left, right;
+  for (const auto& r : s) {
+    bool inside = true;
+    left.clear();
+    right.clear();
+    DTerm lhs = rankedTerm(r.lhs, ranks, inside, left);
+    DTerm rhs = rankedTerm(r.rhs, ranks, inside, right);
+    if (!inside || firstRepeated(left) || firstRepeated(right) || firstShared(left, right)) {
+      const auto arity = [&](const std::string& f) -> std::optional<std::size_t> {
+        const auto* entry = ranks.find(f);
+        if (entry == nullptr) return std::nullopt;
+        return entry->arity;
+      };
+      util::fatal(std::string("decision: ") + (fixed ? "fixed system " : "system ") + std::to_string(index) +
+                  ": rule " + util::ruleText(r) + " " + util::ruleClassViolation(r, arity));
+    }
+    out.push_back({std::move(lhs), std::move(rhs)});
+  }
   return out;
 }
 
@@ -167,12 +219,10 @@ DSupply freshConstantSupply(const DSig& sig) {
 
 struct Decision::Impl {
   Impl(const DecisionFormula& f, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixedSystems)
-      : formula(f),
-        ranks(namesOf(signature, fixedSystems)),
-        sig(rankedSignature(signature, ranks)),
-        supply(freshConstantSupply(sig)) {
+      : formula(f), ranks(signature), sig(rankedSignature(signature, ranks)), supply(freshConstantSupply(sig)) {
     fixed.reserve(fixedSystems.size());
-    for (const auto& s : fixedSystems) fixed.push_back(rankedSystem(s, ranks));
+    for (std::size_t i = 0; i < fixedSystems.size(); ++i)
+      fixed.push_back(rankedSystem(fixedSystems[i], ranks, true, i));
   }
 
   DecisionFormula formula;
@@ -198,7 +248,7 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   d.formula.checkSystemCount(systems.size() + d.fixed.size());
   std::vector<DSystem> ranked;
   ranked.reserve(systems.size());
-  for (const DecisionSystem* s : systems) ranked.push_back(rankedSystem(*s, d.ranks));
+  for (std::size_t i = 0; i < systems.size(); ++i) ranked.push_back(rankedSystem(*systems[i], d.ranks, false, i));
   // The fixed systems follow, where they are.
   Compiler compiler(false, d.sig, d.supply, SystemList<DSystem>(ranked, d.fixed));
   // Only the answer is read: any automata with the right languages serve.

@@ -17,8 +17,19 @@
 // follow them. A formula decided over many signatures is brought into its
 // decision form once by a DecisionFormula.
 //
-// Inside, symbols are DecisionSymbols and the sort is UnitSort; a rule symbol
-// that is not ranked stops with "decision: symbol NAME has no rank".
+// It decides systems of the class of Util/RuleClass.hpp: every rule linear
+// and variable-separated, every symbol in the signature and used there with
+// its arity (a negative arity counts as 0). Any other rule stops, before
+// anything is compiled, with util::FatalError "decision: system I: rule R
+// REASON" ("fixed system I" for the I-th fixed system, counted from 0), the
+// reason as the problem files' check gives it; a signature that gives a name
+// two arities stops with "decision: the signature gives symbol F two
+// arities, M and N". How many fresh constants the property keywords take is
+// fixed when the formula is parsed: systems with a rule that has a variable
+// on its right side, or is a variable on its left, take the counts of
+// util::freshConstantCountLV, as the program does.
+//
+// Inside, symbols are DecisionSymbols and the sort is UnitSort.
 #pragma once
 
 #include <atomic>
@@ -167,8 +178,7 @@ using DecisionSystem = std::vector<util::SRule>;
 
 class Decision {
  public:
-  // Every name of the signature and of the fixed systems is ranked; the fixed
-  // systems are translated here, once.
+  // The fixed systems are checked and translated here, once.
   Decision(const DecisionFormula& formula, const DecisionSignature& signature,
            const std::vector<DecisionSystem>& fixed = {});
   Decision(const Formula& closed, const DecisionSignature& signature, const std::vector<DecisionSystem>& fixed = {},
@@ -176,6 +186,8 @@ class Decision {
       : Decision(DecisionFormula(closed, settings), signature, fixed) {}
 
   // True when the formula holds for the systems, followed by the fixed ones.
+  // Stops when the formula names a system beyond them, then when a rule of
+  // the systems is outside the class.
   bool decide(const std::vector<DecisionSystem>& systems) const;
   // The same for systems held elsewhere.
   bool decide(const std::vector<const DecisionSystem*>& systems) const;

@@ -4,49 +4,11 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "Util/Error.hpp"
+#include "Util/RuleClass.hpp"
 
 namespace tarn::problem {
 
-using util::SRule;
-using util::STerm;
-
 namespace {
-
-void appendTermText(const STerm& t, std::string& out) {
-  // Explicit stack: the text of a term is written without recursion.
-  struct Frame {
-    const STerm* term;
-    std::size_t next;
-  };
-  std::vector<Frame> stack{{&t, 0}};
-  while (!stack.empty()) {
-    Frame& f = stack.back();
-    const STerm& u = *f.term;
-    if (u.isVar()) {
-      out += u.var();
-      stack.pop_back();
-      continue;
-    }
-    if (f.next == 0) {
-      out += u.symbol();
-      if (u.args().empty()) {
-        stack.pop_back();
-        continue;
-      }
-      out += '(';
-    } else if (f.next == u.args().size()) {
-      out += ')';
-      stack.pop_back();
-      continue;
-    } else {
-      out += ',';
-    }
-    const STerm* arg = &u.args()[f.next++];
-    stack.push_back({arg, 0});
-  }
-}
-
-std::string arguments(std::size_t n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 
 // The rules of one system against the class, rule by rule. Variables are
 // told apart by their names' codes; each mark holds the number of the rule
@@ -63,10 +25,9 @@ class SystemCheck {
         const std::string& f = s.name(h.name);
         auto it = declared.find(f);
         if (it == declared.end())
-          why = "uses symbol " + f + ", which its system's signature does not declare";
+          why = util::undeclaredSymbolReason(f);
         else if (it->second != h.arity)
-          why = "uses symbol " + f + " with " + arguments(h.arity) + ", but its system's signature declares arity " +
-                std::to_string(it->second);
+          why = util::arityReason(f, h.arity, it->second);
       }
       verdicts_.push_back(std::move(why));
     }
@@ -76,14 +37,11 @@ class SystemCheck {
   std::string violation(std::size_t r) {
     const std::size_t mark = r + 1;
     const std::size_t lhs = s_.lhsBegin(r), rhs = s_.rhsBegin(r), end = s_.ruleEnd(r);
-    if (const std::string* v = repeated(lhs, rhs, onLeft_, mark))
-      return "is not linear: variable " + *v + " occurs twice in its left-hand side";
-    if (const std::string* v = repeated(rhs, end, onRight_, mark))
-      return "is not linear: variable " + *v + " occurs twice in its right-hand side";
+    if (const std::string* v = repeated(lhs, rhs, onLeft_, mark)) return util::repeatedVariableReason(*v, true);
+    if (const std::string* v = repeated(rhs, end, onRight_, mark)) return util::repeatedVariableReason(*v, false);
     for (std::size_t i = lhs; i < rhs; ++i) {
       const PackedSystem::Head& h = s_.head(i);
-      if (h.isVar && onRight_[h.name] == mark)
-        return "is not variable-separated: variable " + s_.name(h.name) + " occurs on both sides";
+      if (h.isVar && onRight_[h.name] == mark) return util::sharedVariableReason(s_.name(h.name));
     }
     // The symbol occurrences in pre-order, left side first.
     for (std::size_t i = lhs; i < end; ++i)
@@ -110,14 +68,6 @@ class SystemCheck {
 };
 
 }  // namespace
-
-std::string termText(const STerm& t) {
-  std::string out;
-  appendTermText(t, out);
-  return out;
-}
-
-std::string ruleText(const SRule& r) { return termText(r.lhs) + " -> " + termText(r.rhs); }
 
 std::string problemClassViolation(const std::string& path, const std::vector<PackedProblem>& problems) {
   // One arity per symbol over all systems of the file: they join one

@@ -1,8 +1,8 @@
 // The class of fixed systems the decision handles exactly: linear,
 // variable-separated rules over a signature that gives every symbol one
-// arity. A problem file outside it would be decided wrongly without a word,
-// so the run stops instead, with a one-line message naming the file and the
-// offending rule or symbol.
+// arity (Util/RuleClass.hpp). A problem file outside it stops the run when it
+// is read, with a one-line message naming the file and the offending rule or
+// symbol, before any decision could refuse it.
 #pragma once
 
 #include <cstdint>
@@ -13,13 +13,14 @@
 #include "Problem/Packed.hpp"
 #include "Problem/Type.hpp"
 #include "Util/RankedSignature.hpp"
+#include "Util/RuleClass.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::problem {
 
 // Flat text of a term and a rule, as in f(x,g(y)) -> y.
-std::string termText(const util::STerm& t);
-std::string ruleText(const util::SRule& r);
+using util::ruleText;
+using util::termText;
 
 // The first reason, if any, why the records of the file at path fall outside
 // the class: a symbol given two arities by the file's signatures; a rule with

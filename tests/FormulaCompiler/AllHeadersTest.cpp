@@ -88,6 +88,7 @@
 #include "Util/Parser.hpp"
 #include "Util/Pretty.hpp"
 #include "Util/RankedSignature.hpp"
+#include "Util/RuleClass.hpp"
 #include "Util/Sanitizers.hpp"
 #include "Util/Saturate.hpp"
 #include "Util/Set.hpp"

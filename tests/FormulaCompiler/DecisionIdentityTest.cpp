@@ -262,8 +262,8 @@ TEST_P(DecisionIdentities, SignaturesWithoutGroundTermsKeepTheirAnswers) {
   const DecisionSettings set = GetParam().settings;
   const STerm x0 = STerm::Var("x0");
   const std::vector<std::pair<DecisionSignature, std::vector<DecisionSystem>>> cases = {
-      {{{"f", 1}}, {{}, {rule(T("f", {T("f", {x0})}), T("f", {x0}))}}},
-      {{{"g", 2}}, {{}, {rule(T("g", {x0, STerm::Var("x1")}), x0)}}},
+      {{{"f", 1}}, {{}, {rule(T("f", {T("f", {x0})}), T("f", {STerm::Var("x1")}))}}},
+      {{{"g", 2}}, {{}, {rule(T("g", {x0, STerm::Var("x1")}), STerm::Var("x2"))}}},
   };
   const std::vector<std::string> formulas = {
       "exists x (x = x | WN)",    "exists x (NF(x) | CR)",       "forall x (NF(x) & CR)",

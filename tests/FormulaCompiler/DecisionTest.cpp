@@ -388,8 +388,7 @@ TEST(DecisionEntry, AgreesWithTheCompilers) {
   }
 }
 
-// The fixed systems follow the systems of a call, and their names are ranked
-// even where the signature lacks them.
+// The fixed systems follow the systems of a call.
 TEST(DecisionEntry, FixedSystemsFollowTheSystemsOfACall) {
   const Sig abf = {constant("a"), constant("b"), unary("f")};
   const SystemS toB = {rule(c("a"), c("b"))};
@@ -400,10 +399,6 @@ TEST(DecisionEntry, FixedSystemsFollowTheSystemsOfACall) {
   EXPECT_TRUE(withToB.decide({toB}));
   EXPECT_FALSE(withToB.decide({toA}));
   EXPECT_EQ(withToB.decide({toA}), decide<kinds::Shipped>(sub, abf, {toA, toB}));
-  // c is no symbol of the signature: a fixed system may still use it.
-  const SystemS toC = {rule(c("a"), c("c"))};
-  EXPECT_FALSE(Decision(sub, kABF, {toC}).decide({toB}));
-  EXPECT_TRUE(Decision(sub, kABF, {toC}).decide({toC}));
 }
 
 TEST(DecisionEntry, OneDecisionFormulaServesManySignatures) {
@@ -544,26 +539,93 @@ TEST(DecisionEntry, TheQuickerFormIsChosenByItsTrials) {
   EXPECT_EQ(c.next(2), 0u);
 }
 
-TEST(DecisionEntry, UnrankedSymbolsStop) {
-  const Decision d(keyword("CR"), kABF);
+// A rule outside the class that the decision decides stops it, whatever the
+// formula and the settings, before anything is compiled, naming the system
+// and the rule with the problem files' reasons: nothing is dropped or read as
+// another rule.
+TEST(DecisionEntry, RulesOutsideTheClassStopNamingTheRule) {
+  const DecisionSignature abg = {{"a", 0}, {"b", 0}, {"g", 2}};
+  const DecisionSignature ab = {{"a", 0}, {"b", 0}};
+  const DecisionSignature af1 = {{"a", 0}, {"f", 1}};
+  const auto g = [](TermS x, TermS y) { return TermS::Fun("g", {std::move(x), std::move(y)}); };
+  const TermS faa = TermS::Fun("f", {c("a"), c("a")});
   struct Case {
-    SystemS system;
+    DecisionSignature sig;
+    std::vector<SystemS> decided, fixed;
     std::string text;
   };
   const std::vector<Case> cases = {
-      {{rule(c("a"), c("c"))}, "decision: symbol c has no rank"},
-      {{rule(c("h"), c("a"))}, "decision: symbol h has no rank"},
-      {{rule(app("f", v("x")), app("g", v("x")))}, "decision: symbol g has no rank"},
-      {{rule(c("a"), c("b")), rule(c("#0"), c("a"))}, "decision: symbol #0 has no rank"},
+      {kABF,
+       {{rule(app("f", v("x")), v("x"))}},
+       {},
+       "decision: system 0: rule f(x) -> x is not variable-separated: variable x occurs on both sides"},
+      {abg,
+       {{rule(g(v("x"), v("x")), c("a"))}},
+       {},
+       "decision: system 0: rule g(x,x) -> a is not linear: variable x occurs twice in its left-hand side"},
+      {abg,
+       {{rule(c("a"), g(v("y"), v("y")))}},
+       {},
+       "decision: system 0: rule a -> g(y,y) is not linear: variable y occurs twice in its right-hand side"},
+      {ab,
+       {{}},
+       {{rule(c("a"), c("b")), rule(c("a"), c("c"))}},
+       "decision: fixed system 0: rule a -> c uses symbol c, which its system's signature does not declare"},
+      {af1,
+       {{rule(faa, c("a"))}},
+       {},
+       "decision: system 0: rule f(a,a) -> a uses symbol f with 2 arguments, but its system's signature declares "
+       "arity 1"},
+      {kABF,
+       {{rule(c("a"), c("b"))}, {rule(c("h"), c("a"))}},
+       {},
+       "decision: system 1: rule h -> a uses symbol h, which its system's signature does not declare"},
+      {kABF,
+       {{rule(c("a"), c("b")), rule(c("#0"), c("a"))}},
+       {},
+       "decision: system 0: rule #0 -> a uses symbol #0, which its system's signature does not declare"},
+      {kABF,
+       {{rule(c("f"), c("a"))}},
+       {},
+       "decision: system 0: rule f -> a uses symbol f with 0 arguments, but its system's signature declares arity 1"},
+      {kABF,
+       {{}},
+       {{rule(c("a"), c("b"))}, {rule(app("f", v("x")), app("f", v("x")))}},
+       "decision: fixed system 1: rule f(x) -> f(x) is not variable-separated: variable x occurs on both sides"},
+      // The first reason of the first rule, in the file check's order.
+      {abg,
+       {{rule(c("a"), c("b")), rule(g(v("x"), v("x")), app("h", v("x")))}},
+       {},
+       "decision: system 0: rule g(x,x) -> h(x) is not linear: variable x occurs twice in its left-hand side"},
+      {{{"a", 0}, {"f", 1}, {"f", 2}}, {{}}, {}, "decision: the signature gives symbol f two arities, 1 and 2"},
   };
-  for (const auto& tc : cases) {
-    try {
-      d.decide({tc.system});
-      ADD_FAILURE() << "no stop for " << tc.text;
-    } catch (const util::FatalError& e) {
-      EXPECT_EQ(std::string(e.what()), tc.text);
-    }
-  }
+  const DecisionSettings plain{
+      .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
+  for (const auto& tc : cases)
+    for (const char* property : {"CR", "WCR", "SN"})
+      for (const DecisionSettings settings : {DecisionSettings{}, plain}) {
+        const Formula f = keyword(property);
+        EXPECT_EQ(support::fatalText([&] { Decision(f, tc.sig, tc.fixed, settings).decide(tc.decided); }), tc.text)
+            << property;
+      }
+  // A formula that looks at no system stops all the same.
+  EXPECT_EQ(support::fatalText([&] { Decision(FTrue(), abg).decide({{rule(g(v("x"), v("x")), c("a"))}}); }),
+            "decision: system 0: rule g(x,x) -> a is not linear: variable x occurs twice in its left-hand side");
+}
+
+// Inside the class: variables on the left alone or on the right alone, a
+// variable left side, a name listed twice with one arity, a negative arity
+// (which counts as 0).
+TEST(DecisionEntry, RulesInsideTheClassAreDecided) {
+  const Formula cr = keyword("CR");
+  const DecisionSignature twice = {{"a", 0}, {"b", 0}, {"f", 1}, {"a", 0}};
+  EXPECT_FALSE(Decision(cr, twice).decide({{rule(app("f", v("x")), c("a")), rule(app("f", v("y")), c("b"))}}));
+  EXPECT_TRUE(Decision(cr, kABF).decide({{rule(app("f", v("x")), c("a"))}}));
+  EXPECT_FALSE(Decision(keyword("SN"), kABF).decide({{rule(c("a"), app("f", v("y")))}}));
+  EXPECT_FALSE(Decision(keyword("SN"), kABF).decide({{rule(v("x"), c("a"))}}));
+  const DecisionSignature negative = {{"a", -1}, {"b", 0}};
+  EXPECT_TRUE(Decision(keyword("SN"), negative).decide({{rule(c("a"), c("b"))}}));
+  EXPECT_FALSE(Decision(keyword("SN"), negative).decide({{rule(c("a"), c("b")), rule(c("b"), c("a"))}}));
 }
 
 // One decision is asked from several threads at once, as the search does.

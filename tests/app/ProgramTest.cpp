@@ -1100,6 +1100,30 @@ TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
   EXPECT_EQ(r.status, 0);
 }
 
+// A formula that names a system beyond the last stops once the file is read,
+// before its rules are translated for a decision, which would take many
+// times the room that reading takes.
+TEST(ProgramLargeInputs, ASystemBeyondTheLastStopsWithinTheRoomOfReading) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  const ScratchDir dir("beyond-file");
+  std::string rules = "(VAR x y)\n(RULES\n";
+  for (int i = 0; rules.size() < (std::size_t{8} << 20); ++i) {
+    const std::string n = std::to_string(i % 1000);
+    rules += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
+  }
+  dir.write("large.trs", rules + ")\n");
+  const Outcome r =
+      runTarngen({"-S", "a 0", "-D", "0", "[5] CR", "large.trs"}, std::chrono::seconds(60), Streams::Separate, dir.path,
+                 ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
+  ASSERT_FALSE(r.timedOut);
+  EXPECT_EQ(r.out,
+            "Property: [5] CR\n\nInternal representation: [5](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n");
+  EXPECT_EQ(r.err,
+            "tarngen: TRS index 5 out of bounds (0..<2)\nCallStack (from HasCallStack):\n"
+            "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata\n");
+  EXPECT_EQ(r.status, 1);
+}
+
 // f(x) -> h(g(k(a,b,...),...),...), about size bytes: two bytes of text per
 // term node.
 std::string oneLargeRule(std::size_t size) {
