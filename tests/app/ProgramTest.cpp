@@ -1082,15 +1082,20 @@ TEST(ProgramWriteErrors, AnInterruptedRunKeepsWhatItHasWritten) {
 // sanitised program reserves far more than any such limit leaves it.
 const rlim_t kLargeInputAddressSpace = tarn::app::testing::kSanitized ? 0 : rlim_t{256} << 20;
 
-TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
-  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
-  const ScratchDir dir("large-file");
+// A file of rules f<n>(x, g(y, a<n>)) -> h(b<n>, k(c, d<n>)), about size bytes.
+std::string manyRules(std::size_t size) {
   std::string rules = "(VAR x y)\n(RULES\n";
-  for (int i = 0; rules.size() < (std::size_t{4} << 20); ++i) {
+  for (int i = 0; rules.size() < size; ++i) {
     const std::string n = std::to_string(i % 1000);
     rules += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
   }
-  dir.write("large.trs", rules + ")\n");
+  return rules + ")\n";
+}
+
+TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
+  if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
+  const ScratchDir dir("large-file");
+  dir.write("large.trs", manyRules(std::size_t{4} << 20));
   const Outcome r =
       runTarngen({"-S", "a 0", "-D", "0", "-r", "1", "-R", "0", "CR", "large.trs"}, std::chrono::seconds(60),
                  Streams::Separate, dir.path, ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
@@ -1106,12 +1111,7 @@ TEST(ProgramLargeInputs, AProblemFileTakesASmallMultipleOfItsSize) {
 TEST(ProgramLargeInputs, ASystemBeyondTheLastStopsWithinTheRoomOfReading) {
   if (tarn::app::testing::kSanitized) GTEST_SKIP() << "limits the address space";
   const ScratchDir dir("beyond-file");
-  std::string rules = "(VAR x y)\n(RULES\n";
-  for (int i = 0; rules.size() < (std::size_t{8} << 20); ++i) {
-    const std::string n = std::to_string(i % 1000);
-    rules += "  f" + n + "(x, g(y, a" + n + ")) -> h(b" + n + ", k(c, d" + n + "))\n";
-  }
-  dir.write("large.trs", rules + ")\n");
+  dir.write("large.trs", manyRules(std::size_t{8} << 20));
   const Outcome r =
       runTarngen({"-S", "a 0", "-D", "0", "[5] CR", "large.trs"}, std::chrono::seconds(60), Streams::Separate, dir.path,
                  ChildSetup{ChildSetup::Stdout::Pipe, kLargeInputAddressSpace});
