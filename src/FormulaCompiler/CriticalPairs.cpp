@@ -162,11 +162,32 @@ struct TermHash {
 };
 using TermSet = boost::unordered_flat_set<FlatTerm, TermHash>;
 
-// The reducts of one side of a pair, breadth first.
+// The rules of a union of systems, by the root symbols of their left sides.
+class RuleSet {
+ public:
+  explicit RuleSet(std::size_t symbols) : byRoot_(symbols) {}
+  void add(const FlatRule& r) {
+    byRoot_[static_cast<std::size_t>(r.lhs.front())].push_back(all_.size());
+    all_.push_back(&r);
+  }
+  const std::vector<const FlatRule*>& all() const { return all_; }
+  // The positions in all() of the rules with c at the root; c is a symbol,
+  // or the fresh constant, which no left side has.
+  const std::vector<std::size_t>& rooted(Code c) const {
+    static const std::vector<std::size_t> none;
+    return c < 0 ? none : byRoot_[static_cast<std::size_t>(c)];
+  }
+
+ private:
+  std::vector<const FlatRule*> all_;
+  std::vector<std::vector<std::size_t>> byRoot_;
+};
+
+// The reducts of one side of a pair, breadth first; each new one takes one
+// term of the budget.
 class Reducts {
  public:
-  Reducts(const std::vector<const FlatRule*>& rules, const std::vector<Code>& arities, FlatTerm start)
-      : rules_(rules), arities_(arities) {
+  Reducts(const RuleSet& rules, const std::vector<Code>& arities, FlatTerm start) : rules_(rules), arities_(arities) {
     queue_.push_back(start);
     seen_.insert(std::move(start));
   }
@@ -174,14 +195,13 @@ class Reducts {
   bool done() const { return next_ == queue_.size(); }
   std::size_t size() const { return seen_.size(); }
   // Steps the next term of the queue; the new reducts are those past the
-  // returned position of the queue.
-  std::size_t expand() {
-    const std::size_t from = queue_.size();
+  // returned position of the queue. False when the budget ran out.
+  bool expand(std::size_t& from, std::size_t& budget) {
+    from = queue_.size();
     const FlatTerm t = std::move(queue_[next_++]);
     for (std::size_t i = 0; i < t.size(); ++i) {
-      if (t[i] < 0) continue;
-      for (const FlatRule* r : rules_) {
-        if (r->lhs.front() != t[i]) continue;
+      for (const std::size_t k : rules_.rooted(t[i])) {
+        const FlatRule* r = rules_.all()[k];
         const std::size_t end = matchAt(r->lhs, t, i, arities_);
         if (end == 0) continue;
         FlatTerm u;
@@ -189,34 +209,43 @@ class Reducts {
         u.insert(u.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
         u.insert(u.end(), r->rhs.begin(), r->rhs.end());
         u.insert(u.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
-        if (seen_.insert(u).second) queue_.push_back(std::move(u));
+        if (!seen_.insert(u).second) continue;
+        if (budget == 0) return false;
+        --budget;
+        queue_.push_back(std::move(u));
       }
     }
-    return from;
+    return true;
   }
   const FlatTerm& at(std::size_t i) const { return queue_[i]; }
   std::size_t queued() const { return queue_.size(); }
 
  private:
-  const std::vector<const FlatRule*>& rules_;
+  const RuleSet& rules_;
   const std::vector<Code>& arities_;
   TermSet seen_;
   std::vector<FlatTerm> queue_;
   std::size_t next_ = 0;
 };
 
-// Whether a ->* v *<- b for some v, a reduced by ra and b by rb: each side
-// reaches at most bound terms (the start included) before the search gives up.
-PeakVerdict joins(const FlatTerm& a, const std::vector<const FlatRule*>& ra, const FlatTerm& b,
-                  const std::vector<const FlatRule*>& rb, const std::vector<Code>& arities, std::size_t bound) {
+struct Search {
+  const std::vector<Code>& arities;
+  std::size_t bound;   // terms per side of a pair, the start included
+  std::size_t budget;  // new terms left for the pairs of one verdict
+};
+
+// Whether a ->* v *<- b for some v, a reduced by ra and b by rb.
+PeakVerdict joins(const FlatTerm& a, const RuleSet& ra, const FlatTerm& b, const RuleSet& rb, Search& search) {
   if (a == b) return PeakVerdict::Join;
-  Reducts sa(ra, arities, a), sb(rb, arities, b);
+  Reducts sa(ra, search.arities, a), sb(rb, search.arities, b);
   // One term of each side in turn; a new reduct is looked up in the other's.
   const auto step = [&](Reducts& mine, const Reducts& other) -> std::optional<PeakVerdict> {
     if (mine.done()) return std::nullopt;
-    for (std::size_t i = mine.expand(); i < mine.queued(); ++i)
+    std::size_t from = 0;
+    const bool whole = mine.expand(from, search.budget);
+    for (std::size_t i = from; i < mine.queued(); ++i)
       if (other.contains(mine.at(i))) return PeakVerdict::Join;
-    if (mine.size() > bound) return PeakVerdict::Open;
+    if (!whole || mine.size() > search.bound) return PeakVerdict::Open;
     return std::nullopt;
   };
   while (!sa.done() || !sb.done()) {
@@ -229,48 +258,59 @@ PeakVerdict joins(const FlatTerm& a, const std::vector<const FlatRule*>& ra, con
 // The pairs of outer rules (their right sides reduced by the inner rules,
 // the other sides by the outer ones) with inner rules overlapping at a
 // function position of the outer left side; at the root too when root is
-// set. Apart at the first pair that is; otherwise Open when some pair is.
-PeakVerdict overlaps(const std::vector<const FlatRule*>& outer, const std::vector<const FlatRule*>& inner, bool root,
-                     const std::vector<Code>& arities, std::size_t bound) {
+// set. With one set for both, a root overlap is one pair for both orders of
+// its rules. Apart at the first pair that is; otherwise Open when some is.
+PeakVerdict overlaps(const RuleSet& outer, const RuleSet& inner, bool root, Search& search) {
   PeakVerdict out = PeakVerdict::Join;
-  for (const FlatRule* o : outer)
-    for (const FlatRule* n : inner)
-      for (std::size_t q = root ? 0 : 1; q < o->lhs.size(); ++q) {
-        if (o->lhs[q] == kVar || !unify(o->lhs, q, n->lhs, arities)) continue;
+  const bool symmetric = &outer == &inner;
+  for (std::size_t i = 0; i < outer.all().size(); ++i)
+    for (std::size_t q = root ? 0 : 1; q < outer.all()[i]->lhs.size(); ++q)
+      for (const std::size_t j : inner.rooted(outer.all()[i]->lhs[q])) {
+        if (q == 0 && symmetric && j < i) continue;
+        const FlatRule* o = outer.all()[i];
+        const FlatRule* n = inner.all()[j];
+        if (!unify(o->lhs, q, n->lhs, search.arities)) continue;
         if (q == 0 && o->rhs == n->rhs) continue;  // the pair (r, r)
         // o's left side with n's right side at q, the variables fresh.
         FlatTerm t;
-        const std::size_t end = skip(o->lhs, q, arities);
+        const std::size_t end = skip(o->lhs, q, search.arities);
         t.reserve(o->lhs.size() - (end - q) + n->rhs.size());
         for (std::size_t k = 0; k < q; ++k) t.push_back(o->lhs[k] == kVar ? kFresh : o->lhs[k]);
         t.insert(t.end(), n->rhs.begin(), n->rhs.end());
         for (std::size_t k = end; k < o->lhs.size(); ++k) t.push_back(o->lhs[k] == kVar ? kFresh : o->lhs[k]);
-        const PeakVerdict v = joins(o->rhs, inner, t, outer, arities, bound);
+        const PeakVerdict v = joins(o->rhs, inner, t, outer, search);
         if (v == PeakVerdict::Apart) return v;
         if (v == PeakVerdict::Open) out = v;
       }
   return out;
 }
 
-// The verdict on the peaks t <-left s ->right u.
+// The verdict on the peaks t <-left s ->right u. All pairs together reach at
+// most kBudget terms for each term that one side of one pair may reach, so
+// that many rules cost no more than a few pairs searched to their bound.
+constexpr std::size_t kBudget = 32;
+
 PeakVerdict localPeaks(const std::vector<const FlatSystem*>& left, const std::vector<const FlatSystem*>& right,
                        const std::vector<Code>& arities, std::size_t bound) {
-  std::vector<const FlatRule*> y, x;
-  for (const FlatSystem* s : left) {
-    if (!s->fits) return PeakVerdict::Open;
-    for (const FlatRule& r : s->rules) y.push_back(&r);
-  }
-  for (const FlatSystem* s : right) {
-    if (!s->fits) return PeakVerdict::Open;
-    for (const FlatRule& r : s->rules) x.push_back(&r);
-  }
+  for (const auto* list : {&left, &right})
+    for (const FlatSystem* s : *list)
+      if (!s->fits) return PeakVerdict::Open;
+  const bool one = left == right;
+  RuleSet y(arities.size()), x(arities.size());
+  for (const FlatSystem* s : left)
+    for (const FlatRule& r : s->rules) y.add(r);
+  if (!one)
+    for (const FlatSystem* s : right)
+      for (const FlatRule& r : s->rules) x.add(r);
+  Search search{arities, bound, bound * kBudget};
   // A left step at the root of the overlap: (r1, l1θ[r2]), r1 reduced by
   // right, the other side by left. A right step at the root, the left one
   // strictly below: (l2θ[r1], r2), the other way round; with one list these
   // are among the first.
-  const PeakVerdict first = overlaps(y, x, true, arities, bound);
-  if (first == PeakVerdict::Apart || left == right) return first;
-  const PeakVerdict second = overlaps(x, y, false, arities, bound);
+  if (one) return overlaps(y, y, true, search);
+  const PeakVerdict first = overlaps(y, x, true, search);
+  if (first == PeakVerdict::Apart) return first;
+  const PeakVerdict second = overlaps(x, y, false, search);
   return second == PeakVerdict::Join ? first : second;
 }
 
