@@ -231,7 +231,7 @@ class Reducts {
 struct Search {
   const std::vector<Code>& arities;
   std::size_t bound;   // terms per side of a pair, the start included
-  std::size_t budget;  // new terms left for the pairs of one verdict
+  std::size_t budget;  // pairs and new terms left for one verdict
 };
 
 // Whether a ->* v *<- b for some v, a reduced by ra and b by rb.
@@ -271,6 +271,8 @@ PeakVerdict overlaps(const RuleSet& outer, const RuleSet& inner, bool root, Sear
         const FlatRule* n = inner.all()[j];
         if (!unify(o->lhs, q, n->lhs, search.arities)) continue;
         if (q == 0 && o->rhs == n->rhs) continue;  // the pair (r, r)
+        if (search.budget == 0) return PeakVerdict::Open;
+        --search.budget;
         // o's left side with n's right side at q, the variables fresh.
         FlatTerm t;
         const std::size_t end = skip(o->lhs, q, search.arities);
@@ -285,9 +287,10 @@ PeakVerdict overlaps(const RuleSet& outer, const RuleSet& inner, bool root, Sear
   return out;
 }
 
-// The verdict on the peaks t <-left s ->right u. All pairs together reach at
-// most kBudget terms for each term that one side of one pair may reach, so
-// that many rules cost no more than a few pairs searched to their bound.
+// The verdict on the peaks t <-left s ->right u. Its pairs and the terms
+// they reach together number at most kBudget for each term that one side of
+// one pair may reach, so that many rules cost no more than a few pairs
+// searched to their bound.
 constexpr std::size_t kBudget = 32;
 
 PeakVerdict localPeaks(const std::vector<const FlatSystem*>& left, const std::vector<const FlatSystem*>& right,

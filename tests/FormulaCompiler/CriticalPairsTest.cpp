@@ -235,19 +235,20 @@ TEST(PeakVerdict, HandWorkedSystems) {
   for (const auto& tc : cases) EXPECT_EQ(peakVerdict(tc.sig, tc.left, tc.right, tc.bound), tc.verdict) << tc.name;
 }
 
-// The pairs of one verdict share a budget of terms, a multiple of the bound:
-// many pairs that each join in one step leave the verdict open when they
-// need more, and the automata decide as without the pairs.
+// The pairs of one verdict share a budget of pairs and terms, a multiple of
+// the bound: many pairs that each join in one step leave the verdict open
+// when they need more, and the automata decide as without the pairs.
 TEST(PeakVerdict, ManyPairsShareOneBudget) {
   DecisionSignature sig = {{"a", 0}, {"d", 0}};
   System fork;
-  for (int i = 0; i < 40; ++i) {
+  for (int i = 0; i < 30; ++i) {
     const std::string ci = "c" + std::to_string(i);
     sig.emplace_back(ci, 0);
     fork.push_back(rule(T("a"), T(ci)));
     fork.push_back(rule(T(ci), T("d")));
   }
-  // 780 pairs (ci, cj) of the root overlaps, two terms each.
+  // 435 pairs (ci, cj) of the root overlaps, two terms each: 1305 of 2048
+  // with the bound 64, of 512 with 16.
   EXPECT_EQ(peakVerdict(sig, {fork}, {fork}, 64), PeakVerdict::Join);
   EXPECT_EQ(peakVerdict(sig, {fork}, {fork}, 16), PeakVerdict::Open);
   for (const DecisionSettings settings : {DecisionSettings{}, DecisionSettings{.pairReducts = 16}})
