@@ -183,6 +183,10 @@ class RuleSet {
   std::vector<std::vector<std::size_t>> byRoot_;
 };
 
+// The most symbols of a term that a join search keeps: terms may grow at
+// every step, and with this bound a pair's sets stay within a few MiB.
+constexpr std::size_t kMaxTerm = 4096;
+
 // The reducts of one side of a pair, breadth first; each new one takes one
 // term of the budget.
 class Reducts {
@@ -195,7 +199,8 @@ class Reducts {
   bool done() const { return next_ == queue_.size(); }
   std::size_t size() const { return seen_.size(); }
   // Steps the next term of the queue; the new reducts are those past the
-  // returned position of the queue. False when the budget ran out.
+  // returned position of the queue. False when the budget ran out or a
+  // reduct is too large to keep.
   bool expand(std::size_t& from, std::size_t& budget) {
     from = queue_.size();
     const FlatTerm t = std::move(queue_[next_++]);
@@ -204,6 +209,7 @@ class Reducts {
         const FlatRule* r = rules_.all()[k];
         const std::size_t end = matchAt(r->lhs, t, i, arities_);
         if (end == 0) continue;
+        if (t.size() - (end - i) + r->rhs.size() > kMaxTerm) return false;
         FlatTerm u;
         u.reserve(t.size() - (end - i) + r->rhs.size());
         u.insert(u.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));

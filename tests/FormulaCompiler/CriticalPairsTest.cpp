@@ -156,6 +156,10 @@ const DecisionSignature kAH = {{"a", 0}, {"b", 0}, {"c", 0}, {"h", 3}};
 TEST(PeakVerdict, HandWorkedSystems) {
   const STerm a = T("a"), b = T("b"), c = T("c"), x = V("x"), y = V("y");
   const auto f = [](STerm t) { return T("f", {std::move(t)}); };
+  const auto f40 = [&](STerm t) {
+    for (int i = 0; i < 40; ++i) t = f(std::move(t));
+    return t;
+  };
   struct Case {
     const char* name;
     DecisionSignature sig;
@@ -226,6 +230,14 @@ TEST(PeakVerdict, HandWorkedSystems) {
        {{rule(f(a), b), rule(f(c), b)}},
        64,
        PV::Join},
+      // f^40(a) <- a -> b, f^40(a) growing by 40 symbols a step: the search
+      // stops at its largest term, whatever the bound.
+      {"a term that outgrows what a search keeps",
+       kAF,
+       {{rule(a, f40(a)), rule(a, b)}},
+       {{rule(a, f40(a)), rule(a, b)}},
+       std::size_t{1} << 40,
+       PV::Open},
       {"a variable on a right side", kAF, {{rule(f(x), y)}}, {{rule(f(x), y)}}, 64, PV::Open},
       {"a variable as a left side", kAF, {{rule(x, a)}}, {{rule(x, a)}}, 64, PV::Open},
       {"a non-linear left side", kAG, {{rule(T("g", {x, x}), a)}}, {{rule(T("g", {x, x}), a)}}, 64, PV::Open},
