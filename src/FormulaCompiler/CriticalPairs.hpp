@@ -43,8 +43,9 @@
 // is a peak of ground terms that does not join, and with a fresh constant in
 // force (◇ is one of C) the part is true; its steps are single steps, so it
 // is also a peak of the many-step forms. A search that meets its bound of
-// reducts leaves the part to the automata, as does any rule outside the
-// class or with a symbol the signature does not rank with its arity.
+// reducts (or the budget that all pairs of a verdict share, or a term too
+// large to keep) leaves the part to the automata, as does any rule outside
+// the class or with a symbol the signature does not rank with its arity.
 #pragma once
 
 #include <cstddef>
