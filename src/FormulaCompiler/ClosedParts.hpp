@@ -33,6 +33,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <boost/unordered/unordered_flat_map.hpp>
@@ -85,6 +86,17 @@ class ClosedParts {
   // renumbered here are temporaries, and a node's address is reused once it
   // is freed.
   boost::unordered_flat_map<Formula, std::size_t> closedMemo_, bodyMemo_;
+};
+
+// Values of parts that a decision may know without compiling them, as the
+// critical pairs of some rules settle their local peaks
+// (FormulaCompiler/CriticalPairs.hpp). A value given is the part's value.
+class PartShortcuts {
+ public:
+  virtual ~PartShortcuts() = default;
+  // The value of part, decided over the compiler's signature extended by
+  // freshConstants constants, when it is known; nullopt to compile it.
+  virtual std::optional<bool> value(std::size_t part, std::size_t freshConstants) const = 0;
 };
 
 // The order in which a decision tries the operands of the And and Or parts,

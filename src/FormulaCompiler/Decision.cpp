@@ -8,6 +8,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "FormulaCompiler/CriticalPairs.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/Simplify.hpp"
@@ -59,6 +60,10 @@ DecisionFormula::Form DecisionFormula::prepared(Formula compiled) const {
   if (settings_.closedParts && freeVars(out.compiled).empty()) {
     out.parts = std::make_shared<const ClosedParts>(out.compiled);
     if (settings_.learnedOrder) out.order = std::make_shared<OperandOrder>(*out.parts);
+    if (settings_.criticalPairs) {
+      auto peaks = std::make_shared<const PeakParts>(*out.parts);
+      if (!peaks->all().empty()) out.peaks = std::move(peaks);
+    }
   }
   if (settings_.derivedForms) out.forms = std::make_shared<const DerivedForms>(out.compiled);
   return out;
@@ -223,6 +228,7 @@ struct Decision::Impl {
     fixed.reserve(fixedSystems.size());
     for (std::size_t i = 0; i < fixedSystems.size(); ++i)
       fixed.push_back(rankedSystem(fixedSystems[i], ranks, true, i));
+    if (formula.settings().criticalPairs) pairs.emplace(sig, fixed);
   }
 
   DecisionFormula formula;
@@ -230,6 +236,7 @@ struct Decision::Impl {
   DSig sig;
   DSupply supply;
   std::vector<DSystem> fixed;
+  std::optional<PairRules> pairs;  // with critical pairs
 };
 
 Decision::Decision(const DecisionFormula& formula, const DecisionSignature& signature,
@@ -255,6 +262,10 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   compiler.setLanguageOnly(true);
   const auto decideWith = [&](const DecisionFormula::Form& form) {
     compiler.setDerivedForms(form.forms.get());
+    if (form.parts && form.peaks) {
+      const PeakJoins joins(*form.peaks, *d.pairs, ranked, d.formula.settings().pairReducts);
+      return decideClosedParts(compiler, d.supply, *form.parts, form.order.get(), &joins);
+    }
     if (form.parts) return decideClosedParts(compiler, d.supply, *form.parts, form.order.get());
     return decideNormalForm(compiler, d.supply, form.compiled);
   };

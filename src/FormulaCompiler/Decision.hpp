@@ -52,6 +52,7 @@
 namespace tarn::formula {
 
 class DerivedForms;
+class PeakParts;
 
 // The one sort and the symbols of every decision (Util/DecisionSymbol.hpp).
 using util::DecisionSymbol;
@@ -84,6 +85,14 @@ struct DecisionSettings {
   // decisions of the formula, made both ways, measure as the quicker.
   enum class Joins : std::uint8_t { Measured, Compositions, Transducers };
   Joins joins = Joins::Measured;
+  // With closed parts: the parts that say some local peak does not join (WCR,
+  // LCOM; CR and COM where one does not) settled first by the critical pairs
+  // of the rules, where these are left-linear with ground right sides
+  // (FormulaCompiler/CriticalPairs.hpp); the automata decide the rest.
+  bool criticalPairs = true;
+  // The most reducts that the join search of one critical pair reaches from
+  // each side before it leaves the part to the automata.
+  std::uint32_t pairReducts = 64;
 };
 
 // A closed formula in decision form, computed once, with what the settings
@@ -104,6 +113,9 @@ class DecisionFormula {
     // The order of the closed parts' operands, which every decision of this
     // form (and of the formula's copies) learns from; null when not learned.
     std::shared_ptr<OperandOrder> order;
+    // The closed parts that critical pairs may settle; null when none is or
+    // when they are not tried.
+    std::shared_ptr<const PeakParts> peaks;
   };
 
   explicit DecisionFormula(const Formula& closed, DecisionSettings settings = {});

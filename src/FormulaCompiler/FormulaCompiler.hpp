@@ -754,9 +754,13 @@ auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> suppl
 // tuple; a body FAnd [x, FNot g] holds when x is not included in g, which is
 // decided without building the difference. A fresh compiler state is used for
 // every call.
+//
+// A part whose value the shortcuts know (Differs parts, asked with the number
+// of fresh constants in force) takes that value and is not compiled.
 template <class F, class S, class V>
 bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply,
-                       const ClosedParts& parts, OperandOrder* order = nullptr) {
+                       const ClosedParts& parts, OperandOrder* order = nullptr,
+                       const PartShortcuts* shortcuts = nullptr) {
   using K = ClosedPart::Kind;
   using Clock = std::chrono::steady_clock;
   auto data = emptyData<F, S>();
@@ -834,7 +838,13 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
         done = std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
         break;
       case K::Holds: done = !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta); break;
-      case K::Differs: done = !compiler.differenceIsEmpty(data, log, key, p.body, p.other); break;
+      case K::Differs: {
+        // Every extension adds fresh constants only.
+        const std::optional<bool> known =
+            shortcuts ? shortcuts->value(fr.part, key.sig->size() - sigs.front().size()) : std::nullopt;
+        done = known.has_value() ? *known : !compiler.differenceIsEmpty(data, log, key, p.body, p.other);
+        break;
+      }
       case K::Not:
       case K::And:
       case K::Or: {

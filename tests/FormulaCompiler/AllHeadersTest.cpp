@@ -2,6 +2,7 @@
 // declare one name in one namespace (the two formula areas share
 // tarn::formula) stop the build here. The test keeps the list complete.
 #include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaCompiler/CriticalPairs.hpp"
 #include "FormulaCompiler/Data.hpp"
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"

@@ -44,10 +44,20 @@ const std::vector<Setting> kSettings = {
     {"no learned order", {.learnedOrder = false}},
     {"joins as compositions", {.joins = DecisionSettings::Joins::Compositions}},
     {"joins as transducers", {.joins = DecisionSettings::Joins::Transducers}},
-    {"none", {.closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false}},
+    {"no critical pairs", {.criticalPairs = false}},
+    {"critical pairs searched one reduct deep", {.pairReducts = 1}},
+    {"none",
+     {.closedParts = false,
+      .sharedRelations = false,
+      .derivedForms = false,
+      .learnedOrder = false,
+      .criticalPairs = false}},
 };
-const DecisionSettings kNone{
-    .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
+const DecisionSettings kNone{.closedParts = false,
+                             .sharedRelations = false,
+                             .derivedForms = false,
+                             .learnedOrder = false,
+                             .criticalPairs = false};
 
 // One prepared formula per text and setting for the whole test program, so
 // that the order of its closed parts is learned over the systems decided.
