@@ -351,6 +351,18 @@ TEST(InstanceSearch, DecidesExactlyTheCandidatesWithoutAnEarlierSmallerOne) {
   }
 }
 
+// The count the README gives: -S 'a 0 f 1' -R 2 -D 4 'CR & ~WCR' has 45
+// rules; of each right side's 9 left sides 16 pairs are instances, which
+// leaves 80 systems out.
+TEST(InstanceSearch, DecidesAsManyAsTheReadmeSays) {
+  RecordingFactory all(kNever), first(kNever);
+  const Options o = opts({{"a", 0}, {"f", 1}}, 0, 2, 4);
+  search(o, 1, all, InstanceRuleMode::Off);
+  search(o, 1, first, InstanceRuleMode::On);
+  EXPECT_EQ(all.decided().size(), 1036u);
+  EXPECT_EQ(first.decided().size(), 956u);
+}
+
 // A decider that tells a system from the system with an instance rule added
 // shows what the reduction assumes, and where it leaves candidates alone:
 // under -r the smaller system is no candidate, in another system a general
