@@ -34,9 +34,12 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
+
+#include <boost/container_hash/hash.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "Type.hpp"
 
@@ -47,32 +50,29 @@ namespace tarn::app {
 bool isInstanceOf(const Rule& rule, const Rule& general);
 
 // Which rules of a sweep's pool are instances of one another, by position:
-// per position q a row of bits over the positions p < q, set when either
-// rule is an instance of the other. A row is filled front first as far as a
-// question reaches: the systems of one size are listed in lexicographic order
-// of positions, so a row is asked at p only after it was asked at every
-// earlier position (or a larger system follows the smaller ones), and each
-// pair is matched about once, when a system first holds it. Used by one
-// thread.
+// per position q how many positions p < q are known, front first, and the
+// pairs among them where either rule is an instance of the other, which are
+// few. A position is filled as far as a question reaches: the systems of one
+// size are listed in lexicographic order of positions, so q is asked about p
+// only after it was asked about every earlier position (or a larger system
+// follows the smaller ones), and each pair is matched about once, when a
+// system first holds it. Used by one thread.
 class PoolInstances {
  public:
   // Whether of the rules at positions p < q one is an instance of the
   // other; rule(i) gives position i.
   template <class RuleAt>
   bool related(std::size_t p, std::size_t q, RuleAt&& rule) {
-    if (rows_.size() <= q) rows_.resize(q + 1);
-    Row& row = rows_[q];
-    if (row.filled <= p) {
-      row.bits.resize(p / 64 + 1, 0);
+    if (known_.size() <= q) known_.resize(q + 1, 0);
+    if (known_[q] <= p) {
       const Rule& later = rule(q);
-      for (std::size_t i = row.filled; i <= p; ++i) {
+      for (std::size_t i = known_[q]; i <= p; ++i) {
         const Rule& earlier = rule(i);
-        if (isInstanceOf(later, earlier) || isInstanceOf(earlier, later))
-          row.bits[i / 64] |= std::uint64_t{1} << (i % 64);
+        if (isInstanceOf(later, earlier) || isInstanceOf(earlier, later)) related_.emplace(i, q);
       }
-      row.filled = p + 1;
+      known_[q] = p + 1;
     }
-    return (row.bits[p / 64] >> (p % 64)) & 1;
+    return !related_.empty() && related_.contains({p, q});
   }
   // Whether a system of the rules at these positions, increasing, holds a
   // rule that is an instance of another of its rules.
@@ -85,11 +85,9 @@ class PoolInstances {
   }
 
  private:
-  struct Row {
-    std::vector<std::uint64_t> bits;
-    std::size_t filled = 0;  // the positions below it are known
-  };
-  std::vector<Row> rows_;
+  std::vector<std::size_t> known_;  // per position q: the positions below it are known
+  boost::unordered_flat_set<std::pair<std::size_t, std::size_t>, boost::hash<std::pair<std::size_t, std::size_t>>>
+      related_;
 };
 
 }  // namespace tarn::app
