@@ -10,6 +10,7 @@
 
 #include "Answers.hpp"
 #include "Enumeration.hpp"
+#include "InstanceRules.hpp"
 #include "Output.hpp"
 #include "Renaming.hpp"
 #include "Satisfiability.hpp"
@@ -90,10 +91,13 @@ void SearchReporter::noResult() { line(noTrsFoundMessage()); }
 
 // A system of the lists that candidates of several systems are drawn from,
 // with its rules' positions in the pool of its sweep (when the renamings
-// need them).
+// need them), and whether the candidates that hold it have the answer of
+// earlier ones: it has more rules than the fewest, one of them an instance
+// of another (when that is tested).
 struct Search::ListedSystem {
   SystemPtr system;
   std::vector<std::size_t> positions;
+  bool dropsRule = false;
 };
 
 namespace {
@@ -120,11 +124,11 @@ class Search::Depth {
         positions_(n_) {
     if (keepSystems_) {
       systems_ = std::make_shared<LazyList<ListedSystem>>(
-          [next = combinations(), &count = systemCount_,
-           positioned = s_.sweep_.renamings != nullptr]() -> std::optional<ListedSystem> {
+          [this, next = combinations(), positioned = s_.sweep_.renamings != nullptr]() -> std::optional<ListedSystem> {
             if (!next->next()) return std::nullopt;
-            ++count;
-            return ListedSystem{next->make(), positioned ? next->positions() : std::vector<std::size_t>{}};
+            ++systemCount_;
+            return ListedSystem{next->make(), positioned ? next->positions() : std::vector<std::size_t>{},
+                                dropsRule(*next)};
           });
       tuples_.emplace(n_, s_.sweep_.allSystems->size());
     } else {
@@ -210,6 +214,16 @@ class Search::Depth {
   bool exists(std::size_t i) const {
     return i < s_.sweep_.allSystems->size() || systems_->has(i - s_.sweep_.allSystems->size());
   }
+  // Whether the candidates that hold the current system of the walk have
+  // the answers of earlier ones, with one rule of it left out: the rule is
+  // an instance of another and the system has a rule more than the fewest
+  // (the argument is in InstanceRules.hpp).
+  bool dropsRule(const SystemCombinations& walk) const {
+    const auto& positions = walk.positions();
+    return s_.sweep_.instances && positions.size() > s_.fewestRules_ &&
+           s_.sweep_.instances->holdsInstance(positions,
+                                              [&walk](std::size_t p) -> const Rule& { return walk.rule(p); });
+  }
   Verdict verdict() {
     if (!s_.sweep_.renamings) return Verdict::First;
     return s_.sweep_.renamings->of(positions_, [this](std::size_t p) -> const Rule& { return poolRule(p); });
@@ -218,9 +232,11 @@ class Search::Depth {
     while (single_->next()) {
       ++systemCount_;
       positions_[0] = &single_->positions();
+      const bool dropped = dropsRule(*single_);
+      if (dropped && !s_.checkInstances()) continue;
       const Verdict v = verdict();
       if (v == Verdict::Later && !s_.checkRenamings_) continue;
-      h.verifyOnly = v == Verdict::Later;
+      h.verifyOnly = dropped || v == Verdict::Later;
       single_->fill(h.system);
       if (h.candidate.size() != 1 || h.candidate[0].get() != &h.system) h.candidate.assign(1, borrowed(&h.system));
       return true;
@@ -230,10 +246,13 @@ class Search::Depth {
   bool nextTuple(Handout& h) {
     while (tuples_->next([this](std::size_t i) { return exists(i); })) {
       const auto& at = tuples_->positions();
+      bool dropped = false;
+      for (std::size_t p = 0; p < n_; ++p) dropped = dropped || listed(at[p]).dropsRule;
+      if (dropped && !s_.checkInstances()) continue;
       for (std::size_t p = 0; p < n_; ++p) positions_[p] = &listed(at[p]).positions;
       const Verdict v = verdict();
       if (v == Verdict::Later && !s_.checkRenamings_) continue;
-      h.verifyOnly = v == Verdict::Later;
+      h.verifyOnly = dropped || v == Verdict::Later;
       h.candidate.resize(n_);
       for (std::size_t p = 0; p < n_; ++p) h.candidate[p] = borrowed(listed(at[p]).system.get());
       return true;
@@ -267,6 +286,8 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
                          ? std::vector<std::size_t>{}
                          : deciders.interchangeableSystems(static_cast<std::size_t>(num))),
       checkRenamings_(settings.renaming == RenamingMode::Check),
+      instanceRules_(settings.instanceRules),
+      fewestRules_(static_cast<std::size_t>(std::max<std::int64_t>(options.minNumRules, 0))),
       noCandidates_(num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules),
       reporter_(out, options.history),
       working_(std::move(working)),
@@ -281,8 +302,11 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
   // Renamings are sound for a sweep whose lists the loop made from depth 0,
   // so that every renaming of a candidate is in the enumeration where the
   // rules' codes put it.
-  startRenamings(d == 0 && sweep_.allTerms->size() == 0 && sweep_.allRules->empty() && sweep_.allSystems->empty() &&
-                 sweep_.prevNew == 0);
+  const bool fromStart = d == 0 && sweep_.allTerms->size() == 0 && sweep_.allRules->empty() &&
+                         sweep_.allSystems->empty() && sweep_.prevNew == 0;
+  startRenamings(fromStart);
+  // So are the instances, which need every candidate of the depths before.
+  startInstances(fromStart);
 }
 
 Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature working, const DeciderFactory& deciders,
@@ -306,6 +330,16 @@ void Search::startRenamings(bool fromStart) {
   r = std::make_unique<SweepRenamings>(working_, kept, Symmetries{argumentsKept_, systemClasses_},
                                        num_ == 1 && options_.maxNumRules == 1);
   if (r->trivial()) r.reset();
+}
+
+void Search::startInstances(bool fromStart) {
+  sweep_.instances.reset();
+  // Only a system of two rules or more, one more than the fewest, can drop one.
+  const auto most = options_.maxNumRules;
+  if (!fromStart || instanceRules_ == InstanceRuleMode::Off || most < 2 ||
+      static_cast<std::uint64_t>(most) <= fewestRules_)
+    return;
+  sweep_.instances = std::make_unique<PoolInstances>();
 }
 
 std::shared_ptr<const Decider> Search::decider() {
@@ -332,6 +366,7 @@ bool Search::nextSweep() {
   sweep_.allRules = std::make_shared<std::vector<Rule>>();
   sweep_.allSystems = std::make_shared<SystemList>();
   startRenamings(true);
+  startInstances(true);
   return true;
 }
 

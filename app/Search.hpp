@@ -24,6 +24,7 @@
 namespace tarn::app {
 
 class HistoryListWriter;
+class PoolInstances;
 class SweepRenamings;
 class TermList;
 
@@ -75,8 +76,18 @@ enum class RenamingMode {
   Check,  // they are decided too, and one that holds is an internal error
 };
 
+// How the search treats candidates with a rule that is an instance of
+// another rule of its system, when the candidate without it came earlier
+// (InstanceRules.hpp).
+enum class InstanceRuleMode {
+  Off,    // every candidate is decided
+  On,     // such candidates are answered false without a decision
+  Check,  // they are decided too, and one that holds is an internal error
+};
+
 struct SearchSettings {
   RenamingMode renaming = RenamingMode::On;
+  InstanceRuleMode instanceRules = InstanceRuleMode::On;
 };
 
 // What one depth of a search ended with.
@@ -125,9 +136,12 @@ class Search {
   // Ends the sweep: false when the run is over (its message written),
   // otherwise the signature has grown and the next sweep is at depth 0.
   bool nextSweep();
-  // Tests the sweep's candidates for renamings when that is sound.
+  // Tests the sweep's candidates for renamings, and for rules that are
+  // instances of others, when that is sound.
   void startRenamings(bool fromStart);
+  void startInstances(bool fromStart);
   std::shared_ptr<const Decider> decider();
+  bool checkInstances() const { return instanceRules_ == InstanceRuleMode::Check; }
 
   // The settings.
   Options options_;
@@ -140,6 +154,10 @@ class Search {
   std::optional<std::vector<std::string>> argumentsKept_;
   std::vector<std::size_t> systemClasses_;
   bool checkRenamings_;
+  // Candidates with a rule that is an instance of another are left out (or
+  // checked); only systems above the fewest rules can drop one.
+  InstanceRuleMode instanceRules_;
+  std::size_t fewestRules_;
   // No system count in range, or no system per candidate: no depth of any
   // signature has a candidate.
   bool noCandidates_;
@@ -158,6 +176,8 @@ class Search {
     std::shared_ptr<const Decider> decider;
     // Set when the sweep's candidates are tested for earlier renamings.
     std::unique_ptr<SweepRenamings> renamings;
+    // Set when they are tested for rules that are instances of others.
+    std::unique_ptr<PoolInstances> instances;
   };
 
   util::RankedSignature working_;  // the sweep's signature
