@@ -265,7 +265,7 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
       argumentsKept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByArgumentOrder()),
       systemClasses_(settings.renaming == RenamingMode::Off || num < 2
                          ? std::vector<std::size_t>{}
-                         : deciders.interchangeableSystems(static_cast<std::size_t>(num))),
+                         : deciders.interchangeableSystems(static_cast<std::size_t>(num), settings.exchanges)),
       checkRenamings_(settings.renaming == RenamingMode::Check),
       noCandidates_(num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules),
       reporter_(out, options.history),

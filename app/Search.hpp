@@ -77,6 +77,8 @@ enum class RenamingMode {
 
 struct SearchSettings {
   RenamingMode renaming = RenamingMode::On;
+  // With renamings, the exchanges of systems looked for.
+  SystemExchanges exchanges = SystemExchanges::Equivalent;
 };
 
 // What one depth of a search ended with.

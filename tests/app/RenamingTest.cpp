@@ -716,8 +716,8 @@ class SymmetricFactory : public RecordingFactory {
         argumentsKept_(std::move(argumentsKept)),
         classes_(std::move(classes)) {}
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return argumentsKept_; }
-  std::vector<std::size_t> interchangeableSystems(std::size_t n) const override {
-    return classes_.size() == n ? classes_ : DeciderFactory::interchangeableSystems(n);
+  std::vector<std::size_t> interchangeableSystems(std::size_t n, SystemExchanges e) const override {
+    return classes_.size() == n ? classes_ : DeciderFactory::interchangeableSystems(n, e);
   }
 
  private:
@@ -1070,8 +1070,74 @@ TEST(SymmetrySystems, WhichSystemsTheFormulaCannotTellApart) {
     const auto f = parsed(c.formula, c.num + c.fixed);
     EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(f), c.num), c.classes);
     std::vector<System> fixed(c.fixed, System{Rule{F("a"), F("a")}});
-    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num), c.classes);
+    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num, SystemExchanges::Lists), c.classes);
   }
+}
+
+// Systems whose exchange gives an equivalent formula, up to the order of
+// conjunctions and disjunctions, of the variables of a quantifier block and
+// the spellings of relations: the two-system keywords in every spelling, and
+// what the lists already show. Where the exchange changes the meaning (or
+// only an identity that the form does not know would show it equal) the
+// systems stay apart.
+TEST(SymmetrySystems, WhichExchangesKeepTheFormula) {
+  struct Case {
+    std::string formula;
+    std::size_t num, fixed;
+    std::vector<std::size_t> classes;
+  };
+  const std::vector<Case> cases = {
+      {"[0] CR & [1] CR & COM([0],[1]) & ~CR", 2, 0, {0, 0}},
+      {"COM([0],[1])", 2, 0, {0, 0}},
+      {"Com([1],[0])", 2, 0, {0, 0}},
+      {"LCOM([0],[1])", 2, 0, {0, 0}},
+      {"LCom([0],[1])", 2, 0, {0, 0}},
+      {"CE([0],[1])", 2, 0, {0, 0}},
+      {"NE([1],[0])", 2, 0, {0, 0}},
+      {"GCOM([0],[1])", 2, 0, {0, 0}},
+      {"GCom([0],[1])", 2, 0, {0, 0}},
+      {"GLCOM([0],[1])", 2, 0, {0, 0}},
+      {"GLCom([1],[0])", 2, 0, {0, 0}},
+      {"GCE([0],[1])", 2, 0, {0, 0}},
+      {"GNE([0],[1])", 2, 0, {0, 0}},
+      {"COM([0],[1]) & ~ COM([1],[0])", 2, 0, {0, 0}},
+      {"COM([0,2],[1,2])", 3, 0, {0, 0, 2}},
+      {"CR & [0,1] WCR", 3, 0, {0, 0, 2}},
+      {"([0] CR | [1] WCR) & ([1] CR | [0] WCR)", 2, 0, {0, 0}},
+      {"[1] SN & ([0] CR | ~ [1] CR) & [0] SN & (~ [0] CR | [1] CR)", 2, 0, {0, 0}},
+      {"[0] CR <=> [1] CR", 2, 0, {0, 0}},
+      {"exists x, y ([0] x -> y & [1] y -> x)", 2, 0, {0, 0}},
+      {"forall x, y ([0] x ->* y <=> [1] y ->* x)", 2, 0, {0, 0}},
+      {"COM([0],[1]) & COM([1],[2])", 3, 0, {0, 1, 0}},
+      {"COM([0],[1]) & COM([1],[2]) & COM([2],[0])", 3, 0, {0, 0, 0}},
+      {"CE([0],[1]) & [2] SN", 3, 0, {0, 0, 2}},
+      {"COM([0],[2]) & COM([1],[2])", 2, 1, {0, 0}},
+      {"COM([0],[2])", 2, 1, {0, 1}},
+      // Not the same formula.
+      {"[0] CR & ~ [1] CR", 2, 0, {0, 1}},
+      {"[0] CR => [1] CR", 2, 0, {0, 1}},
+      {"COM([0],[0,1])", 2, 0, {0, 1}},
+      {"LCOM([0],[0,1])", 2, 0, {0, 1}},
+      {"CE([0],[0,1])", 2, 0, {0, 1}},
+      {"exists x, y, z ([0] (x -> y) & [1] (y -> z) & ~ x = z)", 2, 0, {0, 1}},
+      {"exists x, y ([0] x -> y & ~ [1] y -> x)", 2, 0, {0, 1}},
+      {"forall x, y ([0] x ->* y => [1] x ->* y)", 2, 0, {0, 1}},
+      {"[0] (exists x (x -> x)) & [1] (forall x (~ x -> x))", 2, 0, {0, 1}},
+      {"CR", 1, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const auto f = parsed(c.formula, c.num + c.fixed);
+    EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(f), c.num, SystemExchanges::Equivalent), c.classes);
+    std::vector<System> fixed(c.fixed, System{Rule{F("a"), F("a")}});
+    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num, SystemExchanges::Equivalent), c.classes);
+  }
+  // Restrictions renumber the systems of their bodies: a formula that holds
+  // them is exchanged by nothing but the lists of its decision form.
+  const auto restricted = parsed("[0] CR & [1] CR", 2);
+  EXPECT_EQ(interchangeableSystems(restricted, 2, SystemExchanges::Equivalent), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(restricted), 2, SystemExchanges::Equivalent),
+            (std::vector<std::size_t>{0, 0}));
 }
 
 // The symbols of a problem file's rules stay, for renamings and argument
@@ -1099,8 +1165,8 @@ struct CountingAll : Counting {
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
     return inner->symbolsKeptByArgumentOrder();
   }
-  std::vector<std::size_t> interchangeableSystems(std::size_t n) const override {
-    return inner->interchangeableSystems(n);
+  std::vector<std::size_t> interchangeableSystems(std::size_t n, SystemExchanges e) const override {
+    return inner->interchangeableSystems(n, e);
   }
 };
 
