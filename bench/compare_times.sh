@@ -17,12 +17,15 @@ w5="-S 'a 0 b 0 c 0 d 0 e 0 f 0' -R 3 'CR & ~WCR'"
 # W2 one level deeper: larger automata per candidate.
 d5="-S 'a 0 f 1' -R 2 -D 5 'CR & ~WCR'"
 h0="-S 'a 0 b 0 f 1' '~ exists x (x = x)'"
+# Two systems that only the keyword's own symmetry shows exchangeable.
+u1="-n 2 -S 'a 0 b 0 f 1' -R 2 -D 1 '[0] CR & [1] CR & COM([0],[1]) & ~CR'"
 for j in 1 8; do
   add "W1 -j $j" "-j $j $w1"; add "W2 -j $j" "-j $j $w2"; add "W3 -j $j" "-j $j $w3"
   add "W4 -j $j" "-j $j $w4"; add "W5 -j $j" "-j $j $w5"; add "D5 -j $j" "-j $j $d5"
 done
 add "H0" "$h0"
 add "H1" "--history $h0"
+add "U1" "-j 1 $u1"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 median() { sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
