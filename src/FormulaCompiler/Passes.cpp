@@ -631,7 +631,7 @@ Formula joinsAsTransducers(const Formula& f) {
 namespace {
 
 constexpr int kOrderFreeDepth = 256;
-// 120 orders of a block's variables at most.
+// A longer block keeps its order: 5! = 120 orders are tried at most.
 constexpr Int kPermutedBlock = 5;
 
 class OrderFree {
@@ -731,7 +731,7 @@ class OrderFree {
   }
 
   std::int64_t& budget_;
-  // Its keys alive: the forms of the formulas it holds.
+  // The forms made so far, by formula; the map keeps its keys alive.
   boost::unordered_flat_map<Formula, Formula> memo_;
 };
 

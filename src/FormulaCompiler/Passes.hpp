@@ -18,7 +18,8 @@
 //                                   relation, so that equal relations meet
 //   orderFreeForm(f, budget)        an equivalent formula that is the same for
 //                                   formulas that differ only in what may be
-//                                   reordered; renumberSystems(f, to)
+//                                   reordered
+//   renumberSystems(f, to)          the references to systems renumbered
 //
 // All walks memoise per node, so formulas with shared subterms (chains of
 // equivalences) cost their number of distinct nodes, not their tree size.
