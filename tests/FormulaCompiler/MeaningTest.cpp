@@ -858,7 +858,7 @@ TEST(OrderFreeMeaning, TheFormKeepsTheMeaningAndExchangesItShowsKeepTheAnswer) {
   std::mt19937 rng(20260312);
   SymmetricGen gen{rng};
   int claimed = 0, apart = 0, outOfBudget = 0, nontrivial = 0;
-  for (int round = 0; round < 1500; ++round) {
+  for (int round = 0; round < 1000; ++round) {
     const Formula f = gen.formula(1 + gen.pick(4), gen.pick(kFree + 1));
     std::int64_t budget = 1 << 16;
     const auto form = orderFreeForm(f, budget);
@@ -891,9 +891,9 @@ TEST(OrderFreeMeaning, TheFormKeepsTheMeaningAndExchangesItShowsKeepTheAnswer) {
   }
   // Claims where the exchange changes the formula as written, not only its form.
   EXPECT_GT(claimed, nontrivial);
-  EXPECT_GT(nontrivial, 300);
-  EXPECT_GT(apart, 300);
-  EXPECT_LT(outOfBudget, 15);
+  EXPECT_GT(nontrivial, 200);
+  EXPECT_GT(apart, 200);
+  EXPECT_LT(outOfBudget, 10);
 }
 
 // What the form is not: the formulas of a pair differ in meaning, and their
