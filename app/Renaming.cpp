@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Enumeration.hpp"
+#include "FormulaCompiler/Passes.hpp"
 
 namespace tarn::app {
 
@@ -65,7 +66,40 @@ double Renamings::groupSize() const {
   return n;
 }
 
-std::vector<std::size_t> interchangeableSystems(const formula::Formula& f, std::size_t count) {
+namespace {
+
+// The exchanges that a formula's orderFreeForm proves. The forms cost about
+// as much as a few small decisions at most.
+constexpr std::int64_t kExchangeBudget = std::int64_t{1} << 18;
+
+// The classes of lists joined where exchanging two systems keeps the form.
+void joinEquivalentExchanges(const formula::Formula& f, std::vector<std::size_t>& out) {
+  std::int64_t budget = kExchangeBudget;
+  const auto own = formula::orderFreeForm(f, budget);
+  if (!own) return;
+  const std::size_t count = out.size();
+  std::vector<formula::Int> to(count);
+  for (std::size_t j = 1; j < count; ++j) {
+    for (std::size_t r = 0; r < j && budget > 0; ++r) {
+      // The least member of a class that j is not in.
+      if (out[r] != r || out[j] == out[r]) continue;
+      for (std::size_t i = 0; i < count; ++i) to[i] = static_cast<formula::Int>(i);
+      to[r] = static_cast<formula::Int>(j);
+      to[j] = static_cast<formula::Int>(r);
+      const auto exchanged = formula::orderFreeForm(formula::renumberSystems(f, to), budget);
+      if (!exchanged || *exchanged != *own) continue;
+      // The classes of r and j become one, named by the least member.
+      const std::size_t keep = std::min(out[r], out[j]), drop = std::max(out[r], out[j]);
+      for (std::size_t& c : out)
+        if (c == drop) c = keep;
+    }
+  }
+}
+
+}  // namespace
+
+std::vector<std::size_t> interchangeableSystems(const formula::Formula& f, std::size_t count,
+                                                SystemExchanges exchanges) {
   using formula::detail::Kind;
   using formula::detail::Node;
   std::vector<std::size_t> out(count);
@@ -98,6 +132,7 @@ std::vector<std::size_t> interchangeableSystems(const formula::Formula& f, std::
         out[i] = out[j];
         break;
       }
+  if (exchanges == SystemExchanges::Equivalent) joinEquivalentExchanges(f, out);
   return out;
 }
 

@@ -12,14 +12,12 @@
 // reorders is taken with its variables named again in their old order, which
 // leaves its steps as they are. Where the formula cannot tell some of the
 // synthesised systems apart (every system list it holds takes all of them or
-// none, in each direction), exchanging them in a candidate keeps the answer
-// too. The enumeration of a depth holds every renaming and every exchange of
-// systems of each of its candidates, and the first candidate that holds ends
-// the search; so a candidate with an image earlier in the enumeration is
-// reached only once that image was answered false, and is false itself. An
-// argument permutation may lead out of the enumeration, whose terms take
-// variables at a later argument only as bare variables; such an image is
-// not used.
+// none, in each direction, or exchanging them gives a formula proven
+// equivalent), exchanging them in a candidate keeps the answer too. The enumeration of a depth holds every renaming and
+// every exchange of systems of each of its candidates, and the first candidate that holds ends the search; so a
+// candidate with an image earlier in the enumeration is reached only once that image was answered false, and is false
+// itself. An argument permutation may lead out of the enumeration, whose terms take variables at a later argument only
+// as bare variables; such an image is not used.
 //
 // The test works on integer codes whose order is the order of the
 // enumeration: a term is its nodes in pre-order, each the depth of its
@@ -126,8 +124,15 @@ class Renamings {
 // system of its class. Two systems share a class when every list of system
 // references in the formula holds both or neither, in each direction; the
 // formula is then the same, up to the order of its lists, when they are
-// exchanged, and a list stands for the union of its systems.
-std::vector<std::size_t> interchangeableSystems(const formula::Formula& f, std::size_t count);
+// exchanged, and a list stands for the union of its systems. With the
+// equivalent exchanges also when the formula with the two exchanged has the
+// formula's own orderFreeForm (FormulaCompiler/Passes.hpp), which only
+// equivalent formulas share. Exchanges that keep the answer make a group, so
+// a class is closed under exchanging any two of its systems: one found
+// exchangeable with a member of a class joins it, and classes that it joins
+// merge. A system is tried against the least member of each class before it.
+std::vector<std::size_t> interchangeableSystems(const formula::Formula& f, std::size_t count,
+                                                SystemExchanges exchanges = SystemExchanges::Lists);
 
 // Node codes: the subterm's depth above the rank; rule heads carry the top bit.
 inline constexpr Code kRankBits = 24;

@@ -26,8 +26,8 @@ class Factory : public DeciderFactory {
   std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override { return fixedSymbols_; }
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return fixedSymbols_; }
   // The systems that the formula as decided cannot tell apart.
-  std::vector<std::size_t> interchangeableSystems(std::size_t count) const override {
-    return app::interchangeableSystems(formula_.normalForm(), count);
+  std::vector<std::size_t> interchangeableSystems(std::size_t count, SystemExchanges exchanges) const override {
+    return app::interchangeableSystems(formula_.normalForm(), count, exchanges);
   }
 
  private:

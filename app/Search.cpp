@@ -282,9 +282,9 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
       num_(num),
       kept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming()),
       argumentsKept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByArgumentOrder()),
-      systemClasses_(settings.renaming == RenamingMode::Off || num < 2
+      systemClasses_(settings.renaming == RenamingMode::Off || num < 2 || options.maxNumRules < 1
                          ? std::vector<std::size_t>{}
-                         : deciders.interchangeableSystems(static_cast<std::size_t>(num))),
+                         : deciders.interchangeableSystems(static_cast<std::size_t>(num), settings.exchanges)),
       checkRenamings_(settings.renaming == RenamingMode::Check),
       instanceRules_(settings.instanceRules),
       fewestRules_(static_cast<std::size_t>(std::max<std::int64_t>(options.minNumRules, 0))),

@@ -88,6 +88,8 @@ enum class InstanceRuleMode {
 struct SearchSettings {
   RenamingMode renaming = RenamingMode::On;
   InstanceRuleMode instanceRules = InstanceRuleMode::On;
+  // With renamings, the exchanges of systems looked for.
+  SystemExchanges exchanges = SystemExchanges::Equivalent;
 };
 
 // What one depth of a search ended with.

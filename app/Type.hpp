@@ -46,6 +46,12 @@ class Decider {
   virtual bool decide(const CandidateRef& candidate) const = 0;
 };
 
+// Which exchanges of systems a decider factory looks for.
+enum class SystemExchanges : std::uint8_t {
+  Lists,       // of systems that every list of systems holds both or neither of
+  Equivalent,  // also those that are proven to give an equivalent formula
+};
+
 // Makes the decider of one working signature.
 class DeciderFactory {
  public:
@@ -60,8 +66,9 @@ class DeciderFactory {
   virtual std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const { return std::nullopt; }
   // Per position of a candidate of count systems its class, when exchanging
   // the systems at positions of one class keeps the answer: the least
-  // position of the class. Otherwise (by default) each position is alone.
-  virtual std::vector<std::size_t> interchangeableSystems(std::size_t count) const {
+  // position of the class, found by the exchanges asked for. Otherwise (by
+  // default) each position is alone.
+  virtual std::vector<std::size_t> interchangeableSystems(std::size_t count, SystemExchanges) const {
     std::vector<std::size_t> alone(count);
     for (std::size_t i = 0; i < count; ++i) alone[i] = i;
     return alone;

@@ -110,8 +110,8 @@ class TimingFactory : public DeciderFactory {
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
     return inner_->symbolsKeptByArgumentOrder();
   }
-  std::vector<std::size_t> interchangeableSystems(std::size_t count) const override {
-    return inner_->interchangeableSystems(count);
+  std::vector<std::size_t> interchangeableSystems(std::size_t count, SystemExchanges exchanges) const override {
+    return inner_->interchangeableSystems(count, exchanges);
   }
 
  private:

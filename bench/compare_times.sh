@@ -17,7 +17,8 @@ w5="-S 'a 0 b 0 c 0 d 0 e 0 f 0' -R 3 'CR & ~WCR'"
 # W2 one level deeper: larger automata per candidate.
 d5="-S 'a 0 f 1' -R 2 -D 5 'CR & ~WCR'"
 h0="-S 'a 0 b 0 f 1' '~ exists x (x = x)'"
-# Searches that run to their end over systems of two and three rules.
+# Searches that run to their end: U1 over two systems that only the keyword's
+# own symmetry shows exchangeable, U2 and U3 over systems of two and three rules.
 u1="-n 2 -S 'a 0 b 0 f 1' -R 2 -D 1 '[0] CR & [1] CR & COM([0],[1]) & ~CR'"
 u2="-S 'a 0 f 1' -R 3 -D 3 'WN & ~SN & CR & ~NFP'"
 u3="-S 'a 0 b 0 f 1' -R 3 -D 2 'UNC & ~CR & SN'"

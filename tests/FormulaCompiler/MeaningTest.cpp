@@ -708,3 +708,245 @@ TEST(OneSpellingMeaning, SpellingsOfOneRelationMeet) {
   EXPECT_NE(canonicalRelations(FRR2(R2Comp(R2Step(f0), steps), 0, 1)),
             canonicalRelations(FRR2(R2Comp(steps, R2Step(f0)), 0, 1)));
 }
+
+// ---------------------------------------------------------------- the same up to order
+
+namespace {
+
+bool evalSteps(const StepModel& m, const Formula& f, std::vector<int>& env) {
+  switch (f.tag()) {
+    case Formula::Tag::FRR1:
+    case Formula::Tag::FRR2: return m.atom(f, env);
+    case Formula::Tag::FAnd:
+      for (Formula g : f.list())
+        if (!evalSteps(m, g, env)) return false;
+      return true;
+    case Formula::Tag::FOr:
+      for (Formula g : f.list())
+        if (evalSteps(m, g, env)) return true;
+      return false;
+    case Formula::Tag::FNot: return !evalSteps(m, f.body(), env);
+    case Formula::Tag::FExists:
+    case Formula::Tag::FForall: {
+      const bool exists = f.tag() == Formula::Tag::FExists;
+      for (int e = 0; e < kElems; ++e) {
+        env.insert(env.begin(), e);
+        const bool v = evalSteps(m, f.body(), env);
+        env.erase(env.begin());
+        if (v == exists) return exists;
+      }
+      return !exists;
+    }
+    case Formula::Tag::FTrue: return true;
+    case Formula::Tag::FFalse: return false;
+    case Formula::Tag::FExtendSig:
+    case Formula::Tag::FRestrict: return evalSteps(m, f.body(), env);
+  }
+  return false;
+}
+
+// The model with its two systems exchanged.
+StepModel exchanged(StepModel m) {
+  for (auto& kind : m.steps) std::swap(kind[0], kind[1]);
+  return m;
+}
+
+// Formulas over the relations of two systems whose quantifiers come in
+// blocks, and that are often built symmetric: a part next to its image with
+// the systems exchanged, in a block whose variables that image exchanges too.
+struct SymmetricGen {
+  std::mt19937& rng;
+  RelationGen rel{rng};
+  int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); }
+  Formula atom(int vars) {
+    if (vars == 0) return pick(2) ? FTrue() : FFalse();
+    if (pick(4) == 0) return FRR1(rel.set(pick(2)), pick(vars));
+    return FRR2(rel.rel(pick(3)), pick(vars), pick(vars));
+  }
+  Formula formula(int depth, int vars) {
+    if (depth <= 0) return atom(vars);
+    switch (pick(9)) {
+      case 0: return atom(vars);
+      case 1:
+      case 2: {
+        std::vector<Formula> fs;
+        for (int i = pick(4); i > 0; --i) fs.push_back(formula(depth - 1, vars));
+        return pick(2) ? FAnd(fs) : FOr(fs);
+      }
+      case 3: return FNot(formula(depth - 1, vars));
+      case 4:
+      case 5: {
+        const int k = 1 + pick(3);
+        Formula f = formula(depth - 1, vars + k);
+        const bool exists = pick(2) == 1;
+        for (int i = 0; i < k; ++i) f = exists ? FExists(f) : FForall(f);
+        return f;
+      }
+      case 6: return FExtendSig(formula(depth - 1, vars), 1);
+      default: {
+        // b and its image, the systems exchanged and the block's two
+        // variables with them.
+        const Formula b = formula(depth - 1, vars + 2);
+        const Formula image = renameFreeVars([](Int v) { return v < 2 ? 1 - v : v; }, renumberSystems(b, {1, 0}));
+        std::vector<Formula> both = {b, image};
+        if (pick(2)) std::swap(both[0], both[1]);
+        Formula f = pick(2) ? FAnd(both) : FOr(both);
+        const bool exists = pick(2) == 1;
+        for (int i = 0; i < 2; ++i) f = exists ? FExists(f) : FForall(f);
+        return f;
+      }
+    }
+  }
+};
+
+// f with what its form may reorder reordered at random: operands of
+// conjunctions and disjunctions shuffled and regrouped, the variables of each
+// block of like quantifiers exchanged, atoms x R y written y R⁻ x and
+// negations doubled.
+Formula reordered(const Formula& f, std::mt19937& rng) {
+  auto pick = [&rng](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+  switch (f.tag()) {
+    case Formula::Tag::FRR2:
+      if (pick(2)) return FRR2(R2Inv(f.r()), f.y(), f.x());
+      return f;
+    case Formula::Tag::FAnd:
+    case Formula::Tag::FOr: {
+      std::vector<Formula> xs;
+      for (Formula g : f.list()) xs.push_back(reordered(g, rng));
+      if (pick(3) == 0) xs.push_back(xs.empty() ? (f.tag() == Formula::Tag::FAnd ? FTrue() : FFalse()) : xs[0]);
+      std::shuffle(xs.begin(), xs.end(), rng);
+      auto list = [&f](std::vector<Formula> ys) { return f.tag() == Formula::Tag::FAnd ? FAnd(ys) : FOr(ys); };
+      if (xs.size() >= 3 && pick(2)) {
+        const auto cut = xs.begin() + 1 + pick(static_cast<int>(xs.size()) - 1);
+        return list({list(std::vector<Formula>(xs.begin(), cut)), list(std::vector<Formula>(cut, xs.end()))});
+      }
+      return list(xs);
+    }
+    case Formula::Tag::FNot: {
+      const Formula b = FNot(reordered(f.body(), rng));
+      return pick(4) == 0 ? FNot(FNot(b)) : b;
+    }
+    case Formula::Tag::FExists:
+    case Formula::Tag::FForall: {
+      Formula b = f;
+      Int k = 0;
+      while (b.tag() == f.tag()) {
+        b = b.body();
+        ++k;
+      }
+      std::vector<Int> order(static_cast<std::size_t>(k));
+      for (Int i = 0; i < k; ++i) order[static_cast<std::size_t>(i)] = i;
+      if (k <= 5) std::shuffle(order.begin(), order.end(), rng);
+      Formula out =
+          reordered(renameFreeVars([&](Int v) { return v < k ? order[static_cast<std::size_t>(v)] : v; }, b), rng);
+      for (Int i = 0; i < k; ++i) out = f.tag() == Formula::Tag::FExists ? FExists(out) : FForall(out);
+      return out;
+    }
+    case Formula::Tag::FExtendSig: return FExtendSig(reordered(f.body(), rng), f.count());
+    default: return f;
+  }
+}
+
+}  // namespace
+
+// The form of a random formula holds in a model exactly where the formula
+// does, for every assignment of its free variables; a formula reordered has
+// the formula's form; and where a formula with its two systems exchanged has
+// its form, the formula holds in a model exactly where it holds in the model
+// with the systems exchanged.
+TEST(OrderFreeMeaning, TheFormKeepsTheMeaningAndExchangesItShowsKeepTheAnswer) {
+  std::mt19937 rng(20260312);
+  SymmetricGen gen{rng};
+  int claimed = 0, apart = 0, outOfBudget = 0, nontrivial = 0;
+  for (int round = 0; round < 1000; ++round) {
+    const Formula f = gen.formula(1 + gen.pick(4), gen.pick(kFree + 1));
+    std::int64_t budget = 1 << 16;
+    const auto form = orderFreeForm(f, budget);
+    if (!form) {
+      ++outOfBudget;
+      continue;
+    }
+    const Formula g = reordered(f, rng);
+    std::int64_t more = 1 << 16;
+    const auto again = orderFreeForm(g, more);
+    ASSERT_TRUE(again.has_value()) << toText(g);
+    EXPECT_EQ(*again, *form) << toText(f) << "\n reordered: " << toText(g);
+    std::int64_t rest = 1 << 16;
+    const auto image = orderFreeForm(renumberSystems(f, {1, 0}), rest);
+    const bool symmetric = image && *image == *form;
+    (symmetric ? claimed : apart) += 1;
+    nontrivial += symmetric && renumberSystems(f, {1, 0}) != f;
+    for (int m = 0; m < 3; ++m) {
+      const StepModel model(rng), other = exchanged(model);
+      for (int x0 = 0; x0 < kElems; ++x0)
+        for (int x1 = 0; x1 < kElems; ++x1) {
+          std::vector<int> env = {x0, x1};
+          const bool want = evalSteps(model, f, env);
+          ASSERT_EQ(evalSteps(model, *form, env), want) << toText(f) << "\n form: " << toText(*form);
+          if (symmetric) {
+            ASSERT_EQ(evalSteps(other, f, env), want) << toText(f) << "\n form: " << toText(*form);
+          }
+        }
+    }
+  }
+  // Claims where the exchange changes the formula as written, not only its form.
+  EXPECT_GT(claimed, nontrivial);
+  EXPECT_GT(nontrivial, 200);
+  EXPECT_GT(apart, 200);
+  EXPECT_LT(outOfBudget, 10);
+}
+
+// What the form is not: the formulas of a pair differ in meaning, and their
+// forms differ; a budget too small or a formula nested too deeply gives none.
+TEST(OrderFreeMeaning, FormsOfDifferentFormulasDifferAndWorkIsBounded) {
+  const std::vector<Trs> f0 = {Fwd(0)}, f1 = {Fwd(1)};
+  const RR2_rel s0 = R2StepsEq(f0), s1 = R2StepsEq(f1);
+  struct Case {
+    const char* name;
+    Formula a, b;
+  };
+  const std::vector<Case> cases = {
+      {"a composition reversed", FExists(FExists(FRR2(R2Comp(R2Step(f0), R2Step(f1)), 0, 1))),
+       FExists(FExists(FRR2(R2Comp(R2Step(f1), R2Step(f0)), 0, 1)))},
+      {"unlike quantifiers", FExists(FForall(FRR2(s0, 0, 1))), FForall(FExists(FRR2(s0, 0, 1)))},
+      {"a quantifier across an extension", FExists(FExtendSig(FExists(FRR2(R2Step(f0), 0, 1)), 1)),
+       FExists(FExtendSig(FExists(FRR2(R2Step(f0), 1, 0)), 1))},
+      {"a free variable", FExists(FRR2(s0, 0, 1)), FExists(FRR2(s0, 1, 0))},
+      {"an inclusion", FForall(FForall(FOr({FNot(FRR2(s0, 0, 1)), FRR2(s1, 0, 1)}))),
+       FForall(FForall(FOr({FNot(FRR2(s1, 0, 1)), FRR2(s0, 0, 1)})))},
+      {"normal forms over reversed rules", FRR2(R2StepsNF({Bwd(0), Fwd(1)}), 0, 1),
+       FRR2(R2Inv(R2StepsNF({Fwd(0), Bwd(1)})), 0, 1)},
+  };
+  for (const auto& c : cases) {
+    std::int64_t budget = 1000;
+    const auto a = orderFreeForm(c.a, budget), b = orderFreeForm(c.b, budget);
+    ASSERT_TRUE(a && b) << c.name;
+    EXPECT_NE(*a, *b) << c.name << ": " << toText(*a);
+  }
+  const Formula com =
+      FForall(FForall(FOr({FNot(FRR2(R2Comp(R2Inv(s1), s0), 0, 1)), FRR2(R2Comp(s0, R2Inv(s1)), 0, 1)})));
+  std::int64_t budget = 1000;
+  const auto form = orderFreeForm(com, budget);
+  ASSERT_TRUE(form.has_value());
+  EXPECT_EQ(orderFreeForm(renumberSystems(com, {1, 0}), budget), form);
+  const std::int64_t used = 1000 - budget;
+  EXPECT_GT(used, 0);
+  for (std::int64_t b = 0; b < used / 2; ++b) {
+    std::int64_t small = b;
+    EXPECT_EQ(orderFreeForm(com, small), std::nullopt) << b;
+  }
+  Formula deep = FRR2(s0, 0, 0);
+  for (int i = 0; i < 300; ++i) deep = FNot(FAnd({deep, FRR2(s1, 0, 0)}));
+  std::int64_t plenty = 1 << 20;
+  EXPECT_EQ(orderFreeForm(deep, plenty), std::nullopt);
+}
+
+// Renumbering turns the references below the list given and leaves the others.
+TEST(OrderFreeMeaning, RenumberingTurnsTheReferencesGiven) {
+  const Formula f = FAnd({FRR2(R2Steps({Fwd(0), Bwd(2)}), 0, 1), FRR1(R1NF({Fwd(1), Fwd(3)}), 0),
+                          FRR2(R2GTT(ARoot({Bwd(1)}), PAny, ESingle), 1, 0)});
+  EXPECT_EQ(renumberSystems(f, {2, 0, 1}), FAnd({FRR2(R2Steps({Fwd(2), Bwd(1)}), 0, 1), FRR1(R1NF({Fwd(0), Fwd(3)}), 0),
+                                                 FRR2(R2GTT(ARoot({Bwd(0)}), PAny, ESingle), 1, 0)}));
+  EXPECT_EQ(renumberSystems(f, {0, 1}), f);
+  EXPECT_EQ(renumberSystems(f, {}), f);
+}

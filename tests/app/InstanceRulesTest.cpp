@@ -447,8 +447,8 @@ struct Counting : DeciderFactory {
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
     return inner->symbolsKeptByArgumentOrder();
   }
-  std::vector<std::size_t> interchangeableSystems(std::size_t count) const override {
-    return inner->interchangeableSystems(count);
+  std::vector<std::size_t> interchangeableSystems(std::size_t count, SystemExchanges exchanges) const override {
+    return inner->interchangeableSystems(count, exchanges);
   }
 };
 

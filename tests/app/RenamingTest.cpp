@@ -480,7 +480,8 @@ struct ProgramCase {
 // The search as the program runs it, with the reduction as asked and the
 // symmetries that CountingT passes on; the output and the number of decisions.
 template <class CountingT>
-std::pair<std::string, int> searchAsTheProgram(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
+std::pair<std::string, int> searchAsTheProgram(const ProgramCase& c, RenamingMode mode, std::int64_t jobs,
+                                               SystemExchanges exchanges = SystemExchanges::Equivalent) {
   std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
   bool open = false;
   for (const auto& f : c.files) {
@@ -504,7 +505,7 @@ std::pair<std::string, int> searchAsTheProgram(const ProgramCase& c, RenamingMod
   CountingT f;
   f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), fixed);
   std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, out, SearchSettings{mode});
+  runSearch(c.options, jobs, sig, f, out, SearchSettings{.renaming = mode, .exchanges = exchanges});
   return {out.str(), f.n->load()};
 }
 
@@ -716,8 +717,8 @@ class SymmetricFactory : public RecordingFactory {
         argumentsKept_(std::move(argumentsKept)),
         classes_(std::move(classes)) {}
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return argumentsKept_; }
-  std::vector<std::size_t> interchangeableSystems(std::size_t n) const override {
-    return classes_.size() == n ? classes_ : DeciderFactory::interchangeableSystems(n);
+  std::vector<std::size_t> interchangeableSystems(std::size_t n, SystemExchanges e) const override {
+    return classes_.size() == n ? classes_ : DeciderFactory::interchangeableSystems(n, e);
   }
 
  private:
@@ -1070,8 +1071,74 @@ TEST(SymmetrySystems, WhichSystemsTheFormulaCannotTellApart) {
     const auto f = parsed(c.formula, c.num + c.fixed);
     EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(f), c.num), c.classes);
     std::vector<System> fixed(c.fixed, System{Rule{F("a"), F("a")}});
-    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num), c.classes);
+    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num, SystemExchanges::Lists), c.classes);
   }
+}
+
+// Systems whose exchange gives an equivalent formula, up to the order of
+// conjunctions and disjunctions, of the variables of a quantifier block and
+// the spellings of relations: the two-system keywords in every spelling, and
+// what the lists already show. Where the exchange changes the meaning (or
+// only an identity that the form does not know would show it equal) the
+// systems stay apart.
+TEST(SymmetrySystems, WhichExchangesKeepTheFormula) {
+  struct Case {
+    std::string formula;
+    std::size_t num, fixed;
+    std::vector<std::size_t> classes;
+  };
+  const std::vector<Case> cases = {
+      {"[0] CR & [1] CR & COM([0],[1]) & ~CR", 2, 0, {0, 0}},
+      {"COM([0],[1])", 2, 0, {0, 0}},
+      {"Com([1],[0])", 2, 0, {0, 0}},
+      {"LCOM([0],[1])", 2, 0, {0, 0}},
+      {"LCom([0],[1])", 2, 0, {0, 0}},
+      {"CE([0],[1])", 2, 0, {0, 0}},
+      {"NE([1],[0])", 2, 0, {0, 0}},
+      {"GCOM([0],[1])", 2, 0, {0, 0}},
+      {"GCom([0],[1])", 2, 0, {0, 0}},
+      {"GLCOM([0],[1])", 2, 0, {0, 0}},
+      {"GLCom([1],[0])", 2, 0, {0, 0}},
+      {"GCE([0],[1])", 2, 0, {0, 0}},
+      {"GNE([0],[1])", 2, 0, {0, 0}},
+      {"COM([0],[1]) & ~ COM([1],[0])", 2, 0, {0, 0}},
+      {"COM([0,2],[1,2])", 3, 0, {0, 0, 2}},
+      {"CR & [0,1] WCR", 3, 0, {0, 0, 2}},
+      {"([0] CR | [1] WCR) & ([1] CR | [0] WCR)", 2, 0, {0, 0}},
+      {"[1] SN & ([0] CR | ~ [1] CR) & [0] SN & (~ [0] CR | [1] CR)", 2, 0, {0, 0}},
+      {"[0] CR <=> [1] CR", 2, 0, {0, 0}},
+      {"exists x, y ([0] x -> y & [1] y -> x)", 2, 0, {0, 0}},
+      {"forall x, y ([0] x ->* y <=> [1] y ->* x)", 2, 0, {0, 0}},
+      {"COM([0],[1]) & COM([1],[2])", 3, 0, {0, 1, 0}},
+      {"COM([0],[1]) & COM([1],[2]) & COM([2],[0])", 3, 0, {0, 0, 0}},
+      {"CE([0],[1]) & [2] SN", 3, 0, {0, 0, 2}},
+      {"COM([0],[2]) & COM([1],[2])", 2, 1, {0, 0}},
+      {"COM([0],[2])", 2, 1, {0, 1}},
+      // Not the same formula.
+      {"[0] CR & ~ [1] CR", 2, 0, {0, 1}},
+      {"[0] CR => [1] CR", 2, 0, {0, 1}},
+      {"COM([0],[0,1])", 2, 0, {0, 1}},
+      {"LCOM([0],[0,1])", 2, 0, {0, 1}},
+      {"CE([0],[0,1])", 2, 0, {0, 1}},
+      {"exists x, y, z ([0] (x -> y) & [1] (y -> z) & ~ x = z)", 2, 0, {0, 1}},
+      {"exists x, y ([0] x -> y & ~ [1] y -> x)", 2, 0, {0, 1}},
+      {"forall x, y ([0] x ->* y => [1] x ->* y)", 2, 0, {0, 1}},
+      {"[0] (exists x (x -> x)) & [1] (forall x (~ x -> x))", 2, 0, {0, 1}},
+      {"CR", 1, 0, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.formula);
+    const auto f = parsed(c.formula, c.num + c.fixed);
+    EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(f), c.num, SystemExchanges::Equivalent), c.classes);
+    std::vector<System> fixed(c.fixed, System{Rule{F("a"), F("a")}});
+    EXPECT_EQ(makeDeciderFactory(f, fixed)->interchangeableSystems(c.num, SystemExchanges::Equivalent), c.classes);
+  }
+  // Restrictions renumber the systems of their bodies: a formula that holds
+  // them is exchanged by nothing but the lists of its decision form.
+  const auto restricted = parsed("[0] CR & [1] CR", 2);
+  EXPECT_EQ(interchangeableSystems(restricted, 2, SystemExchanges::Equivalent), (std::vector<std::size_t>{0, 1}));
+  EXPECT_EQ(interchangeableSystems(tarn::formula::decisionForm(restricted), 2, SystemExchanges::Equivalent),
+            (std::vector<std::size_t>{0, 0}));
 }
 
 // The symbols of a problem file's rules stay, for renamings and argument
@@ -1099,14 +1166,15 @@ struct CountingAll : Counting {
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
     return inner->symbolsKeptByArgumentOrder();
   }
-  std::vector<std::size_t> interchangeableSystems(std::size_t n) const override {
-    return inner->interchangeableSystems(n);
+  std::vector<std::size_t> interchangeableSystems(std::size_t n, SystemExchanges e) const override {
+    return inner->interchangeableSystems(n, e);
   }
 };
 
 // runProgramSearch with every symmetry the decision allows.
-std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
-  return searchAsTheProgram<CountingAll>(c, mode, jobs);
+std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs,
+                                          SystemExchanges exchanges = SystemExchanges::Equivalent) {
+  return searchAsTheProgram<CountingAll>(c, mode, jobs, exchanges);
 }
 
 }  // namespace
@@ -1214,4 +1282,80 @@ TEST(SymmetrySearch, RandomShapesAgreeWithTheOracle) {
     ++checked;
   }
   EXPECT_GT(checked, 20);
+}
+
+namespace {
+
+// A template with {a} and {b} for two system numbers.
+std::string filled(std::string text, int a, int b) {
+  for (std::size_t at; (at = text.find("{a}")) != std::string::npos;) text.replace(at, 3, std::to_string(a));
+  for (std::size_t at; (at = text.find("{b}")) != std::string::npos;) text.replace(at, 3, std::to_string(b));
+  return text;
+}
+
+}  // namespace
+
+// Two systems, formulas drawn at random from the shapes that the exchanges
+// treat apart: every two-system keyword in each spelling, over one system
+// each (the same after exchanging them) or over one and both (not); parts
+// that speak of one system next to their images, or alone; conjunctions and
+// disjunctions in shuffled orders. Exchanging what the formula shows decides
+// no more than exchanging what its lists show, fewer where a keyword or an
+// image stands, and the outputs agree with no exchange at all, also where
+// the skipped candidates are decided too.
+TEST(SymmetrySearch, ExchangesThatTheFormulaShowsAgreeWithTheListsAlone) {
+  std::mt19937 random(4402);
+  auto draw = [&random](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  const std::vector<std::string> keywords = {"COM", "LCOM", "CE",  "NE",   "GCOM", "GLCOM",
+                                             "GCE", "GNE",  "Com", "LCom", "GCom", "GLCom"};
+  const std::vector<std::string> parts = {
+      "[{a}] CR",
+      "~ [{a}] WCR",
+      "[{a}] SN",
+      "~ [{a}] (exists x (x -> x))",
+      "exists x, y ([{a}] x -> y & [{b}] y -> x)",
+      "exists x, y ([{a}] x -> y & ~ [{b}] y -> x)",
+      "forall x, y ([{a}] x ->* y => [{b}] x ->* y)",
+      "[{a},{b}] WCR",
+  };
+  const std::vector<Options> searches = {
+      with(opts({{"a", 0}, {"b", 0}}, 1, 0), 2, 1, false),
+      with(opts({{"a", 0}, {"b", 0}, {"c", 0}}, 1, 0), 2, 1, false),
+      with(opts({{"a", 0}, {"f", 1}}, 1, 1), 2, 1, false),
+  };
+  int fewer = 0, same = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::string> operands;
+    for (std::size_t k = 1 + draw(3); k > 0; --k) {
+      const int a = static_cast<int>(draw(2)), b = 1 - a;
+      if (draw(2) == 0) {
+        const std::string keyword = keywords[draw(keywords.size())];
+        const std::string second = draw(4) == 0 ? "[{a},{b}]" : "[{b}]";
+        operands.push_back((draw(4) == 0 ? "~ " : "") + filled(keyword + "([{a}]," + second + ")", a, b));
+      } else {
+        const std::string& part = parts[draw(parts.size())];
+        operands.push_back(filled(part, a, b));
+        if (draw(3) > 0) operands.push_back(filled(part, b, a));
+      }
+    }
+    std::shuffle(operands.begin(), operands.end(), random);
+    std::string formula = operands[0];
+    for (std::size_t i = 1; i < operands.size(); ++i)
+      formula = "(" + formula + (draw(3) == 0 ? ") | (" : ") & (") + operands[i] + ")";
+    // Rare enough that most searches decide many candidates.
+    formula = "(" + formula + ") & ~ CR";
+    const ProgramCase c{searches[draw(searches.size())], formula, {}};
+    SCOPED_TRACE(formula + " over " + historySignatureLine(c.options.signature));
+    const auto [expected, all] = runFullSearch(c, RenamingMode::Off, 1);
+    const auto lists = runFullSearch(c, RenamingMode::On, 1, SystemExchanges::Lists);
+    const auto [out, first] = runFullSearch(c, RenamingMode::On, 1);
+    EXPECT_EQ(lists.first, expected);
+    EXPECT_EQ(out, expected);
+    EXPECT_LE(first, lists.second);
+    (first < lists.second ? fewer : same) += 1;
+    EXPECT_EQ(runFullSearch(c, RenamingMode::Check, 1), std::make_pair(expected, all));
+    EXPECT_EQ(runFullSearch(c, RenamingMode::On, 3).first, expected);
+  }
+  EXPECT_GT(fewer, 20);
+  EXPECT_GT(same, 10);
 }
