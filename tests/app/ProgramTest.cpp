@@ -244,6 +244,9 @@ TEST(ProgramSearch, EmptySystemAndExhaustedSearch) {
             "", 0);
   // No rule count in range: no system at all, and the run ends at once.
   expectRun({"-r", "2", "-R", "1", "-S", "a 0", "-D", "0", "CR"}, kCrBlock + kNoResult, "", 0);
+  // Two constants that may be exchanged: the test for an earlier renaming
+  // meets the empty system first, then the systems of one rule.
+  expectRun({"-S", "a 0 b 0", "-R", "1", "-D", "0", "~CR"}, kNotCrBlock + kNoResult, "", 0);
 }
 
 TEST(ProgramSearch, HistoryLines) {
