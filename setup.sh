@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(g++ clang clang-format-14 cmake make libgtest-dev libgmock-dev libboost1.81-dev libbenchmark-dev libjemalloc-dev)
+packages=(g++ clang libclang-rt-14-dev clang-format-14 cmake make libgtest-dev libgmock-dev libboost1.81-dev libbenchmark-dev libjemalloc-dev)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg -s "$p" >/dev/null 2>&1; then

@@ -282,8 +282,10 @@ class SweepRenamings {
       // In pool order already, unless a name occurs twice in the signature.
       const auto first = rules_.begin() + static_cast<std::ptrdiff_t>(begin);
       if (!std::is_sorted(first, rules_.end(), less)) std::sort(first, rules_.end(), less);
-      for (auto r = first; r + 1 < rules_.end(); ++r)
-        if (!less(*r, *(r + 1))) return Verdict::Unknown;
+      // A code twice in one system: no verdict. The system may be empty, so
+      // nothing steps from its end.
+      if (std::adjacent_find(first, rules_.end(), [&](RuleCode a, RuleCode b) { return !less(a, b); }) != rules_.end())
+        return Verdict::Unknown;
       ends_.push_back(rules_.size());
     }
     return test_.test(rules_, ends_);

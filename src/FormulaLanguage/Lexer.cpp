@@ -220,7 +220,7 @@ Reply<Int> variable(State& s, BoundNames env) {
   for (BoundNames e = env; e != nullptr; e = e->outer, ++index) {
     if (e->name == *r.value) return util::withValue(std::move(r), index);
   }
-  return util::failUnexpected(start, "variable `" + util::encodeUtf8(*r.value) + "': closed formula expected");
+  return util::failUnexpected(start, "variable `" + util::nameForm(*r.value) + "': closed formula expected");
 }
 
 // ---------------------------------------------------------------- numbers

@@ -177,15 +177,26 @@ std::string charForm(char32_t c) {
   return out + "'";
 }
 
+std::string nameForm(std::u32string_view name) {
+  std::string out;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char32_t c = name[i];
+    if (!isUnicodeInvisible(c)) {
+      appendUtf8(out, c);
+      continue;
+    }
+    appendEscaped(out, c);
+    if (i + 1 < name.size() && name[i + 1] >= U'0' && name[i + 1] <= U'9') out += "\\&";
+  }
+  return out;
+}
+
 namespace {
 
 // Code points that a reader sees as themselves; the escapes of the others
-// stay, so that no character hides or reorders the line.
-bool readsAsItself(std::uint32_t c) {
-  if (c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
-  return !(c == 0xAD || c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB));
-}
+// stay, so that no character hides or reorders the line. The escapes write
+// every character below U+00A0 but the controls as itself.
+bool readsAsItself(std::uint32_t c) { return c >= 0xA0 && c <= 0x10FFFF && !isUnicodeInvisible(c); }
 
 }  // namespace
 

@@ -141,14 +141,17 @@ std::string showParseError(const ParseError& e);
 
 // shown (a text of showParseError) with the decimal escapes of the string and
 // character forms written as the characters themselves, where a reader sees
-// those: from U+00A0 on, except for the invisible format characters and the
-// line and paragraph separators. Every other escape stays.
+// those: from U+00A0 on, except for the invisible ones (isUnicodeInvisible).
+// Every other escape stays.
 std::string withCharactersShown(std::string_view shown);
 
 // String form of a text ("\"...\"" with escapes) and character form of one
 // character ("'...'"), as used inside messages.
 std::string stringForm(std::u32string_view text);
 std::string charForm(char32_t c);
+// A name within a message: the name itself, but for its invisible characters,
+// which take the escapes of the string form.
+std::string nameForm(std::u32string_view name);
 
 // --------------------------------------------------------------- the input
 

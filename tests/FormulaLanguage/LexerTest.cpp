@@ -192,6 +192,9 @@ TEST(FormulaLexer, BoundVariables) {
       {U"xy", &inner, "consumed error", 0, {at(1), {sysUnExpect("variable `xy" + closed)}}},
       {U"zz  ", nullptr, "consumed error", 0, {at(1), {sysUnExpect("variable `zz" + closed)}}},
       {U"\u03b1", nullptr, "consumed error", 0, {at(1), {sysUnExpect("variable `\xCE\xB1" + closed)}}},
+      // A letter that shows nothing keeps its escape.
+      {U"\u3164", nullptr, "consumed error", 0, {at(1), {sysUnExpect("variable `\\12644" + closed)}}},
+      {U"x\u31641", nullptr, "consumed error", 0, {at(1), {sysUnExpect("variable `x\\12644\\&1" + closed)}}},
       {U"(", &inner, "empty error", 0, {at(1), {expectMsg("letter"), sysUnExpect("\"(\"")}}},
   };
   for (const auto& c : cases) {

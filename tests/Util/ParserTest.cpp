@@ -1,5 +1,6 @@
 #include "Util/Parser.hpp"
 #include "Util/Triple.hpp"
+#include "Util/Utf8.hpp"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,6 @@ TEST(ParserLayer, CharactersShown) {
       {stringForm(U"\u2192e+"), "\"\u2192e+\""},
       {charForm(0x3B5), "'\u03b5'"},
       {stringForm(U"\U0001D400"), "\"\U0001D400\""},
-      {stringForm(U"\u00a0"), "\"\u00a0\""},
       // The separator goes with the escape it ended.
       {stringForm(U"\u00e91"), "\"\u00e91\""},
       {stringForm(U"\u00e9\u00e91"), "\"\u00e9\u00e91\""},
@@ -154,6 +154,12 @@ TEST(ParserLayer, CharactersShown) {
       {stringForm(U"\x0eH"), "\"\\SO\\&H\""},
       {stringForm(U"\u00851"), "\"\\133\\&1\""},
       {stringForm(U"\u00ad\u200b\u2028\u202e\u2066\ufeff"), "\"\\173\\8203\\8232\\8238\\8294\\65279\""},
+      // Blanks other than U+0020, default-ignorable characters, tags,
+      // private-use and unassigned code points.
+      {stringForm(U"\u00a0\u3000\u034f\u3164\ufe0f\U0001D173\U000E0001\U000E0041"),
+       "\"\\160\\12288\\847\\12644\\65039\\119155\\917505\\917569\""},
+      {stringForm(U"\ue000\U0010FFFD\u0378\U0001FA96\uffff"), "\"\\57344\\1114109\\888\\129686\\65535\""},
+      {stringForm(U"\u31641"), "\"\\12644\\&1\""},
       {stringForm(U"\x7f\t"), "\"\\DEL\\t\""},
       // An escaped backslash before digits is no escape of a character.
       {stringForm(U"\\8743"), "\"\\\\8743\""},
@@ -170,6 +176,53 @@ TEST(ParserLayer, CharactersShown) {
        "\"f.trs\" (line 2, column 3):\nunexpected \"\u2227\"\nexpecting \"\u2228\" or end of input"},
   };
   for (const auto& c : cases) EXPECT_EQ(withCharactersShown(c.shown), c.written) << c.shown;
+}
+
+// Whole ranges of one kind, each code point as a reason shows it.
+TEST(ParserLayer, InvisibleCharactersKeepTheirEscapesWhereVisibleOnesShow) {
+  struct Range {
+    char32_t first, last;
+  };
+  const std::vector<Range> invisible = {
+      {0x80, 0xA0},       {0x2000, 0x200F},   {0x2028, 0x202F},    {0x2060, 0x206F}, {0xD800, 0xDFFF},
+      {0xE000, 0xF8FF},   {0xFE00, 0xFE0F},   {0xFFF0, 0xFFFB},    {0xFFFE, 0xFFFF}, {0x1D173, 0x1D17A},
+      {0x2FA1E, 0xDFFFF}, {0xE0000, 0xE0FFF}, {0xF0000, 0x10FFFF},
+  };
+  const std::vector<Range> visible = {
+      {0xA1, 0xAC},     {0xAE, 0x34E},    {0x2010, 0x2027},   {0x2030, 0x205E},
+      {0x2190, 0x23FF}, {0x4E00, 0x9FEF}, {0x1D400, 0x1D454},
+  };
+  for (const auto& r : invisible) {
+    for (char32_t c = r.first; c <= r.last; ++c) {
+      const std::string escape = "'\\" + std::to_string(static_cast<std::uint32_t>(c)) + "'";
+      ASSERT_EQ(withCharactersShown(charForm(c)), escape);
+      ASSERT_EQ(nameForm({&c, 1}), escape.substr(1, escape.size() - 2));
+    }
+  }
+  for (const auto& r : visible) {
+    for (char32_t c = r.first; c <= r.last; ++c) {
+      ASSERT_EQ(withCharactersShown(charForm(c)), "'" + encodeUtf8({&c, 1}) + "'") << static_cast<unsigned>(c);
+      ASSERT_EQ(nameForm({&c, 1}), encodeUtf8({&c, 1})) << static_cast<unsigned>(c);
+    }
+  }
+}
+
+TEST(ParserLayer, NamesShowTheirInvisibleCharactersEscaped) {
+  const std::vector<std::pair<std::u32string, std::string>> cases = {
+      {U"x1", "x1"},
+      {U"\u03b1\u00e91", "\u03b1\u00e91"},
+      {U"\u3164", "\\12644"},
+      {U"x\u3164y", "x\\12644y"},
+      // The separator keeps the escape from running into a digit.
+      {U"\u31641", "\\12644\\&1"},
+      {U"\u115f\u1160\uffa0", "\\4447\\4448\\65440"},
+      {U"", ""},
+  };
+  for (const auto& [name, shown] : cases) {
+    EXPECT_EQ(nameForm(name), shown);
+    // The program writes the reason out; the escapes stay.
+    EXPECT_EQ(withCharactersShown(nameForm(name)), shown);
+  }
 }
 
 TEST(ParserLayer, AdvancePosition) {
@@ -542,6 +595,59 @@ TEST(UnicodeClasses, LettersAndNumbersOfUnicode12_1) {
   }
   for (char32_t c : {char32_t(0x300), U'_', char32_t(0x8BE), U' '}) {
     EXPECT_FALSE(isUnicodeLetterOrNumber(c)) << static_cast<unsigned>(c);
+  }
+}
+
+// Maximal runs of invisible code points: every one inside, none just before
+// or after (nor beyond the last code point). Each run holds a class boundary.
+TEST(UnicodeClasses, InvisibleCharactersOfUnicode12_1) {
+  using tarn::util::isUnicodeInvisible;
+  struct Run {
+    char32_t first, last;
+  };
+  const std::vector<Run> runs = {
+      {0x0, 0x1F},         // controls, then the blank
+      {0x7F, 0xA0},        // delete, the C1 controls, the no-break space
+      {0xAD, 0xAD},        // soft hyphen between the not sign and the registered sign
+      {0x34F, 0x34F},      // the combining grapheme joiner among visible marks
+      {0x378, 0x379},      // unassigned
+      {0x5F5, 0x605},      // unassigned, then the Arabic number signs (format)
+      {0x61C, 0x61D},      // Arabic letter mark, unassigned
+      {0x70E, 0x70F},      // unassigned, the Syriac abbreviation mark
+      {0x8BE, 0x8D2},      // letters assigned only after 12.1
+      {0x115F, 0x1160},    // Hangul fillers: letters that are default-ignorable
+      {0x1680, 0x1680},    // Ogham space mark
+      {0x180B, 0x180F},    // Mongolian variation selectors and vowel separator
+      {0x1FFF, 0x200F},    // unassigned, the spaces, zero widths and direction marks
+      {0x2028, 0x202F},    // line and paragraph separators, embeddings, narrow no-break space
+      {0x205F, 0x206F},    // medium mathematical space, invisible operators, isolates
+      {0x2FFC, 0x3000},    // unassigned, the ideographic space
+      {0x3164, 0x3164},    // Hangul filler
+      {0xD7FC, 0xF8FF},    // unassigned, surrogates, private use
+      {0xFDFE, 0xFE0F},    // unassigned, variation selectors
+      {0xFEFD, 0xFF00},    // unassigned, the byte-order mark, unassigned
+      {0xFFA0, 0xFFA0},    // halfwidth Hangul filler
+      {0xFFEF, 0xFFFB},    // unassigned, interlinear annotation marks
+      {0xFFFE, 0xFFFF},    // noncharacters
+      {0x110BD, 0x110BD},  // Kaithi number sign
+      {0x1342F, 0x143FF},  // unassigned, Egyptian hieroglyph format controls
+      {0x1BCA0, 0x1CFFF},  // shorthand format controls, unassigned
+      {0x1D173, 0x1D17A},  // musical symbol format controls
+      {0x1FA96, 0x1FFFF},  // unassigned in 12.1
+      {0x2FA1E, 0x10FFFF}  // unassigned, tags, variation selectors, private use
+  };
+  for (const auto& r : runs) {
+    EXPECT_FALSE(isUnicodeInvisible(r.first - 1)) << std::hex << static_cast<unsigned>(r.first);
+    EXPECT_FALSE(isUnicodeInvisible(r.last + 1)) << std::hex << static_cast<unsigned>(r.last);
+    for (char32_t c = r.first; c <= r.last; ++c)
+      ASSERT_TRUE(isUnicodeInvisible(c)) << std::hex << static_cast<unsigned>(c);
+  }
+  // Letters, operators and arrows show; so do the blank and the other
+  // characters of the input languages.
+  for (char32_t c :
+       {U' ', U'a', U'~', char32_t(0xE9), char32_t(0x3B5), char32_t(0x2200), char32_t(0x2227), char32_t(0x2192),
+        char32_t(0x21D2), char32_t(0x4E00), char32_t(0x1D400), char32_t(0x1F600), char32_t(0xFFFD)}) {
+    EXPECT_FALSE(isUnicodeInvisible(c)) << std::hex << static_cast<unsigned>(c);
   }
 }
 

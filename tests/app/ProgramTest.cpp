@@ -178,7 +178,7 @@ TEST(ProgramCommandLine, ErrorsHelpAndOptionValues) {
 // with the characters that the formula language spells as themselves.
 TEST(ProgramCommandLine, AFormulaThatDoesNotParseSaysWhereAndWhy) {
   const std::string operators = "\"&\", \"∧\", \"|\", \"∨\", \"=>\", \"⇒\", \"<=>\", \"⇔\"";
-  const std::vector<CommandLineCase> cases = {
+  std::vector<CommandLineCase> cases = {
       {{"-S", "a 0", "WCR & ~Cr"},
        kNotParsed + "\"<formula>\" (line 1, column 8):\nunexpected variable `Cr': closed formula expected\n",
        1},
@@ -213,7 +213,29 @@ TEST(ProgramCommandLine, AFormulaThatDoesNotParseSaysWhereAndWhy) {
        kNotParsed + "\"<formula>\" (line 1, column 4):\nunexpected '\\8238'\nexpecting space, " + operators +
            " or end of input\n",
        1},
+      {{"-S", "a 0", "\u3164"},
+       kNotParsed + "\"<formula>\" (line 1, column 1):\nunexpected variable `\\12644': closed formula expected\n",
+       1},
+      // Visible characters show as themselves.
+      {{"-S", "a 0", "CR \u00e9"},
+       kNotParsed + "\"<formula>\" (line 1, column 4):\nunexpected '\u00e9'\nexpecting space, " + operators +
+           " or end of input\n",
+       1},
   };
+  // Characters that show nothing: a tag, a variation selector, the combining
+  // grapheme joiner, the Hangul filler, a musical format control, the
+  // language tag, private use, unassigned in 12.1, the line separator.
+  const std::vector<std::pair<std::string, std::string>> invisible = {
+      {"\U000E0041", "917569"}, {"\ufe0f", "65039"},      {"\u034f", "847"},
+      {"\u3164", "12644"},      {"\U0001D173", "119155"}, {"\U000E0001", "917505"},
+      {"\ue000", "57344"},      {"\U0001FA96", "129686"}, {"\u2028", "8232"},
+  };
+  for (const auto& [character, code] : invisible) {
+    cases.push_back({{"-S", "a 0", "CR " + character},
+                     kNotParsed + "\"<formula>\" (line 1, column 4):\nunexpected '\\" + code + "'\nexpecting space, " +
+                         operators + " or end of input\n",
+                     1});
+  }
   for (const auto& c : cases) expectRun(c.args, "", c.err, c.status);
 }
 
@@ -244,6 +266,9 @@ TEST(ProgramSearch, EmptySystemAndExhaustedSearch) {
             "", 0);
   // No rule count in range: no system at all, and the run ends at once.
   expectRun({"-r", "2", "-R", "1", "-S", "a 0", "-D", "0", "CR"}, kCrBlock + kNoResult, "", 0);
+  // Two constants that may be exchanged: the test for an earlier renaming
+  // meets the empty system first, then the systems of one rule.
+  expectRun({"-S", "a 0 b 0", "-R", "1", "-D", "0", "~CR"}, kNotCrBlock + kNoResult, "", 0);
 }
 
 TEST(ProgramSearch, HistoryLines) {
