@@ -1,12 +1,13 @@
 # Checks the numbers of units that README.md gives for its two set-up
-# commands, in this order, written "(N units": the main job's, which builds
-# the program, and the tests' command's, which builds everything.
+# commands, in this order, written "(N units" (a line may break before
+# "units"): the main job's, which builds the program, and the tests'
+# command's, which builds everything.
 #
 #   cmake -DREADME=FILE -DPROGRAM=N -DEVERYTHING=N -P tests/readme_units.cmake
 cmake_minimum_required(VERSION 3.25)
 
 file(READ ${README} text)
-string(REGEX MATCHALL "\\(([0-9]+) units" figures "${text}")
+string(REGEX MATCHALL "\\(([0-9]+)[ \n]+units" figures "${text}")
 list(LENGTH figures count)
 if(NOT count EQUAL 2)
   message(FATAL_ERROR "${README} gives ${count} numbers of units, expected 2 (the main job's, then the tests'):"
