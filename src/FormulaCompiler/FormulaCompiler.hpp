@@ -756,7 +756,10 @@ auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> suppl
 // every call.
 //
 // A part whose value the shortcuts know (Differs parts, asked with the number
-// of fresh constants in force) takes that value and is not compiled.
+// of fresh constants in force) takes that value and is not compiled. With an
+// order, the operands of an And or Or part that the shortcuts know, through
+// negations and extensions, are asked before any operand is compiled, and
+// the order is learned from the others.
 template <class F, class S, class V>
 bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply,
                        const ClosedParts& parts, OperandOrder* order = nullptr,
@@ -791,6 +794,29 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
   const auto operandAt = [](const Frame& fr, const ClosedPart& p) {
     return p.operands[fr.order.empty() ? fr.next : fr.order[fr.next]];
   };
+  const auto operandCount = [](const Frame& fr, const ClosedPart& p) {
+    return fr.order.empty() ? p.operands.size() : fr.order.size();
+  };
+  // The value that the shortcuts give part under signature sig, through its
+  // negations and extensions; nullopt when they do not know it.
+  const auto known = [&](std::size_t part, std::size_t sig) -> std::optional<bool> {
+    bool negated = false;
+    while (true) {
+      const ClosedPart& q = parts.part(part);
+      if (q.kind == K::Not) {
+        negated = !negated;
+      } else if (q.kind == K::Extend) {
+        sig = extended(sig, q.counts);
+      } else if (q.kind == K::Differs) {
+        const std::optional<bool> v = shortcuts->value(part, keys[sig].sig->size() - sigs.front().size());
+        if (!v) return std::nullopt;
+        return *v != negated;
+      } else {
+        return std::nullopt;
+      }
+      part = q.operands[0];
+    }
+  };
   std::vector<Frame> stack;
   stack.push_back({parts.root(), 0, 0});
   std::optional<bool> done;  // the value of the part on top, once known
@@ -813,7 +839,7 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
             const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - fr.started);
             order->record(fr.part, fr.order[fr.next], static_cast<std::uint64_t>(nanos.count()), settles);
           }
-          if (settles || ++fr.next == p.operands.size()) done = v;
+          if (settles || ++fr.next == operandCount(fr, p)) done = v;
           break;
         }
         default: done = v; break;  // Extend
@@ -854,6 +880,27 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
         }
         if (order && p.kind != K::Not && p.operands.size() > 1) {
           order->order(fr.part, fr.order);
+          if (shortcuts) {
+            // The operands that the shortcuts know cost no automaton: they are
+            // asked first, one that settles the part settles it, and the
+            // others are left out. The order learns from compiled operands
+            // only; a shortcut's time and settles taken for an automaton's
+            // would move an operand that is costly to compile in front.
+            const bool settling = p.kind == K::Or;
+            std::size_t kept = 0;
+            for (const std::size_t position : fr.order) {
+              const std::optional<bool> v = known(p.operands[position], fr.sig);
+              if (!v) {
+                fr.order[kept++] = position;
+              } else if (*v == settling) {
+                done = settling;
+                break;
+              }
+            }
+            if (!done && kept == 0) done = !settling;
+            if (done) break;
+            fr.order.resize(kept);
+          }
           fr.started = Clock::now();
         }
         const std::size_t first = operandAt(fr, p);

@@ -2,7 +2,7 @@
 // verdicts: against hand-worked systems, against the automata on random
 // left-linear right-ground systems (binary and ternary symbols, two lists,
 // fixed systems), and the decision with them against the decision without,
-// with the join search's bound large and tiny.
+// with the join search's bound large and tiny and in the learned order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -406,6 +406,31 @@ TEST(CriticalPairs, TwoListsAndFixedSystemsAgreeWithTheAutomata) {
     }
     EXPECT_GT(seen[static_cast<int>(PeakVerdict::Join)], 0u);
     EXPECT_GT(seen[static_cast<int>(PeakVerdict::Apart)], 0u);
+  }
+}
+
+// Connectives of several peak parts and of other parts, each formula
+// deciding many systems in the order that it learns: the parts that the
+// pairs settle are asked before anything is compiled (all of them, settling
+// or not, in the first two), and the answers are those without the pairs.
+TEST(CriticalPairs, ConnectivesOfPeaksInTheLearnedOrder) {
+  const std::vector<std::string> texts = {"WCR & [1] WCR", "~CR | ~[1] WCR", "WN & CR & ~[1] WCR",
+                                          "SN | ~WCR | LCOM([0],[1])"};
+  for (const DecisionSignature& sig : {kAG, kAF}) {
+    std::vector<DecisionFormula> with, off;
+    for (const auto& t : texts) {
+      with.emplace_back(parse(t, 2));
+      off.emplace_back(parse(t, 2), kOff);
+    }
+    Systems gen(sig, 13);
+    for (int n = 0; n < 60; ++n) {
+      const System fixed = gen.next(), candidate = gen.next();
+      SCOPED_TRACE(show(candidate) + " with fixed " + show(fixed));
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(Decision(with[i], sig, {fixed}).decide({candidate}),
+                  Decision(off[i], sig, {fixed}).decide({candidate}))
+            << texts[i];
+    }
   }
 }
 
