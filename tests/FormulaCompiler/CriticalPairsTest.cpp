@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <tuple>
@@ -475,6 +476,23 @@ TEST(CriticalPairs, SignaturesWithoutConstants) {
           << text << ": " << show(s);
     EXPECT_EQ(Decision(with, empty, {System{}}).decide({System{}}), Decision(off, empty, {System{}}).decide({System{}}))
         << text;
+  }
+}
+
+// A symbol whose contexts are too large to build stops the decision at once,
+// out of memory, before any automaton is made: so it does with the pairs,
+// whichever operand they would settle, written first or in the learned order.
+TEST(CriticalPairs, ContextsTooLargeToBuildStopAsWithoutThePairs) {
+  const DecisionSignature wide = {{"a", 0}, {"f", 1000}};
+  const STerm a = T("a");
+  const std::vector<System> systems = {{}, {rule(a, a)}, {rule(T("f", std::vector<STerm>(1000, a)), a)}};
+  for (const char* text : {"CR & ~WCR", "~WCR & CR", "~CR | WCR", "WCR"}) {
+    const DecisionFormula with(parse(text, 1)), off(parse(text, 1), kOff);
+    for (int round = 0; round < 6; ++round)
+      for (const auto& s : systems) {
+        EXPECT_THROW(Decision(with, wide).decide({s}), std::bad_alloc) << text << ": " << show(s);
+        EXPECT_THROW(Decision(off, wide).decide({s}), std::bad_alloc) << text << ": " << show(s);
+      }
   }
 }
 
