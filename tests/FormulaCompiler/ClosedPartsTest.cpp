@@ -167,8 +167,9 @@ TEST(OperandOrder, WrittenFirstThenQuickestToSettle) {
   EXPECT_EQ(got, (std::vector<std::size_t>{1, 0, 2}));
 }
 
-// Values of chosen parts, as a decision's shortcuts would know them; keeps
-// the parts asked, each with the number of fresh constants in force.
+// Values of chosen parts, as a decision's shortcuts would know them, each
+// the only value its part may give; keeps the parts asked, each with the
+// number of fresh constants in force.
 class KnownParts final : public PartShortcuts {
  public:
   explicit KnownParts(std::map<std::size_t, bool> values) : values_(std::move(values)) {}
@@ -177,6 +178,10 @@ class KnownParts final : public PartShortcuts {
     const auto it = values_.find(part);
     if (it == values_.end()) return std::nullopt;
     return it->second;
+  }
+  bool mayGive(std::size_t part, bool v) const override {
+    const auto it = values_.find(part);
+    return it != values_.end() && it->second == v;
   }
   mutable std::vector<std::pair<std::size_t, std::size_t>> asked;
 
@@ -197,11 +202,12 @@ std::pair<std::size_t, bool> differsBelow(const ClosedParts& parts, std::size_t 
   return {i, negated};
 }
 
-// With a learned order, the operands whose values the shortcuts know are
-// asked before any operand is compiled: one that settles its connective
-// settles it, the others are left out, and the order learns from the
-// compiled operands only. A -> b: every keyword below holds.
-TEST(OperandOrder, OperandsThatTheShortcutsKnowComeFirstAndAreNotMeasured) {
+// With a learned order, the operands that the shortcuts may settle are asked
+// before any operand is compiled, and one that they settle settles its
+// connective; the others are asked where the order reaches them. The order
+// learns from the operands that compiled some part only. A -> b: every
+// keyword below holds.
+TEST(OperandOrder, OperandsTheShortcutsMaySettleComeFirstAndOnlyCompiledOnesAreMeasured) {
   using namespace fixtures;
   const Sig sig = {constant("a"), constant("b")};
   const std::vector<SystemS> systems = {{rule(c("a"), c("b"))}};
@@ -211,19 +217,22 @@ TEST(OperandOrder, OperandsThatTheShortcutsKnowComeFirstAndAreNotMeasured) {
     const char* formula;
     std::map<std::size_t, bool> known;  // operand position -> its value
     bool holds;
+    // Whether a known part is the first one asked.
+    bool knownFirst;
     // The order after the decisions; all as written when none was measured.
     std::vector<std::size_t> order;
   };
   const std::vector<Case> cases = {
-      {"WN & SN & ~WCR", {{2, false}}, false, {0, 1, 2}},
-      {"~WN | ~SN | WCR", {{2, true}}, true, {0, 1, 2}},
+      {"WN & SN & ~WCR", {{2, false}}, false, true, {0, 1, 2}},
+      {"~WN | ~SN | WCR", {{2, true}}, true, true, {0, 1, 2}},
+      {"CR | WCR | ~WN", {{0, true}}, true, true, {0, 1, 2}},
       // All known, none settling: the connective's own value.
-      {"CR & WCR", {{0, true}, {1, true}}, true, {0, 1}},
-      {"~CR | ~WCR", {{0, false}, {1, false}}, false, {0, 1}},
-      // The known ones left out, WN compiled and measured: the operands not
-      // measured come first.
-      {"WN & CR & WCR", {{1, true}, {2, true}}, true, {1, 2, 0}},
-      {"CR | WCR | ~WN", {{0, true}}, true, {0, 1, 2}},
+      {"CR & WCR", {{0, true}, {1, true}}, true, true, {0, 1}},
+      {"~CR | ~WCR", {{0, false}, {1, false}}, false, true, {0, 1}},
+      // Known, not settling: asked after WN, which is compiled and measured;
+      // the operands not measured come first.
+      {"WN & WCR", {{1, true}}, true, false, {1, 0}},
+      {"WN & CR & WCR", {{1, true}, {2, true}}, true, false, {1, 2, 0}},
   };
   for (const auto& tc : cases) {
     SCOPED_TRACE(tc.formula);
@@ -243,6 +252,8 @@ TEST(OperandOrder, OperandsThatTheShortcutsKnowComeFirstAndAreNotMeasured) {
     std::vector<std::size_t> got;
     order.order(parts.root(), got);
     EXPECT_EQ(got, tc.order);
+    ASSERT_FALSE(known.asked.empty());
+    EXPECT_EQ(values.contains(known.asked.front().first), tc.knownFirst);
     // The known parts are asked with the fresh constant of their keyword.
     for (const auto& entry : values) {
       std::size_t times = 0;

@@ -412,8 +412,8 @@ TEST(CriticalPairs, TwoListsAndFixedSystemsAgreeWithTheAutomata) {
 
 // Connectives of several peak parts and of other parts, each formula
 // deciding many systems in the order that it learns: the parts that the
-// pairs settle are asked before anything is compiled (all of them, settling
-// or not, in the first two), and the answers are those without the pairs.
+// pairs may settle are asked before anything is compiled, the others where
+// the order reaches them, and the answers are those without the pairs.
 TEST(CriticalPairs, ConnectivesOfPeaksInTheLearnedOrder) {
   const std::vector<std::string> texts = {"WCR & [1] WCR", "~CR | ~[1] WCR", "WN & CR & ~[1] WCR",
                                           "SN | ~WCR | LCOM([0],[1])"};
