@@ -97,6 +97,9 @@ class PartShortcuts {
   // The value of part, decided over the compiler's signature extended by
   // freshConstants constants, when it is known; nullopt to compile it.
   virtual std::optional<bool> value(std::size_t part, std::size_t freshConstants) const = 0;
+  // Whether value(part, ...) may give v for some systems: a part whose value
+  // could settle its connective is asked before anything is compiled.
+  virtual bool mayGive(std::size_t part, bool v) const = 0;
 };
 
 // The order in which a decision tries the operands of the And and Or parts,

@@ -452,6 +452,11 @@ std::optional<bool> PeakJoins::value(std::size_t part, std::size_t freshConstant
   return std::nullopt;
 }
 
+bool PeakJoins::mayGive(std::size_t part, bool v) const {
+  const PeakPart* p = peaks_.find(part);
+  return p != nullptr && (v || p->local);
+}
+
 // ---------------------------------------------------------------- over names
 
 PeakVerdict peakVerdict(const util::RankedSignature& sig, const std::vector<std::vector<util::SRule>>& left,

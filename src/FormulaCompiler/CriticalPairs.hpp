@@ -136,6 +136,7 @@ class PeakJoins final : public PartShortcuts {
   PeakJoins(const PeakParts& peaks, const PairRules& rules, const std::vector<RankedSystem>& candidates,
             std::size_t bound);
   std::optional<bool> value(std::size_t part, std::size_t freshConstants) const override;
+  bool mayGive(std::size_t part, bool v) const override;
   PeakVerdict verdict(const std::vector<Int>& left, const std::vector<Int>& right) const;
 
  private:

@@ -756,13 +756,20 @@ auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> suppl
 // every call.
 //
 // A part whose value the shortcuts know (Differs parts, asked with the number
-// of fresh constants in force) takes that value and is not compiled.
+// of fresh constants in force) takes that value and is not compiled. With an
+// order, the operands of an And or Or part that the shortcuts may settle
+// (through negations and extensions) are asked before any operand is
+// compiled, and the order is learned from the operands that compiled some
+// part only. Over a signature whose contexts cannot be built
+// (RelationCompiler::contextsFit) the shortcuts are not asked: the stop that
+// compiling reaches at once is reached whatever they know.
 template <class F, class S, class V>
 bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply,
                        const ClosedParts& parts, OperandOrder* order = nullptr,
                        const PartShortcuts* shortcuts = nullptr) {
   using K = ClosedPart::Kind;
   using Clock = std::chrono::steady_clock;
+  if (shortcuts && !RelationCompiler<F, S, V>::contextsFit(compiler.signature())) shortcuts = nullptr;
   auto data = emptyData<F, S>();
   Log log;
   // The signatures in force, each once; keys point into them.
@@ -781,15 +788,41 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
   // A part that recurs is settled once per signature. The walk keeps its
   // pending parts on a heap stack: parts may nest as deeply as they recur.
   boost::unordered_flat_map<std::pair<std::size_t, std::size_t>, bool> settled;
+  // The parts compiled so far.
+  std::uint64_t compiled = 0;
   struct Frame {
     std::size_t part, sig, next;
     // And, Or: the positions of the operands in the order tried (empty: as
-    // written), and when the one being tried was started.
+    // written), and when the one being tried was started, with the count of
+    // parts compiled then.
     std::vector<std::size_t> order = {};
     Clock::time_point started = {};
+    std::uint64_t compiledBefore = 0;
   };
   const auto operandAt = [](const Frame& fr, const ClosedPart& p) {
     return p.operands[fr.order.empty() ? fr.next : fr.order[fr.next]];
+  };
+  const auto operandCount = [](const Frame& fr, const ClosedPart& p) {
+    return fr.order.empty() ? p.operands.size() : fr.order.size();
+  };
+  // The value that the shortcuts give part under signature sig, through its
+  // negations and extensions, where they may give it the value settling;
+  // nullopt when they may not, or do not know it.
+  const auto known = [&](std::size_t operand, std::size_t sig, bool settling) -> std::optional<bool> {
+    bool negated = false;
+    std::size_t part = operand;
+    for (; parts.part(part).kind != K::Differs; part = parts.part(part).operands[0]) {
+      if (parts.part(part).kind == K::Not)
+        negated = !negated;
+      else if (parts.part(part).kind != K::Extend)
+        return std::nullopt;
+    }
+    if (!shortcuts->mayGive(part, settling != negated)) return std::nullopt;
+    for (std::size_t q = operand; q != part; q = parts.part(q).operands[0])
+      if (parts.part(q).kind == K::Extend) sig = extended(sig, parts.part(q).counts);
+    const std::optional<bool> v = shortcuts->value(part, keys[sig].sig->size() - sigs.front().size());
+    if (!v) return std::nullopt;
+    return *v != negated;
   };
   std::vector<Frame> stack;
   stack.push_back({parts.root(), 0, 0});
@@ -809,17 +842,24 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
         case K::And:
         case K::Or: {
           const bool settles = v == (p.kind == K::Or);
-          if (!fr.order.empty()) {
+          // An operand that compiled nothing (the shortcuts knew it, or it was
+          // settled before) is not measured: a shortcut's time and settles
+          // taken for an automaton's would put an operand that is costly to
+          // compile in front wherever the shortcut does not know it.
+          if (!fr.order.empty() && compiled != fr.compiledBefore) {
             const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - fr.started);
             order->record(fr.part, fr.order[fr.next], static_cast<std::uint64_t>(nanos.count()), settles);
           }
-          if (settles || ++fr.next == p.operands.size()) done = v;
+          if (settles || ++fr.next == operandCount(fr, p)) done = v;
           break;
         }
         default: done = v; break;  // Extend
       }
       if (!done) {
-        if (!fr.order.empty()) fr.started = Clock::now();
+        if (!fr.order.empty()) {
+          fr.started = Clock::now();
+          fr.compiledBefore = compiled;
+        }
         const std::size_t next = operandAt(fr, p);
         stack.push_back({next, fr.sig, 0});
       }
@@ -837,11 +877,15 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
       case K::Inhabited:
         done = std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
         break;
-      case K::Holds: done = !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta); break;
+      case K::Holds:
+        ++compiled;
+        done = !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta);
+        break;
       case K::Differs: {
         // Every extension adds fresh constants only.
         const std::optional<bool> known =
             shortcuts ? shortcuts->value(fr.part, key.sig->size() - sigs.front().size()) : std::nullopt;
+        if (!known) ++compiled;
         done = known.has_value() ? *known : !compiler.differenceIsEmpty(data, log, key, p.body, p.other);
         break;
       }
@@ -854,7 +898,27 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
         }
         if (order && p.kind != K::Not && p.operands.size() > 1) {
           order->order(fr.part, fr.order);
+          if (shortcuts) {
+            // The operands that the shortcuts may settle cost no automaton
+            // where they do: they are asked first, one that settles the part
+            // settles it, and those known otherwise are left out.
+            const bool settling = p.kind == K::Or;
+            std::size_t kept = 0;
+            for (const std::size_t position : fr.order) {
+              const std::optional<bool> v = known(p.operands[position], fr.sig, settling);
+              if (!v) {
+                fr.order[kept++] = position;
+              } else if (*v == settling) {
+                done = settling;
+                break;
+              }
+            }
+            if (!done && kept == 0) done = !settling;
+            if (done) break;
+            fr.order.resize(kept);
+          }
           fr.started = Clock::now();
+          fr.compiledBefore = compiled;
         }
         const std::size_t first = operandAt(fr, p);
         stack.push_back({first, fr.sig, 0});  // invalidates fr

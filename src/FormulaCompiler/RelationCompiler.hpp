@@ -44,6 +44,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -74,6 +75,7 @@
 #include "TA/Subset.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
+#include "Util/AddressSpace.hpp"
 #include "Util/DecisionSymbol.hpp"
 #include "Util/Error.hpp"
 #include "Util/Set.hpp"
@@ -260,6 +262,18 @@ class RelationCompiler {
   // The definition that a derived binary form is compiled through; e itself
   // for a primitive form.
   static RR2_rel definition(const RR2_rel& e) { return definitionOf(e); }
+
+  // Whether the contexts' tables of every symbol of sig, in any mode, fit
+  // the address space: otherwise a closure under contexts (every rewrite
+  // step) over sig may stop the run at once, out of memory.
+  static bool contextsFit(const Sig& sig) {
+    using Lifted = rrn::LiftedState<rrn::PaddedPairState<StateId, StateId>>;
+    static const std::size_t most = rrn::mostContextStates();
+    const std::size_t flags = most;
+    return std::all_of(sig.begin(), sig.end(), [&](const auto& d) {
+      return util::addressSpaceFits(rrn::contextRowBytes(flags, d.argSorts.size(), sizeof(Lifted)));
+    });
+  }
 
  private:
   // ------------------------------------------------ requests
@@ -556,12 +570,17 @@ class RelationCompiler {
   RelPtr rr2Case(State& d, const RR2_rel& e) const;
 
   // R2GTT g p e: the root pairs of g's transducer in contexts, restricted to
-  // pairs of terms of the signature.
+  // pairs of terms of the signature. A symbol of large arity makes the
+  // contexts' tables too large to build, which stops the run at once
+  // (contextsFit).
   RelPtr lifted(State& d, const RR2_rel& e) const {
     const RelPtr t1 = rr1Of(d, termsNode());
     const RelPtr t2 = t1;
     const GttPtr g = gttOf(d, kid(e.node(), 0));
     const auto root = rrn::gttToRR2(*sig_, *g);
+    static_assert(
+        std::is_same_v<typename std::remove_const_t<decltype(root)>::State, rrn::PaddedPairState<StateId, StateId>>,
+        "contextsFit measures these states");
     const auto inContext = rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
     // Over one sort every pair that the contexts give is a pair of terms.
     if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext));

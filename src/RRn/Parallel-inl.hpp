@@ -50,9 +50,7 @@ RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
     // Every tuple of flag states is a row, and the result copies it: at
     // least 2 n states for each of the ctx.size()^n rows. A large arity
     // cannot fit, and would take all memory before that shows.
-    const auto width = static_cast<std::uint64_t>(n);
-    util::requireAddressSpace(
-        util::saturatedProduct(util::saturatedPower(ctx.size(), width), util::saturatedProduct(2 * width, sizeof(L))));
+    util::requireAddressSpace(contextRowBytes(ctx.size(), static_cast<std::size_t>(n), sizeof(L)));
     std::vector<Row> rows;
     std::vector<std::size_t> pos(static_cast<std::size_t>(n), 0);
     std::vector<ContextFlags> xs(static_cast<std::size_t>(n));

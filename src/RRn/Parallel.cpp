@@ -1,5 +1,9 @@
 #include "RRn/Parallel.hpp"
 
+#include <algorithm>
+
+#include "Util/AddressSpace.hpp"
+
 namespace tarn::rrn {
 
 std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e) {
@@ -28,6 +32,19 @@ std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e) {
     if (!seen) out.push_back(s);
   }
   return out;
+}
+
+std::size_t mostContextStates() {
+  std::size_t most = 0;
+  for (const Pos_step p : {Pos_step::PRoot, Pos_step::PNonRoot, Pos_step::PAny})
+    for (const Ext_step e : {Ext_step::ESingle, Ext_step::EParallel, Ext_step::EStrictParallel})
+      most = std::max(most, contextStates(p, e).size());
+  return most;
+}
+
+std::uint64_t contextRowBytes(std::size_t flagStates, std::size_t arity, std::size_t stateBytes) {
+  const auto width = static_cast<std::uint64_t>(arity);
+  return util::saturatedProduct(util::saturatedPower(flagStates, width), util::saturatedProduct(2 * width, stateBytes));
 }
 
 ContextFlags holeState(Pos_step p, Ext_step e) { return {p != Pos_step::PAny, false, e == Ext_step::ESingle}; }

@@ -78,6 +78,14 @@ class LiftedState {
 
 // The flag states of a mode pair that get transitions, in their fixed order.
 std::vector<ContextFlags> contextStates(Pos_step p, Ext_step e);
+// The most flag states of any mode pair.
+std::size_t mostContextStates();
+// The bytes that parallel() asks for at once for the context rows of a
+// symbol of the given arity, over flagStates flag states, its states of
+// stateBytes bytes: each of the rows holds at least 2 * arity states. Where
+// they do not fit the address space, it raises std::bad_alloc before
+// building anything.
+std::uint64_t contextRowBytes(std::size_t flagStates, std::size_t arity, std::size_t stateBytes);
 
 // The flag state a pair of the relation enters at its hole.
 ContextFlags holeState(Pos_step p, Ext_step e);

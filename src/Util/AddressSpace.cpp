@@ -14,9 +14,13 @@ std::uint64_t addressSpaceLimit() {
                                                                         : kUserAddressSpace;
 }
 
-void requireAddressSpace(std::uint64_t bytes) {
+bool addressSpaceFits(std::uint64_t bytes) {
   constexpr std::uint64_t kAlwaysAsked = std::uint64_t{64} << 20;
-  if (bytes > kAlwaysAsked && bytes > addressSpaceLimit()) throw std::bad_alloc();
+  return bytes <= kAlwaysAsked || bytes <= addressSpaceLimit();
+}
+
+void requireAddressSpace(std::uint64_t bytes) {
+  if (!addressSpaceFits(bytes)) throw std::bad_alloc();
 }
 
 }  // namespace tarn::util

@@ -17,6 +17,8 @@ std::uint64_t addressSpaceLimit();
 // construction that needs at least that many bytes at once can never be
 // built. Cheap below 64 MiB, which is never refused.
 void requireAddressSpace(std::uint64_t bytes);
+// False exactly where requireAddressSpace(bytes) raises.
+bool addressSpaceFits(std::uint64_t bytes);
 
 // a * b, or UINT64_MAX when that does not fit.
 constexpr std::uint64_t saturatedProduct(std::uint64_t a, std::uint64_t b) {

@@ -3,12 +3,16 @@
 // tests).
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/FormulaCompilerFixtures.hpp"
 #include "FormulaCompiler/Passes.hpp"
 #include "FormulaLanguage/Parse.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
@@ -161,6 +165,106 @@ TEST(OperandOrder, WrittenFirstThenQuickestToSettle) {
   for (int i = 0; i < 1000; ++i) order.record(root, 2, 100, false);
   order.order(root, got);
   EXPECT_EQ(got, (std::vector<std::size_t>{1, 0, 2}));
+}
+
+// Values of chosen parts, as a decision's shortcuts would know them, each
+// the only value its part may give; keeps the parts asked, each with the
+// number of fresh constants in force.
+class KnownParts final : public PartShortcuts {
+ public:
+  explicit KnownParts(std::map<std::size_t, bool> values) : values_(std::move(values)) {}
+  std::optional<bool> value(std::size_t part, std::size_t freshConstants) const override {
+    asked.emplace_back(part, freshConstants);
+    const auto it = values_.find(part);
+    if (it == values_.end()) return std::nullopt;
+    return it->second;
+  }
+  bool mayGive(std::size_t part, bool v) const override {
+    const auto it = values_.find(part);
+    return it != values_.end() && it->second == v;
+  }
+  mutable std::vector<std::pair<std::size_t, std::size_t>> asked;
+
+ private:
+  std::map<std::size_t, bool> values_;
+};
+
+// The Differs part below part i through negations and extensions, and
+// whether an odd number of negations lies on the way.
+std::pair<std::size_t, bool> differsBelow(const ClosedParts& parts, std::size_t i) {
+  bool negated = false;
+  while (parts.part(i).kind != ClosedPart::Kind::Differs) {
+    const ClosedPart& p = parts.part(i);
+    EXPECT_TRUE(p.kind == ClosedPart::Kind::Not || p.kind == ClosedPart::Kind::Extend);
+    if (p.kind == ClosedPart::Kind::Not) negated = !negated;
+    i = p.operands.at(0);
+  }
+  return {i, negated};
+}
+
+// With a learned order, the operands that the shortcuts may settle are asked
+// before any operand is compiled, and one that they settle settles its
+// connective; the others are asked where the order reaches them. The order
+// learns from the operands that compiled some part only. A -> b: every
+// keyword below holds.
+TEST(OperandOrder, OperandsTheShortcutsMaySettleComeFirstAndOnlyCompiledOnesAreMeasured) {
+  using namespace fixtures;
+  const Sig sig = {constant("a"), constant("b")};
+  const std::vector<SystemS> systems = {{rule(c("a"), c("b"))}};
+  const Supply supply = freshSupply();
+  const Compiler compiler(false, sig, supply, systems);
+  struct Case {
+    const char* formula;
+    std::map<std::size_t, bool> known;  // operand position -> its value
+    bool holds;
+    // Whether a known part is the first one asked.
+    bool knownFirst;
+    // The order after the decisions; all as written when none was measured.
+    std::vector<std::size_t> order;
+  };
+  const std::vector<Case> cases = {
+      {"WN & SN & ~WCR", {{2, false}}, false, true, {0, 1, 2}},
+      {"~WN | ~SN | WCR", {{2, true}}, true, true, {0, 1, 2}},
+      {"CR | WCR | ~WN", {{0, true}}, true, true, {0, 1, 2}},
+      // All known, none settling: the connective's own value.
+      {"CR & WCR", {{0, true}, {1, true}}, true, true, {0, 1}},
+      {"~CR | ~WCR", {{0, false}, {1, false}}, false, true, {0, 1}},
+      // Known, not settling: asked after WN, which is compiled and measured;
+      // the operands not measured come first.
+      {"WN & WCR", {{1, true}}, true, false, {1, 0}},
+      {"WN & CR & WCR", {{1, true}, {2, true}}, true, false, {1, 2, 0}},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.formula);
+    const ClosedParts parts(decisionForm(parse(tc.formula)));
+    const ClosedPart& root = parts.part(parts.root());
+    ASSERT_TRUE(root.kind == ClosedPart::Kind::And || root.kind == ClosedPart::Kind::Or);
+    std::map<std::size_t, bool> values;
+    for (const auto& [position, value] : tc.known) {
+      const auto [differs, negated] = differsBelow(parts, root.operands.at(position));
+      values[differs] = value != negated;
+    }
+    const KnownParts known(values);
+    OperandOrder order(parts);
+    for (std::uint64_t i = 0; i < 2 * OperandOrder::kTrials; ++i)
+      EXPECT_EQ(decideClosedParts(compiler, supply, parts, &order, &known), tc.holds);
+    EXPECT_EQ(decideClosedParts(compiler, supply, parts), tc.holds);
+    std::vector<std::size_t> got;
+    order.order(parts.root(), got);
+    EXPECT_EQ(got, tc.order);
+    ASSERT_FALSE(known.asked.empty());
+    EXPECT_EQ(values.contains(known.asked.front().first), tc.knownFirst);
+    // The known parts are asked with the fresh constant of their keyword.
+    for (const auto& entry : values) {
+      std::size_t times = 0;
+      for (const auto& [asked, fresh] : known.asked)
+        if (asked == entry.first) {
+          ++times;
+          EXPECT_EQ(fresh, 1u);
+        }
+      EXPECT_GT(times, 0u);
+    }
+  }
 }
 
 }  // namespace

@@ -2,10 +2,11 @@
 // verdicts: against hand-worked systems, against the automata on random
 // left-linear right-ground systems (binary and ternary symbols, two lists,
 // fixed systems), and the decision with them against the decision without,
-// with the join search's bound large and tiny.
+// with the join search's bound large and tiny and in the learned order.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <tuple>
@@ -409,6 +410,31 @@ TEST(CriticalPairs, TwoListsAndFixedSystemsAgreeWithTheAutomata) {
   }
 }
 
+// Connectives of several peak parts and of other parts, each formula
+// deciding many systems in the order that it learns: the parts that the
+// pairs may settle are asked before anything is compiled, the others where
+// the order reaches them, and the answers are those without the pairs.
+TEST(CriticalPairs, ConnectivesOfPeaksInTheLearnedOrder) {
+  const std::vector<std::string> texts = {"WCR & [1] WCR", "~CR | ~[1] WCR", "WN & CR & ~[1] WCR",
+                                          "SN | ~WCR | LCOM([0],[1])"};
+  for (const DecisionSignature& sig : {kAG, kAF}) {
+    std::vector<DecisionFormula> with, off;
+    for (const auto& t : texts) {
+      with.emplace_back(parse(t, 2));
+      off.emplace_back(parse(t, 2), kOff);
+    }
+    Systems gen(sig, 13);
+    for (int n = 0; n < 60; ++n) {
+      const System fixed = gen.next(), candidate = gen.next();
+      SCOPED_TRACE(show(candidate) + " with fixed " + show(fixed));
+      for (std::size_t i = 0; i < texts.size(); ++i)
+        EXPECT_EQ(Decision(with[i], sig, {fixed}).decide({candidate}),
+                  Decision(off[i], sig, {fixed}).decide({candidate}))
+            << texts[i];
+    }
+  }
+}
+
 // Systems outside the class, in a list or fixed, and symbols that the
 // signature does not rank: the automata decide, as without the pairs.
 TEST(CriticalPairs, RulesOutsideTheClassAreLeftToTheAutomata) {
@@ -450,6 +476,23 @@ TEST(CriticalPairs, SignaturesWithoutConstants) {
           << text << ": " << show(s);
     EXPECT_EQ(Decision(with, empty, {System{}}).decide({System{}}), Decision(off, empty, {System{}}).decide({System{}}))
         << text;
+  }
+}
+
+// A symbol whose contexts are too large to build stops the decision at once,
+// out of memory, before any automaton is made: so it does with the pairs,
+// whichever operand they would settle, written first or in the learned order.
+TEST(CriticalPairs, ContextsTooLargeToBuildStopAsWithoutThePairs) {
+  const DecisionSignature wide = {{"a", 0}, {"f", 1000}};
+  const STerm a = T("a");
+  const std::vector<System> systems = {{}, {rule(a, a)}, {rule(T("f", std::vector<STerm>(1000, a)), a)}};
+  for (const char* text : {"CR & ~WCR", "~WCR & CR", "~CR | WCR", "WCR"}) {
+    const DecisionFormula with(parse(text, 1)), off(parse(text, 1), kOff);
+    for (int round = 0; round < 6; ++round)
+      for (const auto& s : systems) {
+        EXPECT_THROW(Decision(with, wide).decide({s}), std::bad_alloc) << text << ": " << show(s);
+        EXPECT_THROW(Decision(off, wide).decide({s}), std::bad_alloc) << text << ": " << show(s);
+      }
   }
 }
 

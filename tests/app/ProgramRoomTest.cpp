@@ -107,10 +107,12 @@ TEST(ProgramEarlyOutOfMemory, TablesLargerThanTheLimitStopTheRunAtOnce) {
   const std::vector<std::vector<std::string>> cases = {
       {"-S", "f 65535", "-D", "0", "-R", "1", "CR"},
       {"-S", "a 0 f 1000", "-D", "0", "-R", "1", "CR & ~WCR"},
+      // The critical pairs would settle ~WCR without an automaton.
+      {"-S", "a 0 f 1000", "-D", "0", "-R", "1", "~WCR & CR"},
       {"-j", "4", "-S", "a 0 f 40", "-D", "0", "-R", "1", "CR & ~WCR"},
   };
   for (const auto& args : cases) {
-    SCOPED_TRACE(args[args.size() - 6]);
+    SCOPED_TRACE(args[args.size() - 6] + " " + args.back());
     const Outcome r = underLimit(args, rlim_t{4} << 30);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.status, 1);
