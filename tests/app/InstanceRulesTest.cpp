@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Answers.hpp"
+#include "Deciders.hpp"
 #include "EagerEnumeration.hpp"
 #include "Enumeration.hpp"
 #include "FormulaLanguage/Parse.hpp"
@@ -164,51 +165,9 @@ TEST(InstanceRules, ThePoolAnswersAsItsRulesDo) {
 
 namespace {
 
-struct Decided {
-  RankedSignature signature;
-  Candidate candidate;
-};
-
-using Holds = std::function<bool(const RankedSignature&, const Candidate&)>;
-
-// Records the candidates it decides, in order, and answers by a predicate;
-// allows no symmetry, so that every candidate is its own.
-class RecordingFactory : public DeciderFactory {
- public:
-  explicit RecordingFactory(Holds holds) : holds_(std::move(holds)), record_(std::make_shared<Record>()) {}
-  std::unique_ptr<Decider> forSignature(const RankedSignature& s) const override {
-    return std::make_unique<RecordingDecider>(s, holds_, record_);
-  }
-  std::vector<Decided> decided() const {
-    std::lock_guard<std::mutex> lock(record_->m);
-    return record_->decided;
-  }
-
- private:
-  struct Record {
-    std::mutex m;
-    std::vector<Decided> decided;
-  };
-  class RecordingDecider : public Decider {
-   public:
-    RecordingDecider(RankedSignature sig, Holds holds, std::shared_ptr<Record> r)
-        : sig_(std::move(sig)), holds_(std::move(holds)), r_(std::move(r)) {}
-    bool decide(const CandidateRef& c) const override {
-      Candidate values = toCandidate(c);
-      const bool yes = holds_(sig_, values);
-      std::lock_guard<std::mutex> lock(r_->m);
-      r_->decided.push_back({sig_, std::move(values)});
-      return yes;
-    }
-
-   private:
-    RankedSignature sig_;
-    Holds holds_;
-    std::shared_ptr<Record> r_;
-  };
-  Holds holds_;
-  std::shared_ptr<Record> record_;
-};
+using tarn::app::testing::Decided;
+using tarn::app::testing::Holds;
+using tarn::app::testing::RecordingFactory;
 
 std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, InstanceRuleMode mode) {
   std::ostringstream out;
@@ -423,81 +382,9 @@ TEST(InstanceSearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
 
 namespace {
 
-// Counts the decisions of the program's decider and passes its symmetries on.
-struct Counting : DeciderFactory {
-  struct Count : Decider {
-    std::unique_ptr<Decider> inner;
-    std::shared_ptr<std::atomic<int>> n;
-    bool decide(const CandidateRef& c) const override {
-      ++*n;
-      return inner->decide(c);
-    }
-  };
-  std::unique_ptr<DeciderFactory> inner;
-  std::shared_ptr<std::atomic<int>> n = std::make_shared<std::atomic<int>>(0);
-  std::unique_ptr<Decider> forSignature(const RankedSignature& s) const override {
-    auto d = std::make_unique<Count>();
-    d->inner = inner->forSignature(s);
-    d->n = n;
-    return d;
-  }
-  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
-    return inner->symbolsKeptByRenaming();
-  }
-  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
-    return inner->symbolsKeptByArgumentOrder();
-  }
-  std::vector<std::size_t> interchangeableSystems(std::size_t count, SystemExchanges exchanges) const override {
-    return inner->interchangeableSystems(count, exchanges);
-  }
-};
-
-struct ProgramCase {
-  Options options;
-  std::string formula;
-  std::vector<std::string> files;
-};
-
-// The problem files of a case read as the program reads them: the fixed
-// systems, whether a rule has a variable on its right or as its left side,
-// and the signature the search starts from.
-struct Inputs {
-  std::vector<System> fixed;
-  bool open = false;
-  RankedSignature start;
-};
-
-Inputs inputsOf(const ProgramCase& c) {
-  Inputs in;
-  std::vector<tarn::util::SymbolDecl<std::string, std::string>> declarations;
-  for (const auto& file : c.files) {
-    const auto packed = tarn::problem::readPackedProblemFile((tarn::app::testing::dataDir() / file).string());
-    in.open = in.open || tarn::problem::hasOpenRules(packed);
-    for (const auto& p : tarn::problem::unpack(packed)) {
-      in.fixed.push_back(p.rules);
-      declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
-    }
-  }
-  in.start = startSignature(c.options, declarations, c.files.empty());
-  return in;
-}
-
-// The search as the program runs it, with the settings given: the output
-// and the number of decisions.
-std::pair<std::string, int> programSearch(const ProgramCase& c, const SearchSettings& settings, std::int64_t jobs) {
-  const Inputs in = inputsOf(c);
-  std::vector<tarn::formula::Int> indices;
-  for (std::int64_t i = 0; i < c.options.num + static_cast<std::int64_t>(c.files.size()); ++i) indices.push_back(i);
-  auto parsed = tarn::formula::parseFormula(
-      c.options.lv || in.open ? tarn::util::freshConstantCountLV : tarn::util::freshConstantCount, indices, c.formula);
-  EXPECT_TRUE(std::holds_alternative<tarn::formula::Formula>(parsed)) << c.formula;
-  if (!std::holds_alternative<tarn::formula::Formula>(parsed)) return {};
-  Counting counting;
-  counting.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), in.fixed);
-  std::ostringstream out;
-  runSearch(c.options, jobs, in.start, counting, out, settings);
-  return {out.str(), counting.n->load()};
-}
+using tarn::app::testing::countedSearch;
+using tarn::app::testing::inputsOf;
+using tarn::app::testing::ProgramCase;
 
 }  // namespace
 
@@ -564,14 +451,14 @@ TEST(InstanceSearch, RandomSearchesAgreeWithTheSwitchOff) {
                                       << c.options.maxDepth << " -v " << c.options.vars << " -n " << c.options.num
                                       << (c.options.lv ? " -l" : "") << " '" << c.formula << "'"
                                       << (c.files.empty() ? "" : " " + c.files[0]));
-    const auto [expected, all] = programSearch(c, {RenamingMode::On, InstanceRuleMode::Off}, 1);
-    const auto [out, first] = programSearch(c, {RenamingMode::On, InstanceRuleMode::On}, 1);
+    const auto [expected, all] = countedSearch(c, {RenamingMode::On, InstanceRuleMode::Off}, 1);
+    const auto [out, first] = countedSearch(c, {RenamingMode::On, InstanceRuleMode::On}, 1);
     EXPECT_EQ(out, expected);
     EXPECT_LE(first, all);
-    EXPECT_EQ(programSearch(c, {RenamingMode::On, InstanceRuleMode::Check}, 1), std::make_pair(expected, all));
-    EXPECT_EQ(programSearch(c, {RenamingMode::Off, InstanceRuleMode::On}, 1).first, expected);
+    EXPECT_EQ(countedSearch(c, {RenamingMode::On, InstanceRuleMode::Check}, 1), std::make_pair(expected, all));
+    EXPECT_EQ(countedSearch(c, {RenamingMode::Off, InstanceRuleMode::On}, 1).first, expected);
     if (round % 4 == 0) {
-      EXPECT_EQ(programSearch(c, {RenamingMode::On, InstanceRuleMode::On}, 4).first, expected);
+      EXPECT_EQ(countedSearch(c, {RenamingMode::On, InstanceRuleMode::On}, 4).first, expected);
     }
     fewer += first < all;
     ++compared;

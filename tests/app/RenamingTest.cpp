@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Answers.hpp"
+#include "Deciders.hpp"
 #include "Enumeration.hpp"
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaLanguage/Parse.hpp"
@@ -118,51 +119,9 @@ std::vector<bool> renamingsEarlier(const std::vector<Candidate>& list, const Ran
 
 // ------------------------------------------------------- recorded searches
 
-struct Decided {
-  RankedSignature signature;
-  Candidate candidate;
-};
-
-struct Recorder {
-  std::mutex m;
-  std::vector<Decided> decided;
-};
-
-using Holds = std::function<bool(const RankedSignature&, const Candidate&)>;
-
-class RecordingDecider : public Decider {
- public:
-  RecordingDecider(RankedSignature sig, Holds holds, std::shared_ptr<Recorder> r)
-      : sig_(std::move(sig)), holds_(std::move(holds)), r_(std::move(r)) {}
-  bool decide(const CandidateRef& c) const override {
-    Candidate values = toCandidate(c);
-    const bool yes = holds_(sig_, values);
-    std::lock_guard<std::mutex> lock(r_->m);
-    r_->decided.push_back({sig_, std::move(values)});
-    return yes;
-  }
-
- private:
-  RankedSignature sig_;
-  Holds holds_;
-  std::shared_ptr<Recorder> r_;
-};
-
-class RecordingFactory : public DeciderFactory {
- public:
-  RecordingFactory(Holds holds, std::optional<std::vector<std::string>> kept)
-      : holds_(std::move(holds)), kept_(std::move(kept)), recorder_(std::make_shared<Recorder>()) {}
-  std::unique_ptr<Decider> forSignature(const RankedSignature& s) const override {
-    return std::make_unique<RecordingDecider>(s, holds_, recorder_);
-  }
-  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override { return kept_; }
-  std::vector<Decided> decided() const { return recorder_->decided; }
-
- private:
-  Holds holds_;
-  std::optional<std::vector<std::string>> kept_;
-  std::shared_ptr<Recorder> recorder_;
-};
+using tarn::app::testing::Decided;
+using tarn::app::testing::Holds;
+using tarn::app::testing::RecordingFactory;
 
 std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, RenamingMode mode) {
   std::ostringstream out;
@@ -449,68 +408,13 @@ TEST(RenamingVerdicts, LargeGroupsAreSearchedSymbolBySymbol) {
 
 namespace {
 
-struct Counting : DeciderFactory {
-  struct Count : Decider {
-    std::unique_ptr<Decider> inner;
-    std::shared_ptr<std::atomic<int>> n;
-    bool decide(const CandidateRef& c) const override {
-      ++*n;
-      return inner->decide(c);
-    }
-  };
-  std::unique_ptr<DeciderFactory> inner;
-  std::shared_ptr<std::atomic<int>> n = std::make_shared<std::atomic<int>>(0);
-  std::unique_ptr<Decider> forSignature(const RankedSignature& s) const override {
-    auto d = std::make_unique<Count>();
-    d->inner = inner->forSignature(s);
-    d->n = n;
-    return d;
-  }
-  std::optional<std::vector<std::string>> symbolsKeptByRenaming() const override {
-    return inner->symbolsKeptByRenaming();
-  }
-};
+using tarn::app::testing::countedSearch;
+using tarn::app::testing::ProgramCase;
 
-struct ProgramCase {
-  Options options;
-  std::string formula;
-  std::vector<std::string> files;
-};
-
-// The search as the program runs it, with the reduction as asked and the
-// symmetries that CountingT passes on; the output and the number of decisions.
-template <class CountingT>
-std::pair<std::string, int> searchAsTheProgram(const ProgramCase& c, RenamingMode mode, std::int64_t jobs,
-                                               SystemExchanges exchanges = SystemExchanges::Equivalent) {
-  std::vector<std::pair<std::string, std::vector<tarn::problem::SProblem>>> read;
-  bool open = false;
-  for (const auto& f : c.files) {
-    const auto packed = tarn::problem::readPackedProblemFile((tarn::app::testing::dataDir() / f).string());
-    open = open || tarn::problem::hasOpenRules(packed);
-    read.emplace_back(f, tarn::problem::unpack(packed));
-  }
-  std::vector<tarn::formula::Int> indices;
-  for (std::int64_t i = 0; i < c.options.num + static_cast<std::int64_t>(c.files.size()); ++i) indices.push_back(i);
-  auto parsed = tarn::formula::parseFormula(
-      c.options.lv || open ? tarn::util::freshConstantCountLV : tarn::util::freshConstantCount, indices, c.formula);
-  EXPECT_TRUE(std::holds_alternative<tarn::formula::Formula>(parsed));
-  std::vector<System> fixed;
-  std::vector<tarn::util::SymbolDecl<std::string, std::string>> declarations;
-  for (const auto& [path, problems] : read)
-    for (const auto& p : problems) {
-      fixed.push_back(p.rules);
-      declarations.insert(declarations.end(), p.signature.begin(), p.signature.end());
-    }
-  const RankedSignature sig = startSignature(c.options, declarations, read.empty());
-  CountingT f;
-  f.inner = makeDeciderFactory(std::get<tarn::formula::Formula>(parsed), fixed);
-  std::ostringstream out;
-  runSearch(c.options, jobs, sig, f, out, SearchSettings{.renaming = mode, .exchanges = exchanges});
-  return {out.str(), f.n->load()};
-}
-
+// The search as the program runs it with the reduction as asked and the
+// renamings of symbols alone; the output and the number of decisions.
 std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
-  return searchAsTheProgram<Counting>(c, mode, jobs);
+  return countedSearch(c, {.renaming = mode}, jobs, false);
 }
 
 }  // namespace
@@ -1162,19 +1066,10 @@ TEST(SymmetrySystems, TheFixedSystemsKeepTheSymbolsOfTheirRules) {
 
 namespace {
 
-struct CountingAll : Counting {
-  std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override {
-    return inner->symbolsKeptByArgumentOrder();
-  }
-  std::vector<std::size_t> interchangeableSystems(std::size_t n, SystemExchanges e) const override {
-    return inner->interchangeableSystems(n, e);
-  }
-};
-
 // runProgramSearch with every symmetry the decision allows.
 std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs,
                                           SystemExchanges exchanges = SystemExchanges::Equivalent) {
-  return searchAsTheProgram<CountingAll>(c, mode, jobs, exchanges);
+  return countedSearch(c, {.renaming = mode, .exchanges = exchanges}, jobs);
 }
 
 }  // namespace
