@@ -13,11 +13,13 @@
 // leaves its steps as they are. Where the formula cannot tell some of the
 // synthesised systems apart (every system list it holds takes all of them or
 // none, in each direction, or exchanging them gives a formula proven
-// equivalent), exchanging them in a candidate keeps the answer too. The enumeration of a depth holds every renaming and
-// every exchange of systems of each of its candidates, and the first candidate that holds ends the search; so a
-// candidate with an image earlier in the enumeration is reached only once that image was answered false, and is false
-// itself. An argument permutation may lead out of the enumeration, whose terms take variables at a later argument only
-// as bare variables; such an image is not used.
+// equivalent), exchanging them in a candidate keeps the answer too. The
+// enumeration of a depth holds every renaming and every exchange of systems
+// of each of its candidates, and the first candidate that holds ends the
+// search; so a candidate with an image earlier in the enumeration is reached
+// only once that image was answered false, and is false itself. An argument
+// permutation may lead out of the enumeration, whose terms take variables at
+// a later argument only as bare variables; such an image is not used.
 //
 // The test works on integer codes whose order is the order of the
 // enumeration: a term is its nodes in pre-order, each the depth of its

@@ -52,15 +52,19 @@ class Factory : public DeciderFactory {
   // and translates the fixed systems, is made at the first candidate, after
   // the formula's system numbers are checked against the candidate's and
   // the fixed systems: a number beyond them stops the run before any work
-  // on the systems, however large they are.
+  // on the systems, however large they are. (A stop leaves the decision
+  // unmade, and the next candidate stops the same way; once it is made, the
+  // decision checks the numbers itself.)
   class CandidateDecider : public Decider {
    public:
     CandidateDecider(const Factory& factory, util::RankedSignature working)
         : factory_(factory), working_(std::move(working)) {}
 
     bool decide(const CandidateRef& candidate) const override {
-      factory_.formula_.checkSystemCount(candidate.size() + factory_.fixedCount_);
-      std::call_once(made_, [&] { decision_.emplace(factory_.formula_, working_, factory_.fixedTerms()); });
+      std::call_once(made_, [&] {
+        factory_.formula_.checkSystemCount(candidate.size() + factory_.fixedCount_);
+        decision_.emplace(factory_.formula_, working_, factory_.fixedTerms());
+      });
       std::vector<const System*> systems;
       systems.reserve(candidate.size());
       for (const auto& s : candidate) systems.push_back(s.get());

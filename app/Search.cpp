@@ -288,7 +288,7 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
       checkRenamings_(settings.renaming == RenamingMode::Check),
       instanceRules_(settings.instanceRules),
       fewestRules_(static_cast<std::size_t>(std::max<std::int64_t>(options.minNumRules, 0))),
-      noCandidates_(num <= 0 || std::max<std::int64_t>(options.minNumRules, 0) > options.maxNumRules),
+      noCandidates_(num <= 0 || static_cast<std::int64_t>(fewestRules_) > options.maxNumRules),
       reporter_(out, options.history),
       working_(std::move(working)),
       k_(k) {

@@ -7,6 +7,8 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "Util/RuleClass.hpp"
+
 namespace tarn::formula {
 
 namespace {
@@ -325,11 +327,10 @@ PeakVerdict localPeaks(const std::vector<const FlatSystem*>& left, const std::ve
 
 // ---------------------------------------------------------------- rules
 
-// t in pre-order, codes by code (-1: not ranked); false when a symbol is not
-// ranked with its number of arguments, or a variable is met where none may be.
+// t in pre-order, symbols by code; false when a variable is met where none
+// may be, or a symbol has no code.
 template <class F, class V, class CodeOf>
-bool flatten(const util::Term<F, V>& t, bool variables, const CodeOf& codeOf, const std::vector<Code>& arities,
-             FlatTerm& out) {
+bool flatten(const util::Term<F, V>& t, bool variables, const CodeOf& codeOf, FlatTerm& out) {
   return util::visitPreOrder(t, [&](const util::Term<F, V>& u) {
     if (u.isVar()) {
       if (!variables) return false;
@@ -337,26 +338,21 @@ bool flatten(const util::Term<F, V>& t, bool variables, const CodeOf& codeOf, co
       return true;
     }
     const Code c = codeOf(u.symbol());
-    if (c < 0 || static_cast<std::size_t>(c) >= arities.size() || arities[static_cast<std::size_t>(c)] < 0 ||
-        static_cast<std::size_t>(arities[static_cast<std::size_t>(c)]) != u.args().size())
-      return false;
     out.push_back(c);
-    return true;
+    return c >= 0;  // a rank beyond the codes
   });
 }
 
-// Left sides linear and no variable, right sides ground.
+// Left sides no variable, right sides ground. The rules are in the class that
+// a decision decides (Util/RuleClass.hpp), which it checks: linear,
+// variable-separated, every symbol ranked with its arity.
 template <class F, class V, class CodeOf>
-FlatSystem flatSystem(const std::vector<util::Rule<F, V>>& rules, const CodeOf& codeOf,
-                      const std::vector<Code>& arities) {
+FlatSystem flatSystem(const std::vector<util::Rule<F, V>>& rules, const CodeOf& codeOf) {
   FlatSystem out;
   out.rules.reserve(rules.size());
   for (const auto& r : rules) {
     FlatRule f;
-    std::vector<V> vars = util::termVars(r.lhs);
-    std::sort(vars.begin(), vars.end());
-    if (r.lhs.isVar() || std::adjacent_find(vars.begin(), vars.end()) != vars.end() ||
-        !flatten(r.lhs, true, codeOf, arities, f.lhs) || !flatten(r.rhs, false, codeOf, arities, f.rhs)) {
+    if (r.lhs.isVar() || !flatten(r.lhs, true, codeOf, f.lhs) || !flatten(r.rhs, false, codeOf, f.rhs)) {
       out.fits = false;
       return out;
     }
@@ -365,17 +361,19 @@ FlatSystem flatSystem(const std::vector<util::Rule<F, V>>& rules, const CodeOf& 
   return out;
 }
 
-// Arity per code; a code given two arities gets -1.
-void rank(std::vector<Code>& arities, std::size_t code, std::size_t arity) {
-  if (code >= arities.size()) arities.resize(code + 1, -2);
-  Code& a = arities[code];
-  const Code n = static_cast<Code>(arity);
-  a = a == -2 || a == n ? n : -1;
-}
-
-void settle(std::vector<Code>& arities) {
-  for (Code& a : arities)
-    if (a == -2) a = -1;
+// The arity of each code of sig's entries, by code; code(d) gives d's code
+// and arity.
+template <class Sig, class CodeOfEntry>
+std::vector<Code> aritiesOf(const Sig& sig, const CodeOfEntry& code) {
+  std::vector<Code> arities;
+  for (const auto& d : sig) {
+    const auto [c, arity] = code(d);
+    if (c < 0) continue;
+    const auto at = static_cast<std::size_t>(c);
+    if (at >= arities.size()) arities.resize(at + 1, 0);
+    arities[at] = static_cast<Code>(arity);
+  }
+  return arities;
 }
 
 Code decisionCode(const DecisionSymbol& f) {
@@ -404,19 +402,15 @@ const PeakPart* PeakParts::find(std::size_t part) const {
 
 // ---------------------------------------------------------------- PairRules
 
-PairRules::PairRules(const util::SortedSignature<DecisionSymbol, UnitSort>& sig,
-                     const std::vector<RankedSystem>& fixed) {
-  for (const auto& d : sig) {
-    const Code c = decisionCode(d.symbol);
-    if (c >= 0 && d.argSorts.size() <= std::size_t{INT32_MAX})
-      rank(arities_, static_cast<std::size_t>(c), d.argSorts.size());
-  }
-  settle(arities_);
+PairRules::PairRules(const util::SortedSignature<DecisionSymbol, UnitSort>& sig, const std::vector<RankedSystem>& fixed)
+    : arities_(aritiesOf(sig, [](const auto& d) {
+        return std::pair{decisionCode(d.symbol), d.argSorts.size()};
+      })) {
   fixed_.reserve(fixed.size());
   for (const auto& s : fixed) fixed_.push_back(flat(s));
 }
 
-FlatSystem PairRules::flat(const RankedSystem& s) const { return flatSystem(s, decisionCode, arities_); }
+FlatSystem PairRules::flat(const RankedSystem& s) const { return flatSystem(s, decisionCode); }
 
 // ---------------------------------------------------------------- PeakJoins
 
@@ -461,20 +455,28 @@ bool PeakJoins::mayGive(std::size_t part, bool v) const {
 
 PeakVerdict peakVerdict(const util::RankedSignature& sig, const std::vector<std::vector<util::SRule>>& left,
                         const std::vector<std::vector<util::SRule>>& right, std::size_t bound) {
-  boost::unordered_flat_map<std::string, Code> codes;
-  std::vector<Code> arities;
-  for (const auto& [name, arity] : sig) {
-    const auto c = codes.emplace(name, static_cast<Code>(codes.size())).first->second;
-    rank(arities, static_cast<std::size_t>(c), arity > 0 ? static_cast<std::size_t>(arity) : 0);
-  }
-  settle(arities);
-  const auto codeOf = [&](const std::string& f) {
+  // Codes by first place, each name's first arity.
+  boost::unordered_flat_map<std::string, std::pair<Code, std::size_t>> codes;
+  for (const auto& [name, arity] : sig)
+    codes.emplace(name, std::pair{static_cast<Code>(codes.size()), arity > 0 ? static_cast<std::size_t>(arity) : 0});
+  const std::vector<Code> arities = aritiesOf(codes, [](const auto& entry) {
+    return std::pair{entry.second.first, entry.second.second};
+  });
+  const auto codeOf = [&](const std::string& f) { return codes.find(f)->second.first; };
+  const auto arityOf = [&](const std::string& f) -> std::optional<std::size_t> {
     auto it = codes.find(f);
-    return it == codes.end() ? Code{-1} : it->second;
+    if (it == codes.end()) return std::nullopt;
+    return it->second.second;
+  };
+  // A system outside the class that a decision takes is left to the automata.
+  const auto flat = [&](const std::vector<util::SRule>& s) {
+    for (const auto& r : s)
+      if (!util::ruleClassViolation(r, arityOf).empty()) return FlatSystem{false, {}};
+    return flatSystem(s, codeOf);
   };
   std::vector<FlatSystem> ys, xs;
-  for (const auto& s : left) ys.push_back(flatSystem(s, codeOf, arities));
-  for (const auto& s : right) xs.push_back(flatSystem(s, codeOf, arities));
+  for (const auto& s : left) ys.push_back(flat(s));
+  for (const auto& s : right) xs.push_back(flat(s));
   std::vector<const FlatSystem*> y, x;
   for (const FlatSystem& s : ys) y.push_back(&s);
   for (const FlatSystem& s : xs) x.push_back(&s);

@@ -96,8 +96,9 @@ using FlatTerm = std::vector<Code>;
 struct FlatRule {
   FlatTerm lhs, rhs;
 };
-// The rules of one system; fits is false when one of them is outside the
-// class (then rules may be incomplete).
+// The rules of one system; fits is false when one of them has a variable as
+// its left side or in its right side, or is outside the class that a decision
+// takes (then rules may be incomplete).
 struct FlatSystem {
   bool fits = true;
   std::vector<FlatRule> rules;
@@ -124,7 +125,7 @@ class PairRules {
   const std::vector<pair_detail::Code>& arities() const { return arities_; }
 
  private:
-  std::vector<pair_detail::Code> arities_;  // by symbol rank; -1: not ranked once
+  std::vector<pair_detail::Code> arities_;  // by symbol rank
   std::vector<pair_detail::FlatSystem> fixed_;
 };
 

@@ -228,7 +228,10 @@ struct Decision::Impl {
     fixed.reserve(fixedSystems.size());
     for (std::size_t i = 0; i < fixedSystems.size(); ++i)
       fixed.push_back(rankedSystem(fixedSystems[i], ranks, true, i));
-    if (formula.settings().criticalPairs) pairs.emplace(sig, fixed);
+    // Over a signature whose contexts cannot be built, compiling a part
+    // stops out of memory at once, which no shortcut may avoid.
+    if (formula.settings().criticalPairs && RelationCompiler<DecisionSymbol, UnitSort, std::string>::contextsFit(sig))
+      pairs.emplace(sig, fixed);
   }
 
   DecisionFormula formula;
@@ -236,7 +239,7 @@ struct Decision::Impl {
   DSig sig;
   DSupply supply;
   std::vector<DSystem> fixed;
-  std::optional<PairRules> pairs;  // with critical pairs
+  std::optional<PairRules> pairs;  // with critical pairs, where they may be used
 };
 
 Decision::Decision(const DecisionFormula& formula, const DecisionSignature& signature,
@@ -262,7 +265,7 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   compiler.setLanguageOnly(true);
   const auto decideWith = [&](const DecisionFormula::Form& form) {
     compiler.setDerivedForms(form.forms.get());
-    if (form.parts && form.peaks) {
+    if (form.parts && form.peaks && d.pairs) {
       const PeakJoins joins(*form.peaks, *d.pairs, ranked, d.formula.settings().pairReducts);
       return decideClosedParts(compiler, d.supply, *form.parts, form.order.get(), &joins);
     }

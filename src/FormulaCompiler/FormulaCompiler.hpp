@@ -760,16 +760,15 @@ auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> suppl
 // order, the operands of an And or Or part that the shortcuts may settle
 // (through negations and extensions) are asked before any operand is
 // compiled, and the order is learned from the operands that compiled some
-// part only. Over a signature whose contexts cannot be built
-// (RelationCompiler::contextsFit) the shortcuts are not asked: the stop that
-// compiling reaches at once is reached whatever they know.
+// part only. A caller gives shortcuts only over a signature whose contexts
+// can be built (RelationCompiler::contextsFit): otherwise the stop that
+// compiling reaches at once must be reached whatever they know.
 template <class F, class S, class V>
 bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply,
                        const ClosedParts& parts, OperandOrder* order = nullptr,
                        const PartShortcuts* shortcuts = nullptr) {
   using K = ClosedPart::Kind;
   using Clock = std::chrono::steady_clock;
-  if (shortcuts && !RelationCompiler<F, S, V>::contextsFit(compiler.signature())) shortcuts = nullptr;
   auto data = emptyData<F, S>();
   Log log;
   // The signatures in force, each once; keys point into them.

@@ -268,8 +268,7 @@ class RelationCompiler {
   // step) over sig may stop the run at once, out of memory.
   static bool contextsFit(const Sig& sig) {
     using Lifted = rrn::LiftedState<rrn::PaddedPairState<StateId, StateId>>;
-    static const std::size_t most = rrn::mostContextStates();
-    const std::size_t flags = most;
+    const std::size_t flags = rrn::mostContextStates();
     return std::all_of(sig.begin(), sig.end(), [&](const auto& d) {
       return util::addressSpaceFits(rrn::contextRowBytes(flags, d.argSorts.size(), sizeof(Lifted)));
     });

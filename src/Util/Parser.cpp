@@ -145,6 +145,12 @@ void appendEscaped(std::string& out, char32_t c) {
   }
 }
 
+// Whether the escape of c, before next, needs the empty escape "\&" so as not
+// to run into it: a decimal escape into a digit, \SO into H.
+bool runsInto(char32_t c, char32_t next) {
+  return (c >= 0x80 && next >= U'0' && next <= U'9') || (c == 0x0E && next == U'H');
+}
+
 }  // namespace
 
 std::string stringForm(std::u32string_view text) {
@@ -156,11 +162,7 @@ std::string stringForm(std::u32string_view text) {
       continue;
     }
     appendEscaped(out, c);
-    if (i + 1 < text.size()) {
-      const char32_t next = text[i + 1];
-      // Keep the escape from running into the next character.
-      if ((c >= 0x80 && next >= U'0' && next <= U'9') || (c == 0x0E && next == U'H')) out += "\\&";
-    }
+    if (i + 1 < text.size() && runsInto(c, text[i + 1])) out += "\\&";
   }
   return out + "\"";
 }
@@ -186,7 +188,7 @@ std::string nameForm(std::u32string_view name) {
       continue;
     }
     appendEscaped(out, c);
-    if (i + 1 < name.size() && name[i + 1] >= U'0' && name[i + 1] <= U'9') out += "\\&";
+    if (i + 1 < name.size() && runsInto(c, name[i + 1])) out += "\\&";
   }
   return out;
 }

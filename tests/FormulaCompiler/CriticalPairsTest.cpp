@@ -40,14 +40,6 @@ STerm T(const std::string& f, std::vector<STerm> args = {}) { return STerm::Fun(
 STerm V(const std::string& x) { return STerm::Var(x); }
 SRule rule(STerm l, STerm r) { return {std::move(l), std::move(r)}; }
 
-std::string show(const System& s) {
-  if (s.empty()) return "(no rules)";
-  std::string out;
-  for (const auto& r : s)
-    out += (out.empty() ? "" : ", ") + support::showTerm(r.lhs) + " -> " + support::showTerm(r.rhs);
-  return out;
-}
-
 // ---------------------------------------------------------------- recognition
 
 using Peak = std::tuple<bool, std::vector<Int>, std::vector<Int>>;  // local, left, right
@@ -343,7 +335,7 @@ TEST(CriticalPairs, VerdictsAgreeWithTheAutomata) {
     std::size_t seen[3][2] = {};  // verdict, bound large or tiny
     for (int n = 0; n < 120; ++n) {
       const System s = gen.next();
-      SCOPED_TRACE(show(s));
+      SCOPED_TRACE(support::showSystem(s));
       std::vector<bool> answers;
       for (std::size_t i = 0; i < texts.size(); ++i) {
         answers.push_back(Decision(off[i], sig).decide({s}));
@@ -385,7 +377,7 @@ TEST(CriticalPairs, TwoListsAndFixedSystemsAgreeWithTheAutomata) {
     std::size_t seen[3] = {};
     for (int n = 0; n < 60; ++n) {
       const System fixed = gen.next(), candidate = gen.next();
-      SCOPED_TRACE(show(candidate) + " with fixed " + show(fixed));
+      SCOPED_TRACE(support::showSystem(candidate) + " with fixed " + support::showSystem(fixed));
       const std::vector<System> both = {candidate, fixed};
       for (std::size_t i = 0; i < texts.size(); ++i) {
         const bool want = Decision(off[i], sig, {fixed}).decide({candidate});
@@ -426,7 +418,7 @@ TEST(CriticalPairs, ConnectivesOfPeaksInTheLearnedOrder) {
     Systems gen(sig, 13);
     for (int n = 0; n < 60; ++n) {
       const System fixed = gen.next(), candidate = gen.next();
-      SCOPED_TRACE(show(candidate) + " with fixed " + show(fixed));
+      SCOPED_TRACE(support::showSystem(candidate) + " with fixed " + support::showSystem(fixed));
       for (std::size_t i = 0; i < texts.size(); ++i)
         EXPECT_EQ(Decision(with[i], sig, {fixed}).decide({candidate}),
                   Decision(off[i], sig, {fixed}).decide({candidate}))
@@ -451,9 +443,9 @@ TEST(CriticalPairs, RulesOutsideTheClassAreLeftToTheAutomata) {
     for (const auto& i : inside) {
       for (const auto& o : outside) {
         EXPECT_EQ(Decision(with, kAF, {o}).decide({i}), Decision(off, kAF, {o}).decide({i}))
-            << text << ": " << show(i) << " with fixed " << show(o);
+            << text << ": " << support::showSystem(i) << " with fixed " << support::showSystem(o);
         EXPECT_EQ(Decision(with, kAF, {i}).decide({o}), Decision(off, kAF, {i}).decide({o}))
-            << text << ": " << show(o) << " with fixed " << show(i);
+            << text << ": " << support::showSystem(o) << " with fixed " << support::showSystem(i);
       }
       for (const DecisionFormula* form : {&with, &off})
         EXPECT_EQ(support::fatalText([&] { Decision(*form, kAF, {unranked}).decide({i}); }), stop) << text;
@@ -473,7 +465,7 @@ TEST(CriticalPairs, SignaturesWithoutConstants) {
     const DecisionFormula with(parse(text, 2)), off(parse(text, 2), kOff);
     for (const auto& s : systems)
       EXPECT_EQ(Decision(with, onlyF, {s}).decide({System{}}), Decision(off, onlyF, {s}).decide({System{}}))
-          << text << ": " << show(s);
+          << text << ": " << support::showSystem(s);
     EXPECT_EQ(Decision(with, empty, {System{}}).decide({System{}}), Decision(off, empty, {System{}}).decide({System{}}))
         << text;
   }
@@ -490,8 +482,8 @@ TEST(CriticalPairs, ContextsTooLargeToBuildStopAsWithoutThePairs) {
     const DecisionFormula with(parse(text, 1)), off(parse(text, 1), kOff);
     for (int round = 0; round < 6; ++round)
       for (const auto& s : systems) {
-        EXPECT_THROW(Decision(with, wide).decide({s}), std::bad_alloc) << text << ": " << show(s);
-        EXPECT_THROW(Decision(off, wide).decide({s}), std::bad_alloc) << text << ": " << show(s);
+        EXPECT_THROW(Decision(with, wide).decide({s}), std::bad_alloc) << text << ": " << support::showSystem(s);
+        EXPECT_THROW(Decision(off, wide).decide({s}), std::bad_alloc) << text << ": " << support::showSystem(s);
       }
   }
 }

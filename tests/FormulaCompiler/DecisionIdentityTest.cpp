@@ -75,14 +75,6 @@ bool holds(const DecisionSystem& s, const std::string& text, DecisionSettings se
   return Decision(prepared(text, settings), sig, {}).decide({s});
 }
 
-std::string show(const DecisionSystem& s) {
-  if (s.empty()) return "(no rules)";
-  std::string out;
-  for (const auto& r : s)
-    out += (out.empty() ? "" : ", ") + support::showTerm(r.lhs) + " -> " + support::showTerm(r.rhs);
-  return out;
-}
-
 STerm T(const std::string& f, std::vector<STerm> args = {}) { return STerm::Fun(f, std::move(args)); }
 util::SRule rule(STerm l, STerm r) { return {std::move(l), std::move(r)}; }
 
@@ -147,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Settings, DecisionIdentities, ::testing::ValuesIn(kSett
 TEST_P(DecisionIdentities, EquivalentFormulasGetOneAnswer) {
   const DecisionSettings set = GetParam().settings;
   for (const DecisionSystem& s : systems()) {
-    SCOPED_TRACE(show(s));
+    SCOPED_TRACE(support::showSystem(s));
     EXPECT_TRUE(holds(s, "forall x, y (x !<- y <=> y ->! x)", set));
     for (const auto& id : kIdentities) {
       for (const auto& p : kClosed) {
@@ -245,7 +237,7 @@ const std::vector<std::string> kTheorems = {
 TEST_P(DecisionIdentities, ClosedPartsAndSpellingsGetOneAnswer) {
   const DecisionSettings set = GetParam().settings;
   for (const DecisionSystem& s : systems()) {
-    SCOPED_TRACE(show(s));
+    SCOPED_TRACE(support::showSystem(s));
     for (const auto& t : kTheorems) EXPECT_TRUE(holds(s, t, set)) << t;
     for (const auto& id : kPartIdentities) {
       for (const auto& p : kClosedP) {

@@ -1,8 +1,10 @@
-// A term as compact text for test messages: "f(a,g(x))", variables by name.
+// A term as compact text for test messages: "f(a,g(x))", variables by name;
+// a system as its rules, "f(x) -> a, a -> b", or "(no rules)".
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "Util/Term.hpp"
 
@@ -18,6 +20,13 @@ inline std::string showTerm(const util::STerm& t) {
     out += showTerm(t.args()[i]);
   }
   return out + ')';
+}
+
+inline std::string showSystem(const std::vector<util::SRule>& s) {
+  if (s.empty()) return "(no rules)";
+  std::string out;
+  for (const auto& r : s) out += (out.empty() ? "" : ", ") + showTerm(r.lhs) + " -> " + showTerm(r.rhs);
+  return out;
 }
 
 }  // namespace tarn::support
