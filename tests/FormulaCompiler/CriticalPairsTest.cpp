@@ -189,6 +189,14 @@ TEST(PeakVerdict, HandWorkedSystems) {
        {{rule(T("h", {x, b, y}), a), rule(b, c)}},
        64,
        PV::Apart},
+      // g(a,b) has a redex at each argument: a -> a leaves the first pair
+      // (c, g(a,b)) joined, b -> d the second (c, g(a,d)) apart.
+      {"pairs at two positions of one left side, the second apart",
+       {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}, {"g", 2}},
+       {{rule(T("g", {a, b}), c), rule(a, a), rule(b, T("d"))}},
+       {{rule(T("g", {a, b}), c), rule(a, a), rule(b, T("d"))}},
+       64,
+       PV::Apart},
       // f(f(a)) <- f(a) -> a: f(f(a)) -> f(a) -> a.
       {"a join through a growing term",
        kAF,
