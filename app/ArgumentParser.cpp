@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "Problem/Parse.hpp"
+#include "Util/RuleClass.hpp"
 #include "Util/Utf8.hpp"
 
 namespace tarn::app {
@@ -242,8 +243,7 @@ std::int64_t checkedNumber(const OptionNumber& n, const std::string& sourceName)
 // The arity bound of problem files' SIG blocks holds for the options too.
 std::int64_t checkedArity(const std::string& symbol, std::int64_t arity, const std::string& sourceName) {
   if (arity > problem::kMaxArity)
-    util::fatal("user error (" + sourceName + ": arity " + std::to_string(arity) + " of symbol " + symbol +
-                " exceeds the supported maximum of " + std::to_string(problem::kMaxArity) + ")");
+    util::fatal("user error (" + sourceName + ": " + util::arityAboveMaximum(symbol, arity) + ")");
   return arity;
 }
 

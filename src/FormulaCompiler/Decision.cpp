@@ -22,8 +22,19 @@ namespace tarn::formula {
 
 Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(identityIndices(), f)); }
 
+namespace {
+
+// A formula with a free variable has no truth value to decide: its automaton
+// would be read as if some quantifier bound the variable.
+const Formula& checkedClosed(const Formula& f) {
+  if (!freeVars(f).empty()) util::fatal("decision: the formula is not closed");
+  return f;
+}
+
+}  // namespace
+
 DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
-    : normal_(decisionForm(closed)), settings_(settings) {
+    : normal_(decisionForm(checkedClosed(closed))), settings_(settings) {
   using Joins = DecisionSettings::Joins;
   if (!settings.sharedRelations) {
     forms_.push_back(prepared(normal_));
@@ -117,7 +128,8 @@ class SymbolRanks {
     std::size_t arity;
   };
 
-  // A negative arity counts as 0; a name given two arities stops.
+  // A negative arity counts as 0; an arity above util::kMaxArity, then a name
+  // given two arities, stops (entries in order).
   explicit SymbolRanks(const DecisionSignature& signature) {
     std::vector<std::string> names;
     names.reserve(signature.size());
@@ -126,6 +138,7 @@ class SymbolRanks {
     for (std::size_t i = 0; i < names.size(); ++i) ranks_.emplace(names[i], Entry{static_cast<std::int64_t>(i), 0});
     boost::unordered_flat_set<std::string_view> seen;
     for (const auto& [name, arity] : signature) {
+      if (arity > util::kMaxArity) util::fatal("decision: " + util::arityAboveMaximum(name, arity));
       const std::size_t n = arity > 0 ? static_cast<std::size_t>(arity) : 0;
       Entry& e = ranks_.find(name)->second;
       if (seen.insert(name).second)
@@ -258,7 +271,10 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   d.formula.checkSystemCount(systems.size() + d.fixed.size());
   std::vector<DSystem> ranked;
   ranked.reserve(systems.size());
-  for (std::size_t i = 0; i < systems.size(); ++i) ranked.push_back(rankedSystem(*systems[i], d.ranks, false, i));
+  for (std::size_t i = 0; i < systems.size(); ++i) {
+    if (systems[i] == nullptr) util::fatal("decision: system " + std::to_string(i) + " is a null pointer");
+    ranked.push_back(rankedSystem(*systems[i], d.ranks, false, i));
+  }
   // The fixed systems follow, where they are.
   Compiler compiler(false, d.sig, d.supply, SystemList<DSystem>(ranked, d.fixed));
   // Only the answer is read: any automata with the right languages serve.

@@ -24,10 +24,14 @@
 // REASON" ("fixed system I" for the I-th fixed system, counted from 0), the
 // reason as the problem files' check gives it; a signature that gives a name
 // two arities stops with "decision: the signature gives symbol F two
-// arities, M and N". How many fresh constants the property keywords take is
-// fixed when the formula is parsed: systems with a rule that has a variable
-// on its right side, or is a variable on its left, take the counts of
-// util::freshConstantCountLV, as the program does.
+// arities, M and N", one that gives an arity above util::kMaxArity (as
+// problem files may not) with "decision: arity N of symbol F exceeds the
+// supported maximum of 65535", a formula with a free variable with
+// "decision: the formula is not closed", and a null system of a call with
+// "decision: system I is a null pointer". How many fresh constants the
+// property keywords take is fixed when the formula is parsed: systems with a
+// rule that has a variable on its right side, or is a variable on its left,
+// take the counts of util::freshConstantCountLV, as the program does.
 //
 // Inside, symbols are DecisionSymbols and the sort is UnitSort.
 #pragma once

@@ -35,6 +35,14 @@
 // The compiler holds references to the signature, the supply and the
 // systems, which must outlive it; mkFormula's computations hold copies.
 //
+// The systems must be of the class of Util/RuleClass.hpp, every symbol
+// declared by the signature with its arity. Nothing here checks that, since
+// every decision would pay for it: a rule outside the class is compiled as
+// another rule (g(x,x) -> a as g(x,y) -> a) and the answer is that of the
+// other system. formula::Decision checks its systems once and then compiles
+// with this compiler; a caller with systems of its own checks them
+// (ruleClassViolation) or decides through a Decision.
+//
 // A compiler set to languages only (setLanguageOnly) serves a caller that
 // reads nothing of its results but what they accept, as the decision does:
 // it may then build other automata with the same languages. A conjunction

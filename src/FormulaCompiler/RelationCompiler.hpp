@@ -12,11 +12,13 @@
 // variables, the signature in force and the rewrite systems (numbered from
 // 0). It holds references to the signature and the systems, which must
 // outlive it, and nothing else: it is cheap to make one per atom, and it
-// serves all three compile functions. The state is the decision's Data; every
-// request looks (signature, expression) up in the table of its kind first, and
-// on a miss compiles, finishes, stores and returns the value. Only
-// gttCache, rr1Cache and rr2Cache grow; formulaCache and nextStep are never
-// touched, and nothing is logged.
+// serves all three compile functions. The systems are taken as given, of the
+// class of Util/RuleClass.hpp (FormulaCompiler/FormulaCompiler.hpp says
+// why). The state is the decision's Data; every request looks (signature,
+// expression) up in the table of its kind first, and on a miss compiles,
+// finishes, stores and returns the value. Only gttCache, rr1Cache and
+// rr2Cache grow; formulaCache and nextStep are never touched, and nothing is
+// logged.
 //
 // The derived binary forms (R2Eq, R2Reflc, R2Step, ..., R2Join) are compiled
 // through their defining expressions (R2StepsNF over backward references only

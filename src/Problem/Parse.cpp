@@ -493,8 +493,8 @@ Reply<util::RankedSymbol> arityPair(State& s) {
   auto r = parens(s, identifierToken, arityNumber);
   // An arity list is built per declaration; a huge one would exhaust memory.
   if (r.ok() && r.value->second > kMaxArity)
-    util::fatal((s.source ? *s.source : std::string()) + ": arity " + std::to_string(r.value->second) + " of symbol " +
-                r.value->first + " exceeds the supported maximum of " + std::to_string(kMaxArity));
+    util::fatal((s.source ? *s.source : std::string()) + ": " +
+                util::arityAboveMaximum(r.value->first, r.value->second));
   return r;
 }
 

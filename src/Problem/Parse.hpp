@@ -35,6 +35,7 @@
 #include "Problem/Type.hpp"
 #include "Util/Parser.hpp"
 #include "Util/RankedSignature.hpp"
+#include "Util/RuleClass.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
 
@@ -52,7 +53,7 @@ using SSignature = util::SortedSignature<std::string, std::string>;
 // arity SIG block may give or an argument list in a rule may have; beyond
 // them the run stops (see the .cpp).
 inline constexpr int kMaxTermDepth = 1000;
-inline constexpr std::int64_t kMaxArity = 65535;
+inline constexpr std::int64_t kMaxArity = util::kMaxArity;
 
 // ------------------------------------------------------------ decoding
 

@@ -47,6 +47,11 @@ constexpr std::size_t kScanned = 16;
 
 }  // namespace
 
+std::string arityAboveMaximum(std::string_view symbol, std::int64_t arity) {
+  return "arity " + std::to_string(arity) + " of symbol " + std::string(symbol) + " exceeds the supported maximum of " +
+         std::to_string(kMaxArity);
+}
+
 std::string termText(const STerm& t) {
   std::string out;
   appendTermText(t, out);

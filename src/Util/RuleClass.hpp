@@ -8,9 +8,11 @@
 //   ruleClassViolation(r, arity) why rule r falls outside, empty when inside
 //   ...Reason(...)               the reasons one at a time, for checks that
 //                                walk rules of their own representation
+//   kMaxArity, arityAboveMaximum the largest arity a signature may give
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,13 @@ std::string sharedVariableReason(std::string_view variable);
 std::string undeclaredSymbolReason(std::string_view symbol);
 // "uses symbol f with 2 arguments, but its system's signature declares arity 1".
 std::string arityReason(std::string_view symbol, std::size_t used, std::size_t declared);
+
+// The largest arity that problem files, the signature options and the
+// decision's signatures may give a symbol: every entry is built with an
+// argument list, and a huge one would exhaust memory.
+inline constexpr std::int64_t kMaxArity = 65535;
+// "arity 65536 of symbol f exceeds the supported maximum of 65535".
+std::string arityAboveMaximum(std::string_view symbol, std::int64_t arity);
 
 namespace rule_class_detail {
 

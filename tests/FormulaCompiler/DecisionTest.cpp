@@ -2,6 +2,8 @@
 // testing the automaton for emptiness, against known answers, against a
 // brute-force evaluation over signatures of constants, and against each other.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <thread>
 #include <utility>
@@ -423,6 +425,13 @@ TEST(DecisionEntry, SystemsHeldElsewhereAndNoSystems) {
     const std::vector<const DecisionSystem*> held = {&sys};
     EXPECT_EQ(d.decide(held), d.decide({sys}));
   }
+  // A null pointer is no system, whether the formula names it or not.
+  const DecisionSystem toB = {rule(c("a"), c("b"))};
+  for (const std::vector<const DecisionSystem*>& held :
+       {std::vector<const DecisionSystem*>{nullptr}, std::vector<const DecisionSystem*>{&toB, nullptr}}) {
+    EXPECT_EQ(support::fatalText([&] { d.decide(held); }),
+              "decision: system " + std::to_string(held.size() - 1) + " is a null pointer");
+  }
   // Without systems a reference to system 0 is out of bounds.
   try {
     d.decide(std::vector<DecisionSystem>{});
@@ -598,6 +607,16 @@ TEST(DecisionEntry, RulesOutsideTheClassStopNamingTheRule) {
        {},
        "decision: system 0: rule g(x,x) -> h(x) is not linear: variable x occurs twice in its left-hand side"},
       {{{"a", 0}, {"f", 1}, {"f", 2}}, {{}}, {}, "decision: the signature gives symbol f two arities, 1 and 2"},
+      // Arities above the bound of problem files stop before any argument
+      // list is built, in the order of the entries.
+      {{{"a", 0}, {"h", 65536}},
+       {{rule(c("a"), c("a"))}},
+       {},
+       "decision: arity 65536 of symbol h exceeds the supported maximum of 65535"},
+      {{{"a", 0}, {"f", 1}, {"f", std::numeric_limits<std::int64_t>::max()}},
+       {{}},
+       {},
+       "decision: arity 9223372036854775807 of symbol f exceeds the supported maximum of 65535"},
   };
   const DecisionSettings plain{
       .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
@@ -623,9 +642,36 @@ TEST(DecisionEntry, RulesInsideTheClassAreDecided) {
   EXPECT_TRUE(Decision(cr, kABF).decide({{rule(app("f", v("x")), c("a"))}}));
   EXPECT_FALSE(Decision(keyword("SN"), kABF).decide({{rule(c("a"), app("f", v("y")))}}));
   EXPECT_FALSE(Decision(keyword("SN"), kABF).decide({{rule(v("x"), c("a"))}}));
+  // The largest arity is given.
+  EXPECT_TRUE(Decision(FTrue(), {{"a", 0}, {"h", 65535}}).decide({{rule(c("a"), c("a"))}}));
   const DecisionSignature negative = {{"a", -1}, {"b", 0}};
   EXPECT_TRUE(Decision(keyword("SN"), negative).decide({{rule(c("a"), c("b"))}}));
   EXPECT_FALSE(Decision(keyword("SN"), negative).decide({{rule(c("a"), c("b")), rule(c("b"), c("a"))}}));
+}
+
+// A formula with a free variable has no truth value: it stops, whatever the
+// settings and wherever the variable stands, before any system is looked at.
+TEST(DecisionEntry, AFormulaWithAFreeVariableStops) {
+  const std::vector<Formula> open = {
+      FRR1(R1NF(R), 0),
+      FNot(FRR1(R1NF(R), 0)),
+      FExists(FRR2(R2Step(R), 0, 1)),
+      FAnd({keyword("CR"), FForall(FRR2(R2Steps(R), 1, 2))}),
+      FExtendSig(FRR1(R1NF(R), 0), 1),
+  };
+  const DecisionSettings plain{
+      .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
+  const DecisionSystem toB = {rule(c("a"), c("b"))};
+  for (std::size_t i = 0; i < open.size(); ++i)
+    for (const DecisionSettings settings : {DecisionSettings{}, plain}) {
+      EXPECT_EQ(support::fatalText([&] { DecisionFormula(open[i], settings); }), "decision: the formula is not closed")
+          << i;
+      EXPECT_EQ(support::fatalText([&] { Decision(open[i], kABF, {}, settings).decide({toB}); }),
+                "decision: the formula is not closed")
+          << i;
+    }
+  // Bound below, free nowhere.
+  EXPECT_TRUE(Decision(FExists(FExtendSig(FRR1(R1NF(R), 0), 1)), kABF).decide({toB}));
 }
 
 // One decision is asked from several threads at once, as the search does.

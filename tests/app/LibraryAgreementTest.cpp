@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -121,6 +122,52 @@ TEST(LibraryAndProgram, SystemsOfTheClassGetTheProgramsAnswer) {
     }
   fs::remove_all(dir);
   // Both answers occur.
+  EXPECT_GT(held, 0u);
+  EXPECT_LT(held, decided);
+}
+
+// Two systems in two files, each a system of the decision either decided or
+// fixed, under formulas that relate them; with -l the keywords take the
+// counts of -l whatever the rules.
+TEST(LibraryAndProgram, SeveralSystemsDecidedOrFixedGetTheProgramsAnswer) {
+  const fs::path dir = fs::temp_directory_path() / ("tarn-agreement-pair-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const std::vector<std::string> formulas = {"COM([1],[2])", "[1,2] CR", "NE([1],[2])", "[1] SN & ~[2] UNC",
+                                             "forall x, y ([1] (x -> y) => [2] (x <->* y))"};
+  std::string signature;
+  for (const auto& [name, arity] : kSig) signature += name + " " + std::to_string(arity) + " ";
+  Draw d(20261228);
+  std::size_t held = 0, decided = 0;
+  const std::vector<std::pair<Shape, Shape>> shapes = {
+      {Shape::Ground, Shape::Ground}, {Shape::RightGround, Shape::OpenRight}, {Shape::OpenRight, Shape::Ground}};
+  for (const auto& [first, second] : shapes)
+    for (int i = 0; i < 3; ++i) {
+      const formula::DecisionSystem s1 = randomSystem(d, first), s2 = randomSystem(d, second);
+      SCOPED_TRACE(problemFile(s1) + problemFile(s2));
+      std::ofstream(dir / "one.trs") << problemFile(s1);
+      std::ofstream(dir / "two.trs") << problemFile(s2);
+      for (const bool lv : {false, true}) {
+        const auto constants = lv || open(s1) || open(s2) ? util::freshConstantCountLV : util::freshConstantCount;
+        for (const auto& written : formulas) {
+          const auto parsed = formula::parseFormula(constants, {0, 1, 2}, written);
+          ASSERT_TRUE(std::holds_alternative<formula::Formula>(parsed)) << written;
+          const auto& f = std::get<formula::Formula>(parsed);
+          const formula::DecisionSystem none;
+          const bool library = formula::Decision(f, kSig).decide({none, s1, s2});
+          EXPECT_EQ(formula::Decision(f, kSig, {s1, s2}).decide({none}), library) << written;
+          EXPECT_EQ(formula::Decision(f, kSig, {s2}).decide({none, s1}), library) << written;
+          std::vector<std::string> args = {"-S", signature, "-R", "0", "-D", "0", written, "one.trs", "two.trs"};
+          if (lv) args.insert(args.begin(), "-l");
+          const auto run =
+              app::testing::runTarngen(args, std::chrono::seconds(60), app::testing::Streams::Separate, dir);
+          ASSERT_EQ(run.status, 0) << written << "\n" << run.err;
+          EXPECT_EQ(library, run.out.find("Successfully found TRSs:") != std::string::npos) << written << " lv " << lv;
+          held += library;
+          ++decided;
+        }
+      }
+    }
+  fs::remove_all(dir);
   EXPECT_GT(held, 0u);
   EXPECT_LT(held, decided);
 }
