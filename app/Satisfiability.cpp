@@ -13,12 +13,46 @@ namespace tarn::app {
 
 namespace {
 
+// What the deciders of every working signature share: the formula and the
+// fixed systems. A decider holds it, not the factory: after the walk has
+// ended, a thread may still be deciding an abandoned candidate while the
+// run unwinds past the factory.
+class Inputs {
+ public:
+  Inputs(const formula::Formula& f, std::vector<problem::PackedSystem> fixed)
+      : formula(f), fixedCount(fixed.size()), packed_(std::move(fixed)) {}
+
+  // The fixed systems as terms, which every decision translates into its
+  // own: made once, when the first decision is, for a run that decides
+  // nothing holds only the packed systems; then those go.
+  const std::vector<System>& fixedTerms() const {
+    std::call_once(unpacked_, [this] {
+      std::vector<System> terms;
+      terms.reserve(packed_.size());
+      for (const auto& s : packed_) terms.push_back(problem::unpackRules(s));
+      terms_ = std::move(terms);
+      packed_ = {};
+    });
+    return terms_;
+  }
+  // The packed systems, before fixedTerms is first asked.
+  const std::vector<problem::PackedSystem>& packed() const { return packed_; }
+
+  const formula::DecisionFormula formula;
+  const std::size_t fixedCount;
+
+ private:
+  mutable std::vector<problem::PackedSystem> packed_;
+  mutable std::vector<System> terms_;
+  mutable std::once_flag unpacked_;
+};
+
 class Factory : public DeciderFactory {
  public:
   Factory(const formula::Formula& f, std::vector<problem::PackedSystem> fixed)
-      : formula_(f), fixedSymbols_(symbolsOf(fixed)), fixedCount_(fixed.size()), packed_(std::move(fixed)) {}
+      : inputs_(std::make_shared<const Inputs>(f, std::move(fixed))), fixedSymbols_(symbolsOf(inputs_->packed())) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
-    return std::make_unique<CandidateDecider>(*this, working);
+    return std::make_unique<CandidateDecider>(inputs_, working);
   }
   // A formula names no symbol and no argument position: renaming the
   // symbols of the candidates, or permuting their arguments, keeps the answer
@@ -27,7 +61,7 @@ class Factory : public DeciderFactory {
   std::optional<std::vector<std::string>> symbolsKeptByArgumentOrder() const override { return fixedSymbols_; }
   // The systems that the formula as decided cannot tell apart.
   std::vector<std::size_t> interchangeableSystems(std::size_t count, SystemExchanges exchanges) const override {
-    return app::interchangeableSystems(formula_.normalForm(), count, exchanges);
+    return app::interchangeableSystems(inputs_->formula.normalForm(), count, exchanges);
   }
 
  private:
@@ -57,13 +91,13 @@ class Factory : public DeciderFactory {
   // decision checks the numbers itself.)
   class CandidateDecider : public Decider {
    public:
-    CandidateDecider(const Factory& factory, util::RankedSignature working)
-        : factory_(factory), working_(std::move(working)) {}
+    CandidateDecider(std::shared_ptr<const Inputs> inputs, util::RankedSignature working)
+        : inputs_(std::move(inputs)), working_(std::move(working)) {}
 
     bool decide(const CandidateRef& candidate) const override {
       std::call_once(made_, [&] {
-        factory_.formula_.checkSystemCount(candidate.size() + factory_.fixedCount_);
-        decision_.emplace(factory_.formula_, working_, factory_.fixedTerms());
+        inputs_->formula.checkSystemCount(candidate.size() + inputs_->fixedCount);
+        decision_.emplace(inputs_->formula, working_, inputs_->fixedTerms());
       });
       std::vector<const System*> systems;
       systems.reserve(candidate.size());
@@ -72,32 +106,14 @@ class Factory : public DeciderFactory {
     }
 
    private:
-    const Factory& factory_;
+    std::shared_ptr<const Inputs> inputs_;
     util::RankedSignature working_;
     mutable std::once_flag made_;
     mutable std::optional<formula::Decision> decision_;
   };
 
-  // The fixed systems as terms, which every decision translates into its
-  // own: made once, when the first decision is, for a run that decides
-  // nothing holds only the packed systems; then those go.
-  const std::vector<System>& fixedTerms() const {
-    std::call_once(unpacked_, [this] {
-      std::vector<System> terms;
-      terms.reserve(packed_.size());
-      for (const auto& s : packed_) terms.push_back(problem::unpackRules(s));
-      terms_ = std::move(terms);
-      packed_ = {};
-    });
-    return terms_;
-  }
-
-  formula::DecisionFormula formula_;
+  std::shared_ptr<const Inputs> inputs_;
   std::vector<std::string> fixedSymbols_;
-  std::size_t fixedCount_;
-  mutable std::vector<problem::PackedSystem> packed_;
-  mutable std::vector<System> terms_;
-  mutable std::once_flag unpacked_;
 };
 
 }  // namespace
