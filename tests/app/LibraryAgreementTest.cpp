@@ -88,13 +88,30 @@ std::string problemFile(const formula::DecisionSystem& s) {
   return text + ")\n";
 }
 
-TEST(LibraryAndProgram, SystemsOfTheClassGetTheProgramsAnswer) {
-  const fs::path dir = fs::temp_directory_path() / ("tarn-agreement-" + std::to_string(getpid()));
+// A fresh directory for a test's problem files.
+fs::path scratchDirectory(const std::string& name) {
+  const fs::path dir = fs::temp_directory_path() / ("tarn-" + name + "-" + std::to_string(getpid()));
   fs::create_directories(dir);
-  const std::vector<std::string> formulas = {"[1] CR", "[1] WCR", "[1] UNC", "[1] NFP & ~[1] SN",
-                                             "[1] (exists x (~ NF(x)))"};
+  return dir;
+}
+
+// The program's answer for the formula over the problem files in dir, with
+// -S kSig, no candidate rules and the options given first.
+bool programHolds(std::vector<std::string> args, const std::string& formula, const std::vector<std::string>& files,
+                  const fs::path& dir) {
   std::string signature;
   for (const auto& [name, arity] : kSig) signature += name + " " + std::to_string(arity) + " ";
+  args.insert(args.end(), {"-S", signature, "-R", "0", "-D", "0", formula});
+  args.insert(args.end(), files.begin(), files.end());
+  const auto run = app::testing::runTarngen(args, std::chrono::seconds(60), app::testing::Streams::Separate, dir);
+  EXPECT_EQ(run.status, 0) << formula << "\n" << run.err;
+  return run.out.find("Successfully found TRSs:") != std::string::npos;
+}
+
+TEST(LibraryAndProgram, SystemsOfTheClassGetTheProgramsAnswer) {
+  const fs::path dir = scratchDirectory("agreement");
+  const std::vector<std::string> formulas = {"[1] CR", "[1] WCR", "[1] UNC", "[1] NFP & ~[1] SN",
+                                             "[1] (exists x (~ NF(x)))"};
   Draw d(20261227);
   std::size_t held = 0, decided = 0;
   for (const Shape shape : {Shape::Ground, Shape::RightGround, Shape::OpenRight})
@@ -111,11 +128,7 @@ TEST(LibraryAndProgram, SystemsOfTheClassGetTheProgramsAnswer) {
         // System 1 decided, and held fixed.
         const bool library = formula::Decision(f, kSig).decide({{}, system});
         EXPECT_EQ(formula::Decision(f, kSig, {system}).decide({formula::DecisionSystem{}}), library) << written;
-        const auto run = app::testing::runTarngen({"-S", signature, "-R", "0", "-D", "0", written, "system.trs"},
-                                                  std::chrono::seconds(60), app::testing::Streams::Separate, dir);
-        ASSERT_EQ(run.status, 0) << written << "\n" << run.err;
-        const bool program = run.out.find("Successfully found TRSs:") != std::string::npos;
-        EXPECT_EQ(library, program) << written;
+        EXPECT_EQ(library, programHolds({}, written, {"system.trs"}, dir)) << written;
         held += library;
         ++decided;
       }
@@ -130,12 +143,9 @@ TEST(LibraryAndProgram, SystemsOfTheClassGetTheProgramsAnswer) {
 // fixed, under formulas that relate them; with -l the keywords take the
 // counts of -l whatever the rules.
 TEST(LibraryAndProgram, SeveralSystemsDecidedOrFixedGetTheProgramsAnswer) {
-  const fs::path dir = fs::temp_directory_path() / ("tarn-agreement-pair-" + std::to_string(getpid()));
-  fs::create_directories(dir);
+  const fs::path dir = scratchDirectory("agreement-pair");
   const std::vector<std::string> formulas = {"COM([1],[2])", "[1,2] CR", "NE([1],[2])", "[1] SN & ~[2] UNC",
                                              "forall x, y ([1] (x -> y) => [2] (x <->* y))"};
-  std::string signature;
-  for (const auto& [name, arity] : kSig) signature += name + " " + std::to_string(arity) + " ";
   Draw d(20261228);
   std::size_t held = 0, decided = 0;
   const std::vector<std::pair<Shape, Shape>> shapes = {
@@ -156,12 +166,8 @@ TEST(LibraryAndProgram, SeveralSystemsDecidedOrFixedGetTheProgramsAnswer) {
           const bool library = formula::Decision(f, kSig).decide({none, s1, s2});
           EXPECT_EQ(formula::Decision(f, kSig, {s1, s2}).decide({none}), library) << written;
           EXPECT_EQ(formula::Decision(f, kSig, {s2}).decide({none, s1}), library) << written;
-          std::vector<std::string> args = {"-S", signature, "-R", "0", "-D", "0", written, "one.trs", "two.trs"};
-          if (lv) args.insert(args.begin(), "-l");
-          const auto run =
-              app::testing::runTarngen(args, std::chrono::seconds(60), app::testing::Streams::Separate, dir);
-          ASSERT_EQ(run.status, 0) << written << "\n" << run.err;
-          EXPECT_EQ(library, run.out.find("Successfully found TRSs:") != std::string::npos) << written << " lv " << lv;
+          const std::vector<std::string> options = lv ? std::vector<std::string>{"-l"} : std::vector<std::string>{};
+          EXPECT_EQ(library, programHolds(options, written, {"one.trs", "two.trs"}, dir)) << written << " lv " << lv;
           held += library;
           ++decided;
         }
