@@ -35,9 +35,6 @@ class Inputs {
     });
     return terms_;
   }
-  // The packed systems, before fixedTerms is first asked.
-  const std::vector<problem::PackedSystem>& packed() const { return packed_; }
-
   const formula::DecisionFormula formula;
   const std::size_t fixedCount;
 
@@ -50,7 +47,7 @@ class Inputs {
 class Factory : public DeciderFactory {
  public:
   Factory(const formula::Formula& f, std::vector<problem::PackedSystem> fixed)
-      : inputs_(std::make_shared<const Inputs>(f, std::move(fixed))), fixedSymbols_(symbolsOf(inputs_->packed())) {}
+      : fixedSymbols_(symbolsOf(fixed)), inputs_(std::make_shared<const Inputs>(f, std::move(fixed))) {}
   std::unique_ptr<Decider> forSignature(const util::RankedSignature& working) const override {
     return std::make_unique<CandidateDecider>(inputs_, working);
   }
@@ -112,8 +109,8 @@ class Factory : public DeciderFactory {
     mutable std::optional<formula::Decision> decision_;
   };
 
-  std::shared_ptr<const Inputs> inputs_;
   std::vector<std::string> fixedSymbols_;
+  std::shared_ptr<const Inputs> inputs_;
 };
 
 }  // namespace
