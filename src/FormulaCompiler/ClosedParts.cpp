@@ -7,6 +7,7 @@
 #include <boost/container/flat_set.hpp>
 
 #include "FormulaCompiler/Passes.hpp"
+#include "Util/Error.hpp"
 
 namespace tarn::formula {
 
@@ -50,7 +51,10 @@ class Groups {
 
 }  // namespace
 
-ClosedParts::ClosedParts(const Formula& closed) { root_ = this->closed(closed, 0); }
+ClosedParts::ClosedParts(const Formula& closed) {
+  if (!isClosed(closed)) util::fatal("decision: the formula is not closed");
+  root_ = this->closed(closed, 0);
+}
 
 std::size_t ClosedParts::add(ClosedPart p) {
   parts_.push_back(std::move(p));

@@ -65,6 +65,8 @@ class ClosedParts {
  public:
   static constexpr int kMaxDepth = 64;
 
+  // A formula with a free variable or a negative index stops with
+  // "decision: the formula is not closed".
   explicit ClosedParts(const Formula& closed);
 
   std::size_t root() const { return root_; }

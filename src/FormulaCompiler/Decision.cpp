@@ -25,9 +25,10 @@ Formula decisionForm(const Formula& f) { return exFormScoped(reindexFormula(iden
 namespace {
 
 // A formula with a free variable has no truth value to decide: its automaton
-// would be read as if some quantifier bound the variable.
+// would be read as if some quantifier bound the variable. So for a negative
+// index, which no quantifier binds.
 const Formula& checkedClosed(const Formula& f) {
-  if (!freeVars(f).empty()) util::fatal("decision: the formula is not closed");
+  if (!isClosed(f)) util::fatal("decision: the formula is not closed");
   return f;
 }
 

@@ -26,8 +26,9 @@
 // two arities stops with "decision: the signature gives symbol F two
 // arities, M and N", one that gives an arity above util::kMaxArity (as
 // problem files may not) with "decision: arity N of symbol F exceeds the
-// supported maximum of 65535", a formula with a free variable with
-// "decision: the formula is not closed", and a null system of a call with
+// supported maximum of 65535", a formula with a variable that no quantifier
+// binds (a free one, or a negative index) with "decision: the formula is not
+// closed", and a null system of a call with
 // "decision: system I is a null pointer". How many fresh constants the
 // property keywords take is fixed when the formula is parsed: systems with a
 // rule that has a variable on its right side, or is a variable on its left,

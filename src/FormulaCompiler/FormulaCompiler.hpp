@@ -283,6 +283,10 @@ util::SortedSignature<F, S> addFreshConstants(const util::SortedSignature<F, S>&
 
 // ---------------------------------------------------------------- the compiler
 
+// The stop of a formula given to the compiler with a negative variable.
+inline constexpr const char* kNegativeVarText =
+    "formula compiler: a variable index is negative: no quantifier binds it";
+
 template <class F, class S, class V>
 class FormulaCompiler {
  public:
@@ -325,8 +329,10 @@ class FormulaCompiler {
   // instead of making; null for none. They must outlive the compiler.
   void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
 
-  // The top formula under the compiler's signature.
+  // The top formula under the compiler's signature. Its free variables are
+  // the tracks; a negative index, which stands for none, stops.
   Result compile(State& d, Log& log, const Formula& f) const {
+    if (hasNegativeVar(f)) util::fatal(kNegativeVarText);
     const SigKey<F, S> key(*sig_);
     return compileFormula(d, log, key, f);
   }
@@ -942,12 +948,12 @@ bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantS
 
 template <class F, class S, class V>
 bool decideNormalForm(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply, Formula f) {
+  if (!isClosed(f)) util::fatal("decision: the formula is not closed");
   if (compiler.sharedRelations()) {
     f = canonicalRelations(f);
     if (compiler.joinsAsTransducers()) f = joinsAsTransducers(f);
   }
-  if (compiler.closedParts() && freeVars(f).empty())
-    return decideClosedParts(compiler, supply, ClosedParts(f), nullptr);
+  if (compiler.closedParts()) return decideClosedParts(compiler, supply, ClosedParts(f), nullptr);
   bool negated = false;
   std::vector<Int> counts;
   while (true) {

@@ -324,6 +324,18 @@ VarSet freeVars(const Formula& f) {
   return foldNodes<VarSet>(f.node(), 0, formulaKidsAtDepth, combine);
 }
 
+bool hasNegativeVar(const Formula& f) {
+  // The depth plays no part.
+  auto children = [](const Node* n, Int) { return formulaKidsAtDepth(n, 0); };
+  auto combine = [](const Node* n, Int, std::vector<bool> rs) {
+    if (isAtom(tagOf(n))) return std::any_of(n->ints.begin(), n->ints.end(), [](Int v) { return v < 0; });
+    return std::find(rs.begin(), rs.end(), true) != rs.end();
+  };
+  return foldNodes<bool>(f.node(), 0, children, combine);
+}
+
+bool isClosed(const Formula& f) { return !hasNegativeVar(f) && freeVars(f).empty(); }
+
 Formula renameFreeVars(const std::function<Int(Int)>& fn, const Formula& f) {
   auto var = [&fn](Int v, Int depth) { return v < depth ? v : depth + fn(v - depth); };
   auto combine = [&var](const Node* n, Int depth, std::vector<Formula> rs) -> Formula {

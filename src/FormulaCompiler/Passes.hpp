@@ -9,6 +9,7 @@
 //                                   keepLists false lists are flattened, sorted,
 //                                   deduplicated and collapsed
 //   freeVars(f), renameFreeVars(fn, f), freeVarBound(f)
+//   hasNegativeVar(f), isClosed(f)  a variable that no quantifier binds
 //   trsRefs(f), trsRefsRR2(r), ...  the references as written, restrictions
 //                                   resolved through their own lists
 //   writtenSize(f, limit)           nodes of f written out as a tree, capped
@@ -99,8 +100,14 @@ Formula nnfOr(bool keepLists, const std::vector<Formula>& xs);
 
 using VarSet = boost::container::flat_set<Int>;
 
-// Free variables, numbered as at the root.
+// Free variables, numbered as at the root. A negative index is not among
+// them: no quantifier binds it, and no track of a compiled formula stands for it.
 VarSet freeVars(const Formula& f);
+// True when some atom holds a negative variable index.
+bool hasNegativeVar(const Formula& f);
+// True when a quantifier around it binds every variable: no free variable and
+// no negative index.
+bool isClosed(const Formula& f);
 // Every free variable v becomes fn(v); bound occurrences are left alone.
 Formula renameFreeVars(const std::function<Int(Int)>& fn, const Formula& f);
 // One more than the largest free variable; 0 without free variables.

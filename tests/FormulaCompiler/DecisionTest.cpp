@@ -651,6 +651,7 @@ TEST(DecisionEntry, RulesInsideTheClassAreDecided) {
 
 // A formula with a free variable has no truth value: it stops, whatever the
 // settings and wherever the variable stands, before any system is looked at.
+// So does a negative index, which no quantifier binds.
 TEST(DecisionEntry, AFormulaWithAFreeVariableStops) {
   const std::vector<Formula> open = {
       FRR1(R1NF(R), 0),
@@ -658,6 +659,11 @@ TEST(DecisionEntry, AFormulaWithAFreeVariableStops) {
       FExists(FRR2(R2Step(R), 0, 1)),
       FAnd({keyword("CR"), FForall(FRR2(R2Steps(R), 1, 2))}),
       FExtendSig(FRR1(R1NF(R), 0), 1),
+      FForall(FRR2(R2Step({Trs{}}), 0, -1)),
+      FRR1(R1NF(R), -1),
+      FExists(FExists(FRR2(R2Step(R), -5, 1))),
+      FOr({keyword("CR"), FNot(FExtendSig(FExists(FRR2(R2Join(R), 0, -1)), 1))}),
+      FRestrict(FForall(FRR2(R2Eq(), -1, 0)), {0}),
   };
   const DecisionSettings plain{
       .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
@@ -672,6 +678,11 @@ TEST(DecisionEntry, AFormulaWithAFreeVariableStops) {
     }
   // Bound below, free nowhere.
   EXPECT_TRUE(Decision(FExists(FExtendSig(FRR1(R1NF(R), 0), 1)), kABF).decide({toB}));
+  // The one a library user met: answered false before.
+  EXPECT_EQ(support::fatalText([] {
+              Decision(FForall(FRR2(R2Step({Trs{}}), 0, -1)), {{"a", 0}, {"f", 1}}).decide({DecisionSystem{}});
+            }),
+            "decision: the formula is not closed");
 }
 
 // One decision is asked from several threads at once, as the search does.

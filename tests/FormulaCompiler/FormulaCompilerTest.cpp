@@ -11,6 +11,7 @@
 #include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 #include "FormulaLanguage/SmallStack.hpp"
 #include "RRn/Membership.hpp"
+#include "Support/FatalText.hpp"
 #include "Util/Error.hpp"
 #include "Util/Set.hpp"
 
@@ -425,6 +426,44 @@ TYPED_TEST(FormulaCompilation, FailuresStopTheRun) {
       EXPECT_EQ(std::string(e.what()), tc.message);
     }
   }
+}
+
+// The compiler's tracks are the free variables; a negative index stands for
+// none and no quantifier binds it, wherever it stands. A decision takes
+// neither a free variable nor such an index, whatever the settings, and
+// nor do its closed parts.
+TYPED_TEST(FormulaCompilation, AVariableThatNoQuantifierBindsStops) {
+  using X = Kit<TypeParam>;
+  const std::vector<Formula> negative = {
+      FRR1(R1NF({Fwd(0)}), -1),
+      FForall(FRR2(R2Step({Fwd(0)}), 0, -1)),
+      FExists(FExists(FRR2(R2Step({Fwd(0)}), -3, 1))),
+      FAnd({atomA, FNot(FExtendSig(FRR2(R2Steps({Fwd(0)}), 1, -1), 1))}),
+      FOr({FTrue(), FRR2(R2Eq(), -1, -1)}),
+  };
+  const std::string closedText = "decision: the formula is not closed";
+  for (std::size_t i = 0; i < negative.size(); ++i) {
+    Session<TypeParam> run;
+    EXPECT_EQ(support::fatalText([&] { run.compile(negative[i]); }), kNegativeVarText) << i;
+    const auto compileF = mkFormula(false, X::sig(sigABG()), X::freshSupply(), X::systems(systemsABG()));
+    EXPECT_EQ(support::fatalText([&] { runM(compileF(negative[i])); }), kNegativeVarText) << i;
+    for (const auto& settings : compilerSettings())
+      EXPECT_EQ(support::fatalText([&] { decide<TypeParam>(negative[i], sigABG(), systemsABG(), settings); }),
+                closedText)
+          << i << ", " << settings.name;
+    EXPECT_EQ(support::fatalText([&] { ClosedParts{decisionForm(negative[i])}; }), closedText) << i;
+  }
+  // A free variable is a track of the compiler, and stops a decision.
+  Session<TypeParam> run;
+  EXPECT_EQ(run.compile(atomX).vars, (VarSet{0, 1}));
+  for (const auto& settings : compilerSettings())
+    EXPECT_EQ(support::fatalText([&] { decide<TypeParam>(FExists(atomX), sigABG(), systemsABG(), settings); }),
+              closedText)
+        << settings.name;
+  EXPECT_EQ(support::fatalText([] { ClosedParts{decisionForm(atomA)}; }), closedText);
+  // Bound, both decide.
+  for (const auto& settings : compilerSettings())
+    EXPECT_TRUE(decide<TypeParam>(FExists(FExists(atomX)), sigABG(), systemsABG(), settings)) << settings.name;
 }
 
 TYPED_TEST(FormulaCompilation, UnreachedReferencesAreNotChecked) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <tuple>
 
 #include "FormulaLanguage/SmallStack.hpp"
 #include "FormulaLanguage/StructuralText.hpp"
@@ -183,6 +184,22 @@ TEST(FreeVars, SetsBoundsAndRenaming) {
     const VarSet vs = freeVars(cases[i].f);
     EXPECT_EQ(std::vector<Int>(vs.begin(), vs.end()), cases[i].vars) << "case " << i;
     EXPECT_EQ(freeVarBound(cases[i].f), cases[i].bound) << "case " << i;
+  }
+
+  // Closed: every index bound by a quantifier around it, none negative.
+  const std::vector<std::tuple<Formula, bool, bool>> closedCases = {
+      {FTrue(), false, true},
+      {FForall(FRR2(r, 0, 0)), false, true},
+      {FExists(FRR2(r, 0, 1)), false, false},
+      {FRR1(u, -3), true, false},
+      {FForall(FRR2(r, 0, -1)), true, false},
+      {FExists(FExists(FAnd({FRR2(r, 1, 0), FNot(FExtendSig(FRestrict(FRR1(u, -1), {1}), 1))}))), true, false},
+      {FAnd({FExists(FRR1(u, 0)), FExists(FRR1(u, 0))}), false, true},
+  };
+  for (std::size_t i = 0; i < closedCases.size(); ++i) {
+    const auto& [f, negative, closed] = closedCases[i];
+    EXPECT_EQ(hasNegativeVar(f), negative) << "case " << i;
+    EXPECT_EQ(isClosed(f), closed) << "case " << i;
   }
 
   int calls = 0;
