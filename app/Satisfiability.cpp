@@ -1,6 +1,7 @@
 #include "Satisfiability.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -12,6 +13,33 @@
 namespace tarn::app {
 
 namespace {
+
+// A value made at its first use by the first thread to get there, the others
+// waiting for it; afterwards a use is one acquire load. A making that throws
+// leaves nothing made, and the next use makes it again. (std::call_once
+// promises as much, but libstdc++ runs it through pthread_once, and an
+// exception through pthread_once is undefined: under ThreadSanitizer's
+// pthread_once it leaves the flag taken, every other thread waiting on it for
+// ever.)
+template <class T>
+class MadeOnce {
+ public:
+  template <class Make>
+  const T& get(Make&& make) const {
+    if (const T* made = made_.load(std::memory_order_acquire)) return *made;
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!value_) {
+      value_.emplace(make());
+      made_.store(&*value_, std::memory_order_release);
+    }
+    return *value_;
+  }
+
+ private:
+  mutable std::atomic<const T*> made_{nullptr};
+  mutable std::mutex mutex_;
+  mutable std::optional<T> value_;
+};
 
 // What the deciders of every working signature share: the formula and the
 // fixed systems. A decider holds it, not the factory: after the walk has
@@ -26,22 +54,21 @@ class Inputs {
   // own: made once, when the first decision is, for a run that decides
   // nothing holds only the packed systems; then those go.
   const std::vector<System>& fixedTerms() const {
-    std::call_once(unpacked_, [this] {
+    return terms_.get([this] {
       std::vector<System> terms;
       terms.reserve(packed_.size());
       for (const auto& s : packed_) terms.push_back(problem::unpackRules(s));
-      terms_ = std::move(terms);
       packed_ = {};
+      return terms;
     });
-    return terms_;
   }
   const formula::DecisionFormula formula;
   const std::size_t fixedCount;
 
  private:
+  // Read only while terms_ is being made, which holds its lock.
   mutable std::vector<problem::PackedSystem> packed_;
-  mutable std::vector<System> terms_;
-  mutable std::once_flag unpacked_;
+  MadeOnce<std::vector<System>> terms_;
 };
 
 class Factory : public DeciderFactory {
@@ -92,21 +119,20 @@ class Factory : public DeciderFactory {
         : inputs_(std::move(inputs)), working_(std::move(working)) {}
 
     bool decide(const CandidateRef& candidate) const override {
-      std::call_once(made_, [&] {
+      const formula::Decision& decision = decision_.get([&] {
         inputs_->formula.checkSystemCount(candidate.size() + inputs_->fixedCount);
-        decision_.emplace(inputs_->formula, working_, inputs_->fixedTerms());
+        return formula::Decision(inputs_->formula, working_, inputs_->fixedTerms());
       });
       std::vector<const System*> systems;
       systems.reserve(candidate.size());
       for (const auto& s : candidate) systems.push_back(s.get());
-      return decision_->decide(systems);
+      return decision.decide(systems);
     }
 
    private:
     std::shared_ptr<const Inputs> inputs_;
     util::RankedSignature working_;
-    mutable std::once_flag made_;
-    mutable std::optional<formula::Decision> decision_;
+    MadeOnce<formula::Decision> decision_;
   };
 
   std::vector<std::string> fixedSymbols_;

@@ -685,6 +685,23 @@ TEST(DecisionEntry, AFormulaWithAFreeVariableStops) {
             "decision: the formula is not closed");
 }
 
+// A stop reaches every thread that asks at once.
+TEST(DecisionEntry, ConcurrentCallsEachGetTheStop) {
+  const Decision d(FRestrict(keyword("CR"), {5}), kABF);
+  const DecisionSystem toB = {rule(c("a"), c("b"))};
+  std::vector<std::string> got(8);
+  std::vector<std::thread> threads;
+  for (std::size_t t = 0; t < got.size(); ++t)
+    threads.emplace_back([&, t] { got[t] = support::fatalText([&] { d.decide({toB}); }); });
+  for (auto& th : threads) th.join();
+  for (std::size_t t = 0; t < got.size(); ++t)
+    EXPECT_EQ(got[t],
+              "TRS index 5 out of bounds (0..<1)\nCallStack (from HasCallStack):\n  error, called at "
+              "src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata")
+        << t;
+  EXPECT_TRUE(Decision(FRestrict(keyword("CR"), {1}), kABF).decide({toB, toB}));
+}
+
 // One decision is asked from several threads at once, as the search does.
 TEST(DecisionEntry, ConcurrentCallsGiveTheSequentialAnswers) {
   const Decision d(keyword("CR"), kABF);

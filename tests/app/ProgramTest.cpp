@@ -380,6 +380,20 @@ TEST(ProgramSearch, SystemNumberOutsideTheSystems) {
             "tarngen: TRS index 3 out of bounds (0..<3)" + kTrsIndexLocation, 1);
 }
 
+// Every worker meets the stop at its first candidate, the decision unmade:
+// each of them stops the same way, and the run ends with the stop every
+// time, however the threads meet it.
+TEST(ProgramSearch, ASystemBeyondTheLastStopsEveryRunWhicheverThreadsMeetIt) {
+  const std::vector<std::string> args = {"-a", "0", "-R", "2", "-D", "0", "-n", "2", "-v", "1", "-j", "8", "[5] CR"};
+  for (int run = 0; run < 12; ++run) {
+    SCOPED_TRACE(run);
+    expectRun(args,
+              "Property: [5] CR\n\n"
+              "Internal representation: [5](Σ+[1](∀(∀((¬ 0 (<- o ->*) 1 ∨ 0 (->* o *<-) 1)))))\n",
+              "tarngen: TRS index 5 out of bounds (0..<2)" + kTrsIndexLocation, 1);
+  }
+}
+
 // A reference beyond the last system stops the first decision, whichever
 // operand settles the formula first, naming the reference that a compilation
 // of the whole formula meets first.
