@@ -10,6 +10,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "MemoryBudget.hpp"
 #include "Stop.hpp"
@@ -299,7 +300,11 @@ bool firstHolding(const HandoutSource& next, const std::function<std::shared_ptr
     // While the front is decided elsewhere, decide the next unstarted one.
     w->awaitDone(head);
     Slot& e = w->slot(head++);
-    if (e.failure) std::rethrow_exception(e.failure);
+    // The failure leaves the slot, so that the caller holds its last owner
+    // and a helper that ends the walk never releases what the caller reads:
+    // the count of an exception's owners lives in the C++ runtime, whose
+    // ordering ThreadSanitizer does not see.
+    if (e.failure) std::rethrow_exception(std::exchange(e.failure, nullptr));
     if (e.answer) {
       found(e.handout.candidate);
       return true;

@@ -92,7 +92,9 @@ TEST(SearchLoop, ReportsTheFirstCandidateWhateverTheThreadCount) {
   // Several candidates hold; the earlier ones in enumeration order take the
   // longest, so a run that did not keep order would report a later one.
   const Rule marker{F("f", {F("a")}), F("a")};
-  auto holds = [&](const CandidateRef& c) {
+  // By value: a helper may still be deciding an abandoned candidate after
+  // the test has returned.
+  auto holds = [marker](const CandidateRef& c) {
     const System& s = *c[0];
     const bool yes = s.size() == 3 && std::find(s.begin(), s.end(), marker) != s.end();
     if (yes) std::this_thread::sleep_for(std::chrono::microseconds(s.front() == marker ? 3000 : 100));
