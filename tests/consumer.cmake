@@ -3,7 +3,9 @@
 #
 #   install           installs this build to PREFIX, for the next two;
 #   find_package      configures, builds and runs the consumer against the
-#                     installed package, asking for a version;
+#                     installed package, asking for a version, and the
+#                     README's project (README_PROJECT, its CMakeLists.txt)
+#                     with the example as its main.cpp;
 #   headers_cxx17     compiles every installed header as C++17: each must
 #                     stop the unit at once with the library's line that it
 #                     needs C++20;
@@ -11,7 +13,7 @@
 #                     source tree, which builds the library again.
 #
 #   cmake -DCASE=... -DTARN_TREE=SRC -DTARN_BUILD=BUILD -DPREFIX=DIR -DWORK=DIR
-#         -DEXAMPLE=FILE.cpp -DCXX=COMPILER -DCHECKS=ON|OFF -DVERSION=X.Y
+#         -DEXAMPLE=FILE.cpp -DREADME_PROJECT=FILE -DCXX=COMPILER -DCHECKS=ON|OFF -DVERSION=X.Y
 #         [-DLAUNCHER=...] -DGENERATOR=... -P tests/consumer.cmake
 #
 # Both consumers are Debug builds, the case in which the checks switch must
@@ -86,6 +88,14 @@ if(CASE STREQUAL "find_package")
   expect_output(${WORK}/find_package/example_formula "holds\n")
   expect_output(${WORK}/find_package/language "∃(0 -> 0)\n")
   expect_output(${WORK}/find_package/checks "${installed_checks}")
+  # The README's project, as it stands there.
+  file(MAKE_DIRECTORY ${WORK}/readme_project)
+  file(COPY_FILE ${README_PROJECT} ${WORK}/readme_project/CMakeLists.txt)
+  file(COPY_FILE ${EXAMPLE} ${WORK}/readme_project/main.cpp)
+  step(${CMAKE_COMMAND} -S ${WORK}/readme_project -B ${WORK}/readme_project/build ${configure}
+       -DCMAKE_PREFIX_PATH=${PREFIX})
+  step(${CMAKE_COMMAND} --build ${WORK}/readme_project/build ${parallel})
+  expect_output(${WORK}/readme_project/build/yourprogram "holds\n")
 elseif(CASE STREQUAL "add_subdirectory")
   step(${CMAKE_COMMAND} -S ${consumer} -B ${WORK}/add_subdirectory ${configure} -DTARN_TREE=${TARN_TREE})
   step(${CMAKE_COMMAND} --build ${WORK}/add_subdirectory ${parallel})
