@@ -17,10 +17,9 @@ namespace {
 // A value made at its first use by the first thread to get there, the others
 // waiting for it; afterwards a use is one acquire load. A making that throws
 // leaves nothing made, and the next use makes it again. (std::call_once
-// promises as much, but libstdc++ runs it through pthread_once, and an
-// exception through pthread_once is undefined: under ThreadSanitizer's
-// pthread_once it leaves the flag taken, every other thread waiting on it for
-// ever.)
+// promises as much, but libstdc++ runs it through pthread_once, which POSIX
+// does not define for a routine that throws: ThreadSanitizer's pthread_once
+// leaves the flag taken, and every later use waits on it for ever.)
 template <class T>
 class MadeOnce {
  public:
