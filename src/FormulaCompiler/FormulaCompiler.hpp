@@ -324,6 +324,8 @@ class FormulaCompiler {
   // Derived forms for the relation compiler (RelationCompiler.hpp) to look up
   // instead of making; null for none. They must outlive the compiler.
   void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
+  // For the relation compiler (RelationCompiler::setUsablePairs); on unless set.
+  void setUsablePairs(bool on) { usablePairs_ = on; }
 
   // The top formula under the compiler's signature.
   Result compile(State& d, Log& log, const Formula& f) const {
@@ -355,6 +357,7 @@ class FormulaCompiler {
     RelationCompiler<F, S, V> rc(sig, systems_);
     rc.setDerivedForms(forms_);
     rc.setLanguageOnly(languageOnly_);
+    rc.setUsablePairs(usablePairs_);
     return rc;
   }
 
@@ -650,6 +653,7 @@ class FormulaCompiler {
   bool sharedRelations_ = false;
   bool joinsAsTransducers_ = false;
   const DerivedForms* forms_ = nullptr;
+  bool usablePairs_ = true;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   SystemList<System> systems_;

@@ -252,6 +252,11 @@ class RelationCompiler {
   // that one product over the middle track replaces, kept to compare the
   // two: the same automata. Off unless set.
   void setCylinderComposition(bool on) { cylinders_ = on; }
+  // The pair automata of transducers built only over the pairs that an
+  // accepting run can use, their root pairs merged (rrn::usableGttToRR2);
+  // off, the whole product (rrn::gttToRR2), which the finishing step trims
+  // to the same language. On unless set.
+  void setUsablePairs(bool on) { usablePairs_ = on; }
 
   const Sig& signature() const { return *sig_; }
 
@@ -578,7 +583,7 @@ class RelationCompiler {
     const RelPtr t1 = rr1Of(d, termsNode());
     const RelPtr t2 = t1;
     const GttPtr g = gttOf(d, kid(e.node(), 0));
-    const auto root = rrn::gttToRR2(*sig_, *g);
+    const auto root = usablePairs_ ? rrn::usableGttToRR2(*sig_, *g) : rrn::gttToRR2(*sig_, *g);
     static_assert(
         std::is_same_v<typename std::remove_const_t<decltype(root)>::State, rrn::PaddedPairState<StateId, StateId>>,
         "contextsFit measures these states");
@@ -608,6 +613,7 @@ class RelationCompiler {
   const DerivedForms* forms_ = nullptr;
   bool languageOnly_ = false;
   bool cylinders_ = false;
+  bool usablePairs_ = true;
 };
 
 template <class F, class S, class V>
