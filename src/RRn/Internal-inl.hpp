@@ -13,10 +13,7 @@
 #include <vector>
 
 #include <boost/container_hash/hash.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
-
-#include "TA/Reachability-inl.hpp"
 
 namespace tarn::rrn {
 
@@ -90,24 +87,15 @@ struct UsableSide {
   std::size_t bodies = 0;
 
   explicit UsableSide(const ta::TA<F, P>& x) : a(&x), states(util::nubSorted(ta::states(x))) {
-    const auto live = ta::productiveStates(x);
-    productive.resize(states.size());
-    for (std::size_t i = 0; i < states.size(); ++i) productive[i] = live.contains(states[i]) ? 1 : 0;
     const std::size_t m = x.trans.size();
     argStart.assign(m + 1, 0);
     for (std::size_t k = 0; k < m; ++k) argStart[k + 1] = argStart[k] + x.trans[k].args.size();
     args.reserve(argStart[m]);
     std::vector<std::size_t> target(m);
-    std::vector<char> usable(m, 0);
     for (std::size_t k = 0; k < m; ++k) {
       const auto& t = x.trans[k];
       target[k] = index(t.target);
-      bool ok = productive[target[k]] != 0;
-      for (const P& q : t.args) {
-        args.push_back(index(q));
-        ok = ok && productive[args.back()] != 0;
-      }
-      usable[k] = ok ? 1 : 0;
+      for (const P& q : t.args) args.push_back(index(q));
     }
     const auto byTarget = [&](std::vector<std::size_t>& start, std::vector<std::size_t>& items, auto&& each) {
       start.assign(states.size() + 1, 0);
@@ -117,9 +105,41 @@ struct UsableSide {
       std::vector<std::size_t> fill(start.begin(), start.end() - 1);
       each([&](std::size_t at, std::size_t item) { items[fill[at]++] = item; });
     };
-    byTarget(transStart, transItems, [&](auto&& add) {
+    // The productive states, bottom-up over the indices: a transition fires
+    // once every argument occurrence is productive.
+    {
+      std::vector<std::size_t> occStart, occItems, outStart, outItems;
+      byTarget(occStart, occItems, [&](auto&& add) {
+        for (std::size_t k = 0; k < m; ++k)
+          for (std::size_t i = argStart[k]; i < argStart[k + 1]; ++i) add(args[i], k);
+      });
+      byTarget(outStart, outItems, [&](auto&& add) {
+        for (const auto& e : x.eps) add(index(e.source), index(e.target));
+      });
+      std::vector<std::size_t> missing(m), stack;
+      productive.assign(states.size(), 0);
+      const auto reach = [&](std::size_t q) {
+        if (!productive[q]) {
+          productive[q] = 1;
+          stack.push_back(q);
+        }
+      };
       for (std::size_t k = 0; k < m; ++k)
-        if (usable[k]) add(target[k], k);
+        if ((missing[k] = arity(k)) == 0) reach(target[k]);
+      while (!stack.empty()) {
+        const std::size_t q = stack.back();
+        stack.pop_back();
+        for (std::size_t i = occStart[q]; i < occStart[q + 1]; ++i)
+          if (--missing[occItems[i]] == 0) reach(target[occItems[i]]);
+        for (std::size_t i = outStart[q]; i < outStart[q + 1]; ++i) reach(outItems[i]);
+      }
+    }
+    byTarget(transStart, transItems, [&](auto&& add) {
+      for (std::size_t k = 0; k < m; ++k) {
+        bool ok = productive[target[k]] != 0;
+        for (std::size_t i = argStart[k]; i < argStart[k + 1]; ++i) ok = ok && productive[args[i]] != 0;
+        if (ok) add(target[k], k);
+      }
     });
     byTarget(epsStart, epsSources, [&](auto&& add) {
       for (const auto& e : x.eps) {
