@@ -586,12 +586,15 @@ class RelationCompiler {
     const RelPtr t1 = rr1Of(d, termsNode());
     const RelPtr t2 = t1;
     const GttPtr g = gttOf(d, kid(e.node(), 0));
-    const auto root = usablePairs_ ? rrn::usableGttToRR2(*sig_, *g) : rrn::gttToRR2(*sig_, *g);
-    static_assert(
-        std::is_same_v<typename std::remove_const_t<decltype(root)>::State, rrn::PaddedPairState<StateId, StateId>>,
-        "contextsFit measures these states");
-    const auto inContext = usablePairs_ ? rrn::parallelOfRoot(e.pos(), e.ext(), root)
-                                        : rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    // The root pairs are released once their closure is built.
+    const auto inContext = [&] {
+      const auto root = usablePairs_ ? rrn::usableGttToRR2(*sig_, *g) : rrn::gttToRR2(*sig_, *g);
+      static_assert(
+          std::is_same_v<typename std::remove_const_t<decltype(root)>::State, rrn::PaddedPairState<StateId, StateId>>,
+          "contextsFit measures these states");
+      return usablePairs_ ? rrn::parallelOfRoot(e.pos(), e.ext(), root)
+                          : rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    }();
     // Over one sort every pair that the contexts give is a pair of terms.
     if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext));
     const auto pairs = rrn::prod(*t1, *t2);
