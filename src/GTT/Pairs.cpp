@@ -106,7 +106,8 @@ std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA
     for (const auto* q = nullaryB.begin(t.sym); q != nullaryB.end(t.sym); ++q) add(t.target, *q);
   }
   while (!work.empty()) {
-    const auto [p, q] = work.back();
+    // Plain names, not a structured binding: the chaining's lambdas take them.
+    const std::int32_t p = work.back().first, q = work.back().second;
     work.pop_back();
     if (chaining && matrix) {
       // (p, r) for each (q, r) met, (o, q) for each (o, p); with p == q
