@@ -97,9 +97,9 @@ struct DecisionSettings {
   // The most reducts that the join search of one critical pair reaches from
   // each side before it leaves the part to the automata.
   std::uint32_t pairReducts = 64;
-  // The pair automata of transducers built only over the pairs that an
-  // accepting run can use (RelationCompiler::setUsablePairs); otherwise whole,
-  // and trimmed after.
+  // The pair automata of transducers and the intersections of relations
+  // built only over the pairs of states that an accepting run can use
+  // (RelationCompiler::setUsablePairs); otherwise whole, and trimmed after.
   bool usablePairs = true;
 };
 

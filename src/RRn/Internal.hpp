@@ -1,7 +1,8 @@
 // The padded pair product: one automaton that reads two terms side by side
 // over their overlay, the left term with the first automaton and the right term
 // with the second. Where one term has no node its side is padding: an absent
-// symbol and an absent state. No pair is ever absent on both sides.
+// symbol and an absent state. No pair is absent on both sides but the root
+// state that usablePairProduct may add.
 //
 // These pairs of optional values are a different thing from the plain pairs of
 // the ordinary product (ta::PairState), hence the longer names.
@@ -74,7 +75,8 @@ ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F
 // The part of pairProduct(a, b) that an accepting run from the start pairs
 // can use, built top-down from them: a pair state is built only where both
 // its present sides are productive, which in a product that combines every
-// transition of a with every one of b is exactly where the pair is. Without
+// transition of a with every one of b is exactly where the pair state is
+// productive. Without
 // a root state it is trimTA of pairProduct(a, b) with the start pairs as
 // finals (the same transitions and finals, in another order; the start
 // pairs that are not productive dropped), at the cost of what it keeps.
