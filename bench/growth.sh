@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Peak resident memory and time of the program on inputs whose cost once grew
-# with the square of their size, one run at a time under an address-space
-# limit (default 4 GB), for one tarngen binary; run it for two binaries to
-# compare them:
-#   bench/growth.sh BIN [LIMIT_KB]
-# A run that meets the limit shows status 1 (out of memory).
+# with the square of their size (or faster), one run at a time under an
+# address-space limit (default 4 GB), for one tarngen binary; run it for two
+# binaries to compare them:
+#   bench/growth.sh BIN [LIMIT_KB] [LABEL-PATTERN]
+# e.g. bench/growth.sh build/tarngen 4000000 '^(chain|fork) ' for the ground
+# chains alone. A run that meets the limit shows status 1 (out of memory).
 set -uo pipefail
-bin="$(realpath "$1")"; limit="${2:-4000000}"
+here="$(cd "$(dirname "$0")" && pwd)"
+bin="$(realpath "$1")"; limit="${2:-4000000}"; pattern="${3:-.}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 run() {  # label, then the arguments
   local label="$1"; shift
+  [[ "$label" =~ $pattern ]] || return 0
   ( cd "$tmp" && ulimit -v "$limit" && /usr/bin/time -o "$tmp/time" -f '%M KB %e s status %x' timeout 300 "$bin" "$@" \
       >/dev/null 2>&1 )
   printf '%-22s %s\n' "$label" "$(tail -1 "$tmp/time")"
@@ -47,6 +50,17 @@ one_rule() {  # MB of the right-hand side, file: f(x) -> h(g(k(a,b,...),...),...
     for (n = 0; n < size; n += length(g) + 6) printf "%s    %s", (n ? ",\n" : ""), g
     print ")"; print ")" }' >"$2"
 }
+# Ground chains c0 -> c1 -> ... -> cN, and two chains of N rules from c0
+# (bench/chain.sh): ->* holds about N^2 / 2 pairs (N^2 in the fork).
+for kind in chain fork; do
+  for n in 40 80 160 320; do
+    "$here/chain.sh" "$n" "${kind/chain/}" >"$tmp/$kind.trs"
+    for p in SN CR NFP UNC; do
+      run "$kind $n $p" -S "$("$here/chain.sh" -s "$n" "${kind/chain/}")" -R 0 -D 0 "[1] $p" "$kind.trs"
+    done
+  done
+done
+rm -f "$tmp/chain.trs" "$tmp/fork.trs"
 for n in 1000 4000 9000; do run "INF | chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' | ->')"; done
 for n in 1000 4000 9000; do run "INF => chain $n" -S 'a 0' -D 0 -R 1 "$(chain $n ' => ->')"; done
 for n in 1000 3000 12000; do run "disjunction $n" -S 'a 0' -D 0 -R 1 "$(wide $n '|')"; done

@@ -280,6 +280,7 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   Compiler compiler(false, d.sig, d.supply, SystemList<DSystem>(ranked, d.fixed));
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
+  compiler.setUsablePairs(d.formula.settings().usablePairs);
   const auto decideWith = [&](const DecisionFormula::Form& form) {
     compiler.setDerivedForms(form.forms.get());
     if (form.parts && form.peaks && d.pairs) {

@@ -98,6 +98,10 @@ struct DecisionSettings {
   // The most reducts that the join search of one critical pair reaches from
   // each side before it leaves the part to the automata.
   std::uint32_t pairReducts = 64;
+  // The pair automata of transducers and the intersections of relations
+  // built only over the pairs of states that an accepting run can use
+  // (RelationCompiler::setUsablePairs); otherwise whole, and trimmed after.
+  bool usablePairs = true;
 };
 
 // A closed formula in decision form, computed once, with what the settings

@@ -328,6 +328,8 @@ class FormulaCompiler {
   // Derived forms for the relation compiler (RelationCompiler.hpp) to look up
   // instead of making; null for none. They must outlive the compiler.
   void setDerivedForms(const DerivedForms* forms) { forms_ = forms; }
+  // For the relation compiler (RelationCompiler::setUsablePairs); on unless set.
+  void setUsablePairs(bool on) { usablePairs_ = on; }
 
   // The top formula under the compiler's signature. Its free variables are
   // the tracks; a negative index, which stands for none, stops.
@@ -361,6 +363,7 @@ class FormulaCompiler {
     RelationCompiler<F, S, V> rc(sig, systems_);
     rc.setDerivedForms(forms_);
     rc.setLanguageOnly(languageOnly_);
+    rc.setUsablePairs(usablePairs_);
     return rc;
   }
 
@@ -656,6 +659,7 @@ class FormulaCompiler {
   bool sharedRelations_ = false;
   bool joinsAsTransducers_ = false;
   const DerivedForms* forms_ = nullptr;
+  bool usablePairs_ = true;
   const Sig* sig_;
   const ConstantSupply<F, S>* supply_;
   SystemList<System> systems_;

@@ -72,6 +72,7 @@
 #include "TA/NormalForm.hpp"
 #include "TA/Normalize.hpp"
 #include "TA/Product.hpp"
+#include "TA/ProductiveProduct.hpp"
 #include "TA/Reachability.hpp"
 #include "TA/Renumber.hpp"
 #include "TA/Subset.hpp"
@@ -252,6 +253,13 @@ class RelationCompiler {
   // that one product over the middle track replaces, kept to compare the
   // two: the same automata. Off unless set.
   void setCylinderComposition(bool on) { cylinders_ = on; }
+  // Products built only over the pairs of states that an accepting run can
+  // use: the pair automata of transducers, their root pairs merged
+  // (rrn::usableGttToRR2) and taken as the contexts' hole
+  // (rrn::parallelOfRoot), and the intersections (ta::productiveProductTA).
+  // Off, the whole products (rrn::gttToRR2, rrn::parallel, ta::productTA),
+  // which the finishing step trims to the same languages. On unless set.
+  void setUsablePairs(bool on) { usablePairs_ = on; }
 
   const Sig& signature() const { return *sig_; }
 
@@ -578,16 +586,29 @@ class RelationCompiler {
     const RelPtr t1 = rr1Of(d, termsNode());
     const RelPtr t2 = t1;
     const GttPtr g = gttOf(d, kid(e.node(), 0));
-    const auto root = rrn::gttToRR2(*sig_, *g);
-    static_assert(
-        std::is_same_v<typename std::remove_const_t<decltype(root)>::State, rrn::PaddedPairState<StateId, StateId>>,
-        "contextsFit measures these states");
-    const auto inContext = rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    // The root pairs are released once their closure is built.
+    const auto inContext = [&] {
+      const auto root = usablePairs_ ? rrn::usableGttToRR2(*sig_, *g) : rrn::gttToRR2(*sig_, *g);
+      static_assert(
+          std::is_same_v<typename std::remove_const_t<decltype(root)>::State, rrn::PaddedPairState<StateId, StateId>>,
+          "contextsFit measures these states");
+      return usablePairs_ ? rrn::parallelOfRoot(e.pos(), e.ext(), root)
+                          : rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
+    }();
     // Over one sort every pair that the contexts give is a pair of terms.
     if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext));
     const auto pairs = rrn::prod(*t1, *t2);
     const auto both = rrn::rrnIntersect(pairs, inContext);
     return finishRR2(renumbered(both));
+  }
+
+  // The intersection of two stored relations, renumbered: with the usable
+  // pairs, only the pairs of states that some tuple reaches (the finishing
+  // step trims the rest).
+  Rel intersection(const Rel& a, const Rel& b) const {
+    if (!usablePairs_) return renumbered(rrn::rrnIntersect(a, b));
+    return renumbered(
+        rrn::rrnLiftBinary([](const auto& x, const auto& y) { return ta::productiveProductTA(x, y); }, a, b));
   }
 
   // R2Comp r s: the triples (x, y, z) with (x, y) in r and (y, z) in s,
@@ -608,6 +629,7 @@ class RelationCompiler {
   const DerivedForms* forms_ = nullptr;
   bool languageOnly_ = false;
   bool cylinders_ = false;
+  bool usablePairs_ = true;
 };
 
 template <class F, class S, class V>
@@ -705,7 +727,7 @@ auto RelationCompiler<F, S, V>::rr1Case(State& d, const RR1_rel& e) const -> Rel
     case T::R1Inter: {
       const RelPtr a = rr1Kid(d, e, 0);
       const RelPtr b = rr1Kid(d, e, 1);
-      return finishRR1(renumbered(rrn::rrnIntersect(*a, *b)));
+      return finishRR1(intersection(*a, *b));
     }
     case T::R1Diff: {
       const RelPtr a = rr1Kid(d, e, 0);
@@ -761,7 +783,7 @@ auto RelationCompiler<F, S, V>::rr2Case(State& d, const RR2_rel& e) const -> Rel
     case T::R2Inter: {
       const RelPtr a = rr2Kid(d, e, 0);
       const RelPtr b = rr2Kid(d, e, 1);
-      return finishRR2(renumbered(rrn::rrnIntersect(*a, *b)));
+      return finishRR2(intersection(*a, *b));
     }
     case T::R2Diff: {
       const RelPtr a = rr2Kid(d, e, 0);

@@ -135,9 +135,14 @@ struct Buckets {
 // numbering) the joining of (p, q) and (q, r) into (p, r). A worklist search:
 // transitions of B are indexed by (symbol, arity, position, state), so a new
 // pair only meets the transition pairs that have it at some position.
-// Returns the pairs ascending.
+// Returns the pairs ascending. The pairs met are held as a matrix of bits
+// where its rows (and, chaining, its columns) take at most matrixWords
+// 64-bit words: chaining then joins a pair with a row and a column a word at
+// a time. Otherwise they are held as a set.
+inline constexpr std::size_t kPairMatrixWords = std::size_t{1} << 22;
 std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA& a, std::size_t nA, const DenseTA& b,
-                                                                   std::size_t nB, std::size_t nSyms, bool chaining);
+                                                                   std::size_t nB, std::size_t nSyms, bool chaining,
+                                                                   std::size_t matrixWords = kPairMatrixWords);
 
 // The pairs (x, y) with y reachable from x in one or more steps of the graph
 // on 0..n-1 with the given edges, ascending.

@@ -1,6 +1,7 @@
 #include "GTT/Pairs-inl.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -13,7 +14,8 @@
 namespace tarn::gtt::detail {
 
 std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA& a, std::size_t nA, const DenseTA& b,
-                                                                   std::size_t nB, std::size_t nSyms, bool chaining) {
+                                                                   std::size_t nB, std::size_t nSyms, bool chaining,
+                                                                   std::size_t matrixWords) {
   using Pair = std::pair<std::int32_t, std::int32_t>;
   const auto key = [](std::int32_t p, std::int32_t q) {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p)) << 32) | static_cast<std::uint32_t>(q);
@@ -59,19 +61,44 @@ std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA
   }
   const Buckets<std::int32_t> nullaryB(nSyms, nullary);
 
+  // The pairs met: where the matrix of all pairs is small, its rows as bits
+  // (and, for chaining, its columns), which chaining combines a word at a
+  // time; otherwise a set, and per state the pairs it begins and ends.
+  const std::size_t wordsA = (nA + 63) / 64, wordsB = (nB + 63) / 64;
+  const bool matrix = nA * wordsB + (chaining ? nB * wordsA : 0) <= matrixWords;
+  std::vector<std::uint64_t> rows(matrix ? nA * wordsB : 0), cols(matrix && chaining ? nB * wordsA : 0);
+  const auto bit = [](std::vector<std::uint64_t> & m, std::size_t words, std::int32_t x, std::int32_t y) -> auto& {
+    return m[static_cast<std::size_t>(x) * words + static_cast<std::size_t>(y) / 64];
+  };
+  const auto mask = [](std::int32_t y) { return std::uint64_t{1} << (static_cast<std::uint32_t>(y) % 64); };
   boost::unordered_flat_set<std::uint64_t> visited;
+  const auto met = [&](std::int32_t p, std::int32_t q) {
+    return matrix ? (bit(rows, wordsB, p, q) & mask(q)) != 0 : visited.contains(key(p, q));
+  };
   std::vector<Pair> found;
   std::vector<Pair> work;
-  std::vector<std::vector<std::int32_t>> byFirst(chaining ? nA : 0);
-  std::vector<std::vector<std::int32_t>> bySecond(chaining ? nB : 0);
+  std::vector<std::vector<std::int32_t>> byFirst(chaining && !matrix ? nA : 0);
+  std::vector<std::vector<std::int32_t>> bySecond(chaining && !matrix ? nB : 0);
   const auto add = [&](std::int32_t p, std::int32_t q) {
-    if (!visited.insert(key(p, q)).second) return;
+    if (matrix) {
+      auto& w = bit(rows, wordsB, p, q);
+      if (w & mask(q)) return;
+      w |= mask(q);
+      if (chaining) bit(cols, wordsA, q, p) |= mask(p);
+    } else {
+      if (!visited.insert(key(p, q)).second) return;
+      if (chaining) {
+        byFirst[static_cast<std::size_t>(p)].push_back(q);
+        bySecond[static_cast<std::size_t>(q)].push_back(p);
+      }
+    }
     found.emplace_back(p, q);
     work.emplace_back(p, q);
-    if (chaining) {
-      byFirst[static_cast<std::size_t>(p)].push_back(q);
-      bySecond[static_cast<std::size_t>(q)].push_back(p);
-    }
+  };
+  // Each bit of a word that the second word lacks, as the state it stands for.
+  const auto eachNew = [](std::uint64_t x, std::uint64_t y, std::size_t w, auto&& each) {
+    for (std::uint64_t bits = x & ~y; bits != 0; bits &= bits - 1)
+      each(static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(std::countr_zero(bits))));
   };
 
   for (const auto& t : a.trans) {
@@ -79,9 +106,19 @@ std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA
     for (const auto* q = nullaryB.begin(t.sym); q != nullaryB.end(t.sym); ++q) add(t.target, *q);
   }
   while (!work.empty()) {
-    const auto [p, q] = work.back();
+    // Plain names, not a structured binding: the chaining's lambdas take them.
+    const std::int32_t p = work.back().first, q = work.back().second;
     work.pop_back();
-    if (chaining) {
+    if (chaining && matrix) {
+      // (p, r) for each (q, r) met, (o, q) for each (o, p); with p == q
+      // there is nothing new. A word is read before the additions it makes.
+      const std::uint64_t* rowQ = &bit(rows, wordsB, q, 0);
+      const std::uint64_t* rowP = &bit(rows, wordsB, p, 0);
+      for (std::size_t w = 0; w < wordsB; ++w) eachNew(rowQ[w], rowP[w], w, [&](std::int32_t r) { add(p, r); });
+      const std::uint64_t* colP = &bit(cols, wordsA, p, 0);
+      const std::uint64_t* colQ = &bit(cols, wordsA, q, 0);
+      for (std::size_t w = 0; w < wordsA; ++w) eachNew(colP[w], colQ[w], w, [&](std::int32_t o) { add(o, q); });
+    } else if (chaining) {
       // Indices, not iterators: with p == q the list grows while it is read.
       for (std::size_t k = 0; k < byFirst[static_cast<std::size_t>(q)].size(); ++k)
         add(p, byFirst[static_cast<std::size_t>(q)][k]);
@@ -97,8 +134,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> densePairSearch(const DenseTA
       for (const std::uint32_t tj : it->second) {
         const auto& tb = b.trans[tj];
         bool all = true;
-        for (std::uint32_t i = 0; i < ta.arity && all; ++i)
-          all = visited.contains(key(a.args[ta.argBegin + i], b.args[tb.argBegin + i]));
+        for (std::uint32_t i = 0; i < ta.arity && all; ++i) all = met(a.args[ta.argBegin + i], b.args[tb.argBegin + i]);
         if (all) add(ta.target, tb.target);
       }
     }

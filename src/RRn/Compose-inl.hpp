@@ -15,6 +15,7 @@
 
 #include <boost/container/flat_map.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "RRn/Lift-inl.hpp"
 #include "Util/Error.hpp"
@@ -225,6 +226,11 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
   std::vector<Edge> edges;
   std::vector<std::uint32_t> args;
   static constexpr std::uint32_t none[1] = {kNone};
+  // A nullary edge is its target and its symbol: one quadruple reaches the
+  // same pair of end symbols through every middle symbol that joins them (a
+  // chain x ->* y *<- z through each y), and only the first of them is kept.
+  // It is the one that the sorting below would keep.
+  boost::unordered_flat_set<std::uint64_t> nullaryEdges;
 
   while (!work.empty()) {
     const std::uint32_t id = work.back();
@@ -279,6 +285,7 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
             const auto count = [](const auto* t) { return t ? t->args.size() : std::size_t{0}; };
             const std::size_t left = std::max(count(rt), count(zt));
             if (left != std::max(count(xt), count(st))) continue;
+            if (left == 0 && !nullaryEdges.insert(std::uint64_t{id} << 32 | (x * ranks + z)).second) continue;
             const auto* rArgs = rt ? &rt->args : nullptr;
             const auto* zArgs = zt ? &zt->args : nullptr;
             const auto* xArgs = xt ? &xt->args : nullptr;

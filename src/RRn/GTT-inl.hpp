@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "RRn/Internal-inl.hpp"
 
@@ -24,6 +25,20 @@ RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& sig
     out.ta.trans.push_back(
         {TupleSymbol<F>{std::move(t.symbol.left), std::move(t.symbol.right)}, std::move(t.args), std::move(t.target)});
   out.ta.eps = std::move(product.eps);
+  return out;
+}
+
+template <class F, class S, class Q>
+RRn<F, S, PaddedPairState<Q, Q>> usableGttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g) {
+  std::vector<std::pair<Q, Q>> start;
+  for (const auto& q : gtt::interfaceStates(g)) start.emplace_back(q, q);
+  RRn<F, S, PaddedPairState<Q, Q>> out;
+  out.arity = 2;
+  out.signature = signature;
+  out.ta = padded_detail::usablePairProductWith<TupleSymbol<F>>(
+      g.leftTA, g.rightTA, start, true, [](const F* f, const F* h) {
+        return TupleSymbol<F>{f ? std::optional<F>(*f) : std::nullopt, h ? std::optional<F>(*h) : std::nullopt};
+      });
   return out;
 }
 

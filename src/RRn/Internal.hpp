@@ -1,7 +1,8 @@
 // The padded pair product: one automaton that reads two terms side by side
 // over their overlay, the left term with the first automaton and the right term
 // with the second. Where one term has no node its side is padding: an absent
-// symbol and an absent state. No pair is ever absent on both sides.
+// symbol and an absent state. No pair is absent on both sides but the root
+// state that usablePairProduct may add.
 //
 // These pairs of optional values are a different thing from the plain pairs of
 // the ordinary product (ta::PairState), hence the longer names.
@@ -70,5 +71,27 @@ std::vector<PaddedPairState<P, Q>> zipPadded(const XS& xs, const YS& ys);
 // their symbols; no final states are chosen (each caller sets its own).
 template <class F, class G, class P, class Q>
 ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> pairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b);
+
+// The part of pairProduct(a, b) that an accepting run from the start pairs
+// can use, built top-down from them: a pair state is built only where both
+// its present sides are productive, which in a product that combines every
+// transition of a with every one of b is exactly where the pair state is
+// productive. Without
+// a root state it is trimTA of pairProduct(a, b) with the start pairs as
+// finals (the same transitions and finals, in another order; the start
+// pairs that are not productive dropped), at the cost of what it keeps.
+//
+// With a root state (the pair absent on both sides, which the product never
+// has), the start pairs' transitions and epsilon transitions go into the
+// root instead, each once, and the root is the one final: the same language,
+// and where many start pairs read the same pairs of terms (a transducer's
+// closure reaches one pair of terms through many interface states) each is
+// read once. A start pair is then built only where a transition or an
+// epsilon transition uses it, and the root only where a start pair is
+// productive.
+template <class F, class G, class P, class Q>
+ta::TA<PaddedPairSymbol<F, G>, PaddedPairState<P, Q>> usablePairProduct(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
+                                                                        const std::vector<std::pair<P, Q>>& start,
+                                                                        bool root);
 
 }  // namespace tarn::rrn

@@ -18,10 +18,13 @@
 
 namespace tarn::rrn {
 
+namespace parallel_detail {
+
+// parallel, with root (where given) read as the hole: its transitions and the
+// epsilon transitions into it go into the hole's flag state.
 template <class F, class S, class Q>
-RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
-                                   const util::SortedSignature<F, S>& signature,
-                                   const ::tarn::ta::TA<TupleSymbol<F>, Q>& input) {
+RRn<F, S, LiftedState<Q>> lift(Pos_step p, Ext_step e, std::int64_t arity, const util::SortedSignature<F, S>& signature,
+                               const ::tarn::ta::TA<TupleSymbol<F>, Q>& input, const Q* root) {
   if (arity != 2) util::fatal("RRn.parallel: expect binary relation");
   using L = LiftedState<Q>;
   using Sym = TupleSymbol<F>;
@@ -74,11 +77,12 @@ RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
   std::size_t nTrans = input.trans.size();
   for (const auto& d : signature) nTrans += rowsFor(static_cast<std::int64_t>(d.argSorts.size())).size();
   a.trans.reserve(nTrans);
+  const auto lifted = [&](const Q& q) { return root != nullptr && q == *root ? L::flags(hole) : L::inner(q); };
   for (const auto& t : input.trans) {
     std::vector<L> args;
     args.reserve(t.args.size());
     for (const auto& q : t.args) args.push_back(L::inner(q));
-    a.trans.push_back({t.symbol, std::move(args), L::inner(t.target)});
+    a.trans.push_back({t.symbol, std::move(args), lifted(t.target)});
   }
   for (const auto& [f, n] : util::arities(signature)) {
     const Sym sym{f, f};
@@ -86,9 +90,30 @@ RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
   }
 
   a.eps.reserve(input.eps.size() + input.finals.size());
-  for (const auto& x : input.eps) a.eps.push_back({L::inner(x.source), L::inner(x.target)});
-  for (const auto& q : input.finals) a.eps.push_back({L::inner(q), L::flags(hole)});
+  for (const auto& x : input.eps) a.eps.push_back({L::inner(x.source), lifted(x.target)});
+  if (root == nullptr)
+    for (const auto& q : input.finals) a.eps.push_back({L::inner(q), L::flags(hole)});
   return out;
+}
+
+}  // namespace parallel_detail
+
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
+                                   const util::SortedSignature<F, S>& signature,
+                                   const ::tarn::ta::TA<TupleSymbol<F>, Q>& input) {
+  return parallel_detail::lift<F, S, Q>(p, e, arity, signature, input, nullptr);
+}
+
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallelOfRoot(Pos_step p, Ext_step e, const RRn<F, S, Q>& r) {
+  // The root must be the one final, read by no transition, left by no
+  // epsilon transition; otherwise the hole is entered as always.
+  bool root = r.ta.finals.size() == 1;
+  for (const auto& t : r.ta.trans)
+    for (const auto& q : t.args) root = root && !(q == r.ta.finals.front());
+  for (const auto& x : r.ta.eps) root = root && !(x.source == r.ta.finals.front());
+  return parallel_detail::lift<F, S, Q>(p, e, r.arity, r.signature, r.ta, root ? &r.ta.finals.front() : nullptr);
 }
 
 template <class F, class S, class Q>

@@ -104,6 +104,14 @@ RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, std::int64_t arity,
 template <class F, class S, class Q>
 RRn<F, S, LiftedState<Q>> parallel(Pos_step p, Ext_step e, const RRn<F, S, Q>& r);
 
+// The same relation, for r whose one final state (a root state such as
+// usableGttToRR2 gives) is read by no transition and left by no epsilon
+// transition: that state is taken as the hole itself, so that no epsilon
+// transition enters the hole and its pairs need not be copied there after.
+// Any other r is lifted as by parallel.
+template <class F, class S, class Q>
+RRn<F, S, LiftedState<Q>> parallelOfRoot(Pos_step p, Ext_step e, const RRn<F, S, Q>& r);
+
 // Built once, in the library (RRn/instances.cpp, RRn/Lift-instances.cpp, from RRn/instances.inc).
 #define TARN_INSTANCE(...) extern template __VA_ARGS__;
 #define TARN_F util::DecisionSymbol

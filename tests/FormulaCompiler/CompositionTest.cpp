@@ -134,6 +134,11 @@ TYPED_TEST(CompositionTest, CompilerStoresTheSameAutomaton) {
   const std::vector<Case> cases = {
       {false, {}},
       {false, {R(C("a"), C("b"))}},
+      // Constants joined through several middle terms: a ->* b, and both
+      // reach g(a, a) and g(b, a).
+      {false,
+       {R(C("a"), C("b")), R(C("b"), C("g", {C("a"), C("a")})), R(C("a"), C("g", {C("b"), C("a")})),
+        R(C("g", {C("a"), C("a")}), C("g", {C("b"), C("a")}))}},
       {false, {R(C("a"), C("f", {C("a")})), R(C("f", {V("x")}), C("b"))}},
       {false, {R(C("g", {V("x"), V("y")}), V("x")), R(C("b"), C("g", {C("a"), C("a")}))}},
       {false, {R(C("f", {C("f", {V("x")})}), C("a")), R(C("g", {C("a"), V("y")}), C("f", {V("y")}))}},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <tuple>
@@ -46,25 +47,31 @@ const std::vector<Setting> kSettings = {
     {"joins as transducers", {.joins = DecisionSettings::Joins::Transducers}},
     {"no critical pairs", {.criticalPairs = false}},
     {"critical pairs searched one reduct deep", {.pairReducts = 1}},
+    {"no usable pairs", {.usablePairs = false}},
     {"none",
      {.closedParts = false,
       .sharedRelations = false,
       .derivedForms = false,
       .learnedOrder = false,
-      .criticalPairs = false}},
+      .criticalPairs = false,
+      .usablePairs = false}},
 };
 const DecisionSettings kNone{.closedParts = false,
                              .sharedRelations = false,
                              .derivedForms = false,
                              .learnedOrder = false,
-                             .criticalPairs = false};
+                             .criticalPairs = false,
+                             .usablePairs = false};
 
 // One prepared formula per text and setting for the whole test program, so
 // that the order of its closed parts is learned over the systems decided.
 const DecisionFormula& prepared(const std::string& text, const DecisionSettings& settings) {
-  static std::map<std::tuple<std::string, bool, bool, bool, bool, DecisionSettings::Joins>, DecisionFormula> all;
+  static std::map<std::tuple<std::string, bool, bool, bool, bool, DecisionSettings::Joins, bool, std::uint32_t, bool>,
+                  DecisionFormula>
+      all;
   const auto key = std::make_tuple(text, settings.closedParts, settings.sharedRelations, settings.derivedForms,
-                                   settings.learnedOrder, settings.joins);
+                                   settings.learnedOrder, settings.joins, settings.criticalPairs, settings.pairReducts,
+                                   settings.usablePairs);
   auto it = all.find(key);
   if (it == all.end()) it = all.emplace(key, DecisionFormula(parse(text), settings)).first;
   return it->second;

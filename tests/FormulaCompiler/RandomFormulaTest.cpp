@@ -34,7 +34,7 @@ Formula parse(const std::string& text) {
 }
 
 const DecisionSettings kNone{
-    .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false};
+    .closedParts = false, .sharedRelations = false, .derivedForms = false, .learnedOrder = false, .usablePairs = false};
 const std::vector<DecisionSettings> kSettings = {
     {},
     {.closedParts = false},
@@ -44,6 +44,7 @@ const std::vector<DecisionSettings> kSettings = {
     {.joins = DecisionSettings::Joins::Compositions},
     {.joins = DecisionSettings::Joins::Transducers},
     {.closedParts = true, .sharedRelations = false, .derivedForms = false},
+    {.usablePairs = false},
 };
 
 STerm T(const std::string& f, std::vector<STerm> args = {}) { return STerm::Fun(f, std::move(args)); }
@@ -96,7 +97,7 @@ TEST(RandomClosedFormulas, EverySettingGetsTheAnswerOfTheWholeCompilation) {
             << text << "\n"
             << show(ss) << "closed parts " << s.closedParts << ", shared relations " << s.sharedRelations
             << ", derived forms " << s.derivedForms << ", learned order " << s.learnedOrder << ", joins "
-            << static_cast<int>(s.joins);
+            << static_cast<int>(s.joins) << ", usable pairs " << s.usablePairs;
       }
     }
   }

@@ -144,6 +144,36 @@ TEST(GTTPairs, IndexedSearchFindsTheSaturatedSet) {
   }
 }
 
+// The pairs met held as a matrix of bits and as a set: the same pairs, with
+// rows of one word and of several.
+TEST(GTTPairs, MatrixAndSetFindTheSamePairs) {
+  std::mt19937 rng(71);
+  std::size_t wide = 0;
+  for (int round = 0; round < 60; ++round) {
+    const Id states = round % 2 == 0 ? 6 : 150;
+    const Side a = randomSide(rng, states, 20 + round * 4, round % 5);
+    const Side b = randomSide(rng, states, 20 + round * 3, round % 4);
+    const auto syms = detail::symbolNumbering<Sym>(b);
+    std::vector<Id> xs;
+    detail::appendTransitionStates(a, xs);
+    detail::appendTransitionStates(b, xs);
+    const detail::Numbering<Id> num(std::move(xs));
+    const auto da = detail::denseTA(a, syms, num), db = detail::denseTA(b, syms, num);
+    for (const bool chaining : {false, true}) {
+      const auto inMatrix = detail::densePairSearch(da, num.size(), db, num.size(), syms.size(), chaining);
+      const auto inSet = detail::densePairSearch(da, num.size(), db, num.size(), syms.size(), chaining, 0);
+      EXPECT_EQ(inMatrix, inSet) << "round " << round << ", chaining " << chaining;
+      if (states == 6) {
+        EXPECT_EQ(inMatrix.size(), naivePairs(a, b, chaining).size()) << "round " << round;
+      } else {
+        wide += inMatrix.size();
+      }
+    }
+  }
+  // The wide rounds meet pairs across many words.
+  EXPECT_GT(wide, 5000u);
+}
+
 TEST(GTTPairs, ChainingJoinsPairsThroughASharedState) {
   // Right a -> 1, left a -> 2, right b -> 2, left b -> 3: (1,2), (2,3), and (1,3) by chaining.
   const Side right{{}, {tr("a", 1), tr("b", 2)}, {}};

@@ -19,6 +19,7 @@ using SRel = RRn<std::string, std::string, std::string>;
 using STA = tarn::ta::TA<std::string, std::string>;
 using RTA = SRel::Automaton;
 using SGTT = tarn::gtt::GTT<std::string, std::string>;
+using Padded = PaddedPairState<std::string, std::string>;
 
 namespace {
 
@@ -274,6 +275,49 @@ TEST(Parallel, AgreesWithTheDefinitionOnTransducerRelations) {
         }
       EXPECT_GT(related, p == Pos_step::PRoot ? 3 : 20);
     }
+}
+
+// The merged root pairs of usableGttToRR2 taken as the hole: the closure
+// under every mode holds what the definition says, as above. A relation whose
+// final is read, or left by an epsilon transition, or that has two finals,
+// is lifted as by parallel.
+TEST(Parallel, TheRootStateTakenAsTheHole) {
+  const Arities sig = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}};
+  SGTT gtt{STA{{}, {{"a", {}, "1"}, {"a", {}, "x"}, {"b", {}, "x"}, {"f", {"x"}, "2"}, {"b", {}, "3"}}, {}},
+           STA{{},
+               {{"b", {}, "y"}, {"f", {"y"}, "1"}, {"b", {}, "2"}, {"a", {}, "z"}, {"g", {"z", "z"}, "4"}},
+               {{"4", "3"}}}};
+  const auto root = usableGttToRR2(sortedSig(sig), gtt);
+  ASSERT_EQ(finalsText(root.ta), (Strings{"(-,-)"}));
+  ASSERT_FALSE(root.ta.eps.empty());
+  TupleRunner<std::string, PaddedPairState<std::string, std::string>> runR(root);
+  auto inR = [&](const STerm& s, const STerm& t) { return runR.holds({s, t}); };
+  const auto terms = termsUpTo(sig, 2);
+  for (auto p : kPos)
+    for (auto e : kExt) {
+      const auto out = parallelOfRoot(p, e, root);
+      // No epsilon transition enters the hole: only the root's own remain.
+      EXPECT_EQ(out.ta.eps.size(), root.ta.eps.size());
+      TupleRunner<std::string, LiftedState<PaddedPairState<std::string, std::string>>> run(out);
+      for (const auto& s : terms)
+        for (const auto& t : terms)
+          ASSERT_EQ(run.holds({s, t}), closureHolds(p, e, inR, s, t)) << int(p) << "/" << int(e) << " " << show({s, t});
+    }
+  const auto same = [](const auto& r) {
+    const auto a = parallelOfRoot(Pos_step::PAny, Ext_step::EParallel, r);
+    const auto b = parallel(Pos_step::PAny, Ext_step::EParallel, r);
+    return a.ta.finals == b.ta.finals && a.ta.trans == b.ta.trans && a.ta.eps == b.ta.eps;
+  };
+  auto read = root;
+  read.ta.trans.push_back({TupleSymbol<std::string>{"f", "f"}, {Padded{}}, Padded{"1", "1"}});
+  EXPECT_TRUE(same(read));
+  auto left = root;
+  left.ta.eps.push_back({Padded{}, Padded{"2", "2"}});
+  EXPECT_TRUE(same(left));
+  auto two = root;
+  two.ta.finals.push_back(Padded{"2", "2"});
+  EXPECT_TRUE(same(two));
+  EXPECT_FALSE(same(root));
 }
 
 TEST(Parallel, ASymbolWhoseRowsCannotFitIsRefusedAtOnce) {
