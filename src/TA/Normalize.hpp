@@ -4,6 +4,10 @@
 // with every element kept once. Nothing else changes.
 //
 //   normalizeTA(ta)                 -> TA<F, Q>
+//   sortUniqueTransitions(ts)       util::sortUnique of transitions over
+//                                   StateId: by digits in a few linear passes
+//                                   where the states span little, the same
+//                                   list as sorting by comparisons
 #pragma once
 
 #include <algorithm>
@@ -21,6 +25,9 @@ namespace tarn::ta {
 // Takes the automaton by value: pass an rvalue to sort in place.
 template <class F, class Q>
 TA<F, Q> normalizeTA(TA<F, Q> ta);
+
+template <class F>
+void sortUniqueTransitions(std::vector<Transition<F, StateId>>& ts);
 
 // Built once, in the library (TA/instances.inc).
 #define TARN_INSTANCE(...) extern template __VA_ARGS__;

@@ -460,7 +460,11 @@ TA<F, Q> removeEpsilons(const TA<F, Q>& ta) {
       }
     }
   }
-  util::sortUnique(out.trans);
+  if constexpr (std::is_same_v<Q, StateId>) {
+    sortUniqueTransitions(out.trans);
+  } else {
+    util::sortUnique(out.trans);
+  }
   return out;
 }
 

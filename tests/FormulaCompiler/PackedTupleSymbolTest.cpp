@@ -15,6 +15,7 @@
 #include "FormulaCompiler/Decision.hpp"
 #include "RRn/Lift-inl.hpp"
 #include "RRn/Type.hpp"
+#include "TA/Normalize-inl.hpp"
 
 namespace {
 
@@ -202,6 +203,33 @@ TEST(PackedTupleSymbol, TransitionsSortAsByTheirEntries) {
     std::sort(want.begin(), want.end(), plainLess);
     want.erase(std::unique(want.begin(), want.end()), want.end());
     tarn::util::sortUnique(ts);
+    EXPECT_EQ(ts, want);
+  }
+}
+
+// Long lists, which sortUniqueTransitions sorts by digits: the symbols ranked
+// through their keys, entries absent and present, tuples of every length.
+TEST(PackedTupleSymbol, TransitionsSortedByDigitsAsByTheirEntries) {
+  std::mt19937 rng(17);
+  const std::vector<std::optional<DecisionSymbol>> pool = {
+      std::nullopt, DecisionSymbol::freshConstant(0), DecisionSymbol::programSymbol(0),
+      DecisionSymbol::programSymbol(1), DecisionSymbol{std::numeric_limits<std::int64_t>::max()}};
+  auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Tr> ts;
+    const std::size_t n = 64 + pick(400);
+    const std::size_t states = 1 + pick(60);
+    for (std::size_t i = 0; i < n; ++i) {
+      Tr t;
+      for (std::size_t k = pick(5); k > 0; --k) t.symbol.push_back(pool[pick(pool.size())]);
+      for (std::size_t k = pick(4); k > 0; --k) t.args.push_back(static_cast<tarn::ta::StateId>(pick(states)));
+      t.target = static_cast<tarn::ta::StateId>(pick(states));
+      ts.push_back(t);
+    }
+    std::vector<Tr> want = ts;
+    std::sort(want.begin(), want.end(), plainLess);
+    want.erase(std::unique(want.begin(), want.end()), want.end());
+    tarn::ta::sortUniqueTransitions(ts);
     EXPECT_EQ(ts, want);
   }
 }
