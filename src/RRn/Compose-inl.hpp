@@ -115,17 +115,37 @@ RRn<F, S, ta::StateId> rrnCompose(const RRn<F, S, ta::StateId>& r, const RRn<F, 
 
   RRn<F, S, StateId> out;
   out.arity = 2;
-  out.signature =
-      mergeSignatures(mergeSignatures(r.signature, terms.signature), mergeSignatures(terms.signature, s.signature));
+  // Usually all three over one signature, ascending already: the merges
+  // give it back.
+  const auto ascending = [](const auto& sig) {
+    for (std::size_t i = 1; i < sig.size(); ++i)
+      if (!(sig[i - 1] < sig[i])) return false;
+    return true;
+  };
+  if (r.signature == terms.signature && s.signature == terms.signature && ascending(terms.signature))
+    out.signature = terms.signature;
+  else
+    out.signature =
+        mergeSignatures(mergeSignatures(r.signature, terms.signature), mergeSignatures(terms.signature, s.signature));
 
   // Every entry of a symbol as a rank: 0 absent, a present symbol one more
   // than the number of smaller ones (equal ones share a rank).
+  // Usually few symbols, each met many times: one already listed is found by
+  // a look at the last one listed, or else along the list while it is short
+  // (a longer list takes repetitions, which the sorting drops).
   std::vector<F> symbols;
+  const auto list = [&](const F& f) {
+    if (!symbols.empty() && util::equivalent(symbols.back(), f)) return;
+    if (symbols.size() <= 16)
+      for (const F& g : symbols)
+        if (util::equivalent(g, f)) return;
+    symbols.push_back(f);
+  };
   for (const auto* a : {&ra, &sa})
     for (const auto& t : a->trans)
       for (std::size_t i = 0; i < 2; ++i)
-        if (const auto e = t.symbol[i]) symbols.push_back(*e);
-  for (const auto& t : tt.trans) symbols.push_back(*t.symbol[0]);
+        if (const auto e = t.symbol[i]) list(*e);
+  for (const auto& t : tt.trans) list(*t.symbol[0]);
   util::sortUnique(symbols);
   const std::uint32_t ranks = static_cast<std::uint32_t>(symbols.size()) + 1;
   const auto rankOf = [&](const std::optional<F>& e) -> std::uint32_t {
