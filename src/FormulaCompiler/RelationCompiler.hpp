@@ -586,6 +586,9 @@ class RelationCompiler {
     const RelPtr t1 = rr1Of(d, termsNode());
     const RelPtr t2 = t1;
     const GttPtr g = gttOf(d, kid(e.node(), 0));
+    // Over one sort every pair that the contexts give is a pair of terms.
+    if (usablePairs_ && languageOnly_ && oneSort())
+      return finishRR2(rrn::usableGttInContexts(e.pos(), e.ext(), *sig_, *g));
     // The root pairs are released once their closure is built.
     const auto inContext = [&] {
       const auto root = usablePairs_ ? rrn::usableGttToRR2(*sig_, *g) : rrn::gttToRR2(*sig_, *g);
@@ -595,7 +598,6 @@ class RelationCompiler {
       return usablePairs_ ? rrn::parallelOfRoot(e.pos(), e.ext(), root)
                           : rrn::parallel(e.pos(), e.ext(), root.arity, root.signature, root.ta);
     }();
-    // Over one sort every pair that the contexts give is a pair of terms.
     if (languageOnly_ && oneSort()) return finishRR2(renumbered(inContext));
     const auto pairs = rrn::prod(*t1, *t2);
     const auto both = rrn::rrnIntersect(pairs, inContext);

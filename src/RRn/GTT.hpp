@@ -10,6 +10,7 @@
 
 #include "GTT/Type.hpp"
 #include "RRn/Internal.hpp"
+#include "RRn/Modes.hpp"
 #include "RRn/Type.hpp"
 #include "Util/DecisionSymbol.hpp"
 
@@ -25,6 +26,13 @@ RRn<F, S, PaddedPairState<Q, Q>> gttToRR2(const util::SortedSignature<F, S>& sig
 // once per interface state.
 template <class F, class S, class Q>
 RRn<F, S, PaddedPairState<Q, Q>> usableGttToRR2(const util::SortedSignature<F, S>& signature, const gtt::GTT<F, Q>& g);
+
+// The root pairs of usableGttToRR2 in contexts, numbered:
+// renumberStates(parallelOfRoot(p, e, usableGttToRR2(signature, g))) with its
+// arity and signature, built without the pair and lifted states in between.
+template <class F, class S>
+RRn<F, S, ta::StateId> usableGttInContexts(Pos_step p, Ext_step e, const util::SortedSignature<F, S>& signature,
+                                           const gtt::GTT<F, ta::StateId>& g);
 
 // Built once, in the library (RRn/instances.cpp, from RRn/instances.inc).
 #define TARN_INSTANCE(...) extern template __VA_ARGS__;

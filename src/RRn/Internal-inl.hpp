@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -191,23 +192,30 @@ struct UsableSide {
 
 // usablePairProduct with the symbols of its transitions made by
 // symbol(left, right), each a pointer to a transition's symbol or null for an
-// absent side.
-template <class Sym, class F, class G, class P, class Q, class MakeSymbol>
-ta::TA<Sym, PaddedPairState<P, Q>> usablePairProductWith(const ta::TA<F, P>& a, const ta::TA<G, Q>& b,
-                                                         const std::vector<std::pair<P, Q>>& start, bool root,
-                                                         MakeSymbol&& symbol) {
-  using St = PaddedPairState<P, Q>;
+// absent side. With Keys, each pair is its key as a StateId instead: its
+// indices among the operands' ascending states, (i + 1) (n + 1) + (j + 1)
+// over the n states of b, 0 for an absent side, so that keys order as the
+// pairs do; the root pair (both sides absent) is 0.
+template <class Sym, bool Keys = false, class F, class G, class P, class Q, class MakeSymbol>
+ta::TA<Sym, std::conditional_t<Keys, ta::StateId, PaddedPairState<P, Q>>> usablePairProductWith(
+    const ta::TA<F, P>& a, const ta::TA<G, Q>& b, const std::vector<std::pair<P, Q>>& start, bool root,
+    MakeSymbol&& symbol) {
+  using St = std::conditional_t<Keys, ta::StateId, PaddedPairState<P, Q>>;
   const UsableSide<F, P> x(a);
   const UsableSide<G, Q> y(b);
   const std::uint64_t na = x.states.size(), nb = y.states.size();
   // A pair of indices as one key: 0 for an absent side, index + 1 otherwise.
   const auto keyOf = [&](std::uint64_t i, std::uint64_t j) { return i * (nb + 1) + j; };
   const auto stateOf = [&](std::uint64_t key) {
-    St s;
-    const std::uint64_t i = key / (nb + 1), j = key % (nb + 1);
-    if (i) s.left = x.states[i - 1];
-    if (j) s.right = y.states[j - 1];
-    return s;
+    if constexpr (Keys) {
+      return static_cast<ta::StateId>(key);
+    } else {
+      St s;
+      const std::uint64_t i = key / (nb + 1), j = key % (nb + 1);
+      if (i) s.left = x.states[i - 1];
+      if (j) s.right = y.states[j - 1];
+      return s;
+    }
   };
 
   ta::TA<Sym, St> out;
@@ -235,7 +243,7 @@ ta::TA<Sym, PaddedPairState<P, Q>> usablePairProductWith(const ta::TA<F, P>& a, 
   };
 
   if (root) {
-    const St top{};
+    const St top = stateOf(0);
     boost::unordered_flat_set<std::uint64_t> bodies, sources;
     for (const auto& [p, q] : start) {
       const std::size_t i = x.find(p), j = y.find(q);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "RRn/Show.hpp"
 #include "TA/Normalize-inl.hpp"
 #include "TA/Reachability-inl.hpp"
+#include "TA/Renumber-inl.hpp"
 
 using namespace tarn::rrn;
 using namespace tarn::rrn::testing;
@@ -201,4 +203,47 @@ TEST(UsableGttToRR2, HoldsExactlyTheRootPairsOfRandomTransducers) {
       }
   }
   EXPECT_GT(related, 150);
+}
+
+// The root pairs in contexts numbered as built are the lifted root pairs
+// renumbered, list for list, under every mode pair: on random transducers
+// over integer states (negative ones and gaps among them), with and without
+// a productive root pair, over signatures with a symbol that no transition
+// reads and over constants only.
+TEST(UsableGttInContexts, TheLiftedRootPairsRenumbered) {
+  std::mt19937 rng(777);
+  const std::vector<std::string> names = {"p", "q", "r", "s", "dead"};
+  const std::vector<tarn::ta::StateId> numbers = {-3, 0, 7, 2, 100};
+  const auto numbered = [&](const STA& a) {
+    return tarn::ta::mapTA(
+        [](const std::string& f) { return f; },
+        [&](const std::string& q) {
+          return numbers[static_cast<std::size_t>(std::find(names.begin(), names.end(), q) - names.begin())];
+        },
+        a);
+  };
+  const std::vector<Arities> sigs = {{{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}},
+                                     {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}, {"h", 3}},
+                                     {{"a", 0}, {"b", 0}}};
+  const std::vector<std::string> states = {"p", "q", "r", "s"};
+  int withRoot = 0, withoutRoot = 0;
+  for (int i = 0; i < 60; ++i) {
+    const tarn::gtt::GTT<std::string, tarn::ta::StateId> g{numbered(randomSide(rng, states)),
+                                                           numbered(randomSide(rng, states))};
+    const auto sig = sortedSig(sigs[static_cast<std::size_t>(i) % sigs.size()]);
+    const auto root = usableGttToRR2(sig, g);
+    (root.ta.finals.empty() ? withoutRoot : withRoot) += 1;
+    for (const Pos_step p : {Pos_step::PRoot, Pos_step::PNonRoot, Pos_step::PAny})
+      for (const Ext_step e : {Ext_step::ESingle, Ext_step::EParallel, Ext_step::EStrictParallel}) {
+        const auto want = tarn::ta::renumberStates(parallelOfRoot(p, e, root).ta);
+        const auto got = usableGttInContexts(p, e, sig, g);
+        EXPECT_EQ(got.arity, 2);
+        EXPECT_EQ(got.signature, sig);
+        ASSERT_EQ(got.ta.finals, want.finals) << "case " << i;
+        ASSERT_EQ(got.ta.trans, want.trans) << "case " << i;
+        ASSERT_EQ(got.ta.eps, want.eps) << "case " << i;
+      }
+  }
+  EXPECT_GT(withRoot, 10);
+  EXPECT_GT(withoutRoot, 0);
 }
