@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
 #include <boost/container_hash/hash.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -60,20 +61,21 @@ void sortUniqueTransitions(std::vector<Transition<F, StateId>>& ts) {
 
     // The symbols ranked: usually few, each met many times, so one already
     // listed is found by a look at the last one met or along the short list;
-    // a longer list is kept by a hash table.
-    std::vector<std::uint32_t> symbolOf(n);
-    std::vector<const F*> distinct;
+    // a longer list is kept by a hash table. keys[k] holds the symbol's
+    // place in that list until the words are made.
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
+    boost::container::small_vector<const F*, normalize_detail::kShortList + 1> distinct;
     {
       boost::unordered_flat_map<F, std::uint32_t, boost::hash<F>> provisional;
       std::uint32_t last = 0;
       for (std::size_t k = 0; k < n; ++k) {
         const F& f = ts[k].symbol;
         std::uint32_t s = static_cast<std::uint32_t>(distinct.size());
-        if (!distinct.empty() && *distinct[last] == f) {
+        if (!distinct.empty() && util::equivalent(*distinct[last], f)) {
           s = last;
         } else if (distinct.size() <= normalize_detail::kShortList) {
           for (std::uint32_t j = 0; j < distinct.size(); ++j)
-            if (*distinct[j] == f) {
+            if (util::equivalent(*distinct[j], f)) {
               s = j;
               break;
             }
@@ -87,10 +89,12 @@ void sortUniqueTransitions(std::vector<Transition<F, StateId>>& ts) {
           if (fresh) distinct.push_back(&f);
           s = it->second;
         }
-        symbolOf[k] = last = s;
+        keys[k] = {s, static_cast<std::uint32_t>(k)};
+        last = s;
       }
     }
-    std::vector<std::uint32_t> byOrder(distinct.size()), rank(distinct.size());
+    boost::container::small_vector<std::uint32_t, normalize_detail::kShortList + 1> byOrder(distinct.size()),
+        rank(distinct.size());
     for (std::uint32_t s = 0; s < byOrder.size(); ++s) byOrder[s] = s;
     std::sort(byOrder.begin(), byOrder.end(),
               [&](std::uint32_t a, std::uint32_t b) { return *distinct[a] < *distinct[b]; });
@@ -107,21 +111,19 @@ void sortUniqueTransitions(std::vector<Transition<F, StateId>>& ts) {
       return b;
     };
     const int rankBits = bits(std::max<std::uint64_t>(distinct.size(), 1)), stateBits = bits(span + 1);
-    std::vector<std::uint32_t> order;
+    std::vector<Transition<F, StateId>> out;
     if (span < (std::uint64_t{1} << 32) && rankBits + static_cast<int>(widest + 1) * stateBits <= 64) {
-      std::vector<std::pair<std::uint64_t, std::uint32_t>> keys(n);
       for (std::size_t k = 0; k < n; ++k) {
         const auto& t = ts[k];
-        std::uint64_t key = rank[symbolOf[k]];
+        std::uint64_t key = rank[keys[k].first];
         for (std::size_t p = 0; p < widest; ++p)
           key = key << stateBits | (p < t.args.size() ? static_cast<std::uint64_t>(t.args[p] - lo) + 1 : 0);
-        key = key << stateBits | static_cast<std::uint64_t>(t.target - lo);
-        keys[k] = {key, static_cast<std::uint32_t>(k)};
+        keys[k].first = key << stateBits | static_cast<std::uint64_t>(t.target - lo);
       }
       std::sort(keys.begin(), keys.end());
-      order.reserve(n);
+      out.reserve(n);
       for (std::size_t k = 0; k < n; ++k)
-        if (k == 0 || keys[k].first != keys[k - 1].first) order.push_back(keys[k].second);
+        if (k == 0 || keys[k].first != keys[k - 1].first) out.push_back(std::move(ts[keys[k].second]));
     } else if (n >= normalize_detail::kRadixFrom && span <= 4 * n && widest <= 8 &&
                n < std::numeric_limits<std::uint32_t>::max()) {
       const std::size_t width = widest + 2;
@@ -129,7 +131,7 @@ void sortUniqueTransitions(std::vector<Transition<F, StateId>>& ts) {
       for (std::size_t k = 0; k < n; ++k) {
         std::uint32_t* d = digits.data() + k * width;
         const auto& t = ts[k];
-        d[0] = rank[symbolOf[k]];
+        d[0] = rank[keys[k].first];
         for (std::size_t p = 0; p < t.args.size(); ++p) d[1 + p] = static_cast<std::uint32_t>(t.args[p] - lo) + 1;
         d[width - 1] = static_cast<std::uint32_t>(t.target - lo);
       }
@@ -145,19 +147,16 @@ void sortUniqueTransitions(std::vector<Transition<F, StateId>>& ts) {
         all.swap(spare);
       };
       for (std::size_t pos = width; pos-- > 0;) pass(pos, pos == 0 ? distinct.size() : span + 1);
-      order.reserve(n);
+      out.reserve(n);
       for (std::size_t k = 0; k < n; ++k) {
         const std::uint32_t* d = digits.data() + std::size_t{all[k]} * width;
         if (k > 0 && std::equal(d, d + width, digits.data() + std::size_t{all[k - 1]} * width)) continue;
-        order.push_back(all[k]);
+        out.push_back(std::move(ts[all[k]]));
       }
     } else {
       util::sortUnique(ts);
       return;
     }
-    std::vector<Transition<F, StateId>> out;
-    out.reserve(order.size());
-    for (std::uint32_t k : order) out.push_back(std::move(ts[k]));
     ts = std::move(out);
   }
 }
