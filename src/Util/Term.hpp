@@ -3,9 +3,14 @@
 // every Var before every Fun, two Vars by their contents, two Funs by symbol
 // and then by argument list (a proper prefix first).
 //
+// Terms of any depth are copied, compared, mapped and destroyed without
+// recursion, in time linear in their size: a caller's term a million levels
+// deep takes no call stack, and its release allocates nothing.
+//
 //   compareTerms(a, b, head)   that order with the roots of two nodes compared
 //                              by head (a three-way result), in one walk over
 //                              both terms without recursion
+//   buildTerm(t, leaf, node)   a value built from t bottom-up, without recursion
 #pragma once
 
 #include <algorithm>
@@ -71,6 +76,31 @@ class Term {
   using Variable = V;
 
   Term() = default;
+  // Copies, assignments and the destructor recurse over the first kRecursion
+  // levels and go on iteratively below; a move takes the argument list as it is.
+  Term(const Term& o) : isVar_(o.isVar_), var_(o.var_), symbol_(o.symbol_) {
+    if (!o.args_.empty()) copyArgs(o, kRecursion);
+  }
+  Term(Term&& o) noexcept = default;
+  Term& operator=(const Term& o) {
+    if (this != &o) *this = Term(o);
+    return *this;
+  }
+  // o may lie inside this term: the old arguments are released only after
+  // o's parts have been taken.
+  Term& operator=(Term&& o) noexcept {
+    if (this == &o) return *this;
+    std::vector<Term> old = std::move(args_);
+    isVar_ = o.isVar_;
+    var_ = std::move(o.var_);
+    symbol_ = std::move(o.symbol_);
+    args_ = std::move(o.args_);
+    if (!old.empty()) dropArgs(old, kRecursion);
+    return *this;
+  }
+  ~Term() {
+    if (!args_.empty()) dropArgs(args_, kRecursion);
+  }
 
   static Term Var(V name) {
     Term t;
@@ -133,6 +163,94 @@ class Term {
       return symbol_;
     else
       return var_;
+  }
+
+  // Small terms are copied and destroyed by recursion, which is quickest
+  // (they are the search's hot path); below this many levels the walks go on
+  // with stacks of their own.
+  static constexpr int kRecursion = 32;
+
+  // Copies the arguments of o into this node, which has o's names and no
+  // arguments.
+  void copyArgs(const Term& o, int levels) {
+    if (levels == 0) return copyArgsIteratively(o);
+    args_.resize(o.args_.size());
+    for (std::size_t i = 0; i < args_.size(); ++i) {
+      const Term& from = o.args_[i];
+      Term& to = args_[i];
+      to.isVar_ = from.isVar_;
+      to.var_ = from.var_;
+      to.symbol_ = from.symbol_;
+      if (!from.args_.empty()) to.copyArgs(from, levels - 1);
+    }
+  }
+  // The same with a stack of pending nodes: each list is built whole before
+  // its nodes are entered, so the pending destinations stay where they are.
+  void copyArgsIteratively(const Term& o) {
+    struct Pending {
+      const Term* from;
+      Term* to;
+    };
+    std::vector<Pending> stack{{&o, this}};
+    while (!stack.empty()) {
+      const Pending p = stack.back();
+      stack.pop_back();
+      const std::vector<Term>& from = p.from->args_;
+      std::vector<Term>& to = p.to->args_;
+      to.resize(from.size());
+      for (std::size_t i = from.size(); i-- > 0;) {
+        to[i].isVar_ = from[i].isVar_;
+        to[i].var_ = from[i].var_;
+        to[i].symbol_ = from[i].symbol_;
+        if (!from[i].args_.empty()) stack.push_back({&from[i], &to[i]});
+      }
+    }
+  }
+
+  // Destroys the terms of args, leaving it empty.
+  static void dropArgs(std::vector<Term>& args, int levels) noexcept {
+    if (levels == 0) return release(std::move(args));
+    for (Term& a : args)
+      if (!a.args_.empty()) dropArgs(a.args_, levels - 1);
+    args.clear();
+  }
+
+  // Destroys a list of terms and everything below them without recursion and
+  // without allocating: the list itself is the stack of terms still to go.
+  // Only nodes without arguments are destroyed; a node with arguments hands
+  // them over first. The last node waiting passes its list on whole. Where
+  // others wait, its last argument takes its place on the stack (the slot it
+  // leaves), its other arguments become the stack, and the node itself, now
+  // holding the old stack, goes to their bottom (the slot the last one left),
+  // reached only when all above it are gone: each node hands over arguments
+  // at most twice.
+  static void release(std::vector<Term>&& list) noexcept {
+    static_assert(std::is_nothrow_move_constructible_v<F> && std::is_nothrow_move_constructible_v<V> &&
+                  std::is_nothrow_move_assignable_v<F> && std::is_nothrow_move_assignable_v<V>);
+    std::vector<Term> stack = std::move(list);
+    while (!stack.empty()) {
+      Term& top = stack.back();
+      if (top.args_.empty()) {
+        stack.pop_back();
+        continue;
+      }
+      if (stack.size() == 1) {
+        std::vector<Term> args = std::move(top.args_);
+        stack = std::move(args);
+        continue;
+      }
+      Term t = std::move(top);
+      stack.pop_back();
+      std::vector<Term> args = std::move(t.args_);
+      // Into the slot that t left: no allocation.
+      stack.push_back(std::move(args.back()));
+      args.pop_back();
+      if (args.empty()) continue;
+      t.args_ = std::move(stack);
+      args.push_back(std::move(t));  // into the slot just freed
+      if (args.size() > 1) std::swap(args.front(), args.back());
+      stack = std::move(args);
+    }
   }
 
   bool isVar_ = true;
@@ -230,17 +348,48 @@ bool isLinear(const Term<F, V>& t) {
   return true;
 }
 
-// Renames symbols with fs and variables with fv, keeping the shape.
+// Builds a value from t bottom-up: leaf(u) for a variable or a constant u,
+// node(u, parts) for a node u with arguments, parts holding the values of its
+// arguments in order. The calls come in post-order, arguments left to right;
+// the pending lists live in a local stack, so deep terms take no call stack.
+template <class R, class F, class V, class Leaf, class Node>
+R buildTerm(const Term<F, V>& t, Leaf&& leaf, Node&& node) {
+  struct Open {
+    const Term<F, V>* term;
+    std::vector<R> parts;
+  };
+  std::vector<Open> open;
+  const Term<F, V>* next = &t;
+  for (;;) {
+    while (!next->args().empty()) {
+      open.push_back(Open{next, {}});
+      open.back().parts.reserve(next->args().size());
+      next = &next->args().front();
+    }
+    R done = leaf(*next);
+    for (;;) {
+      if (open.empty()) return done;
+      Open& o = open.back();
+      o.parts.push_back(std::move(done));
+      if (o.parts.size() < o.term->args().size()) {
+        next = &o.term->args()[o.parts.size()];
+        break;
+      }
+      done = node(*o.term, std::move(o.parts));
+      open.pop_back();
+    }
+  }
+}
+
+// Renames symbols with fs and variables with fv, keeping the shape; both are
+// called in post-order, arguments left to right.
 template <class F, class V, class FS, class FV>
 auto mapTerm(const Term<F, V>& t, FS&& fs, FV&& fv)
     -> Term<std::decay_t<decltype(fs(t.symbol()))>, std::decay_t<decltype(fv(t.var()))>> {
-  using G = std::decay_t<decltype(fs(t.symbol()))>;
-  using W = std::decay_t<decltype(fv(t.var()))>;
-  if (t.isVar()) return Term<G, W>::Var(fv(t.var()));
-  std::vector<Term<G, W>> args;
-  args.reserve(t.args().size());
-  for (const auto& a : t.args()) args.push_back(mapTerm(a, fs, fv));
-  return Term<G, W>::Fun(fs(t.symbol()), std::move(args));
+  using Out = Term<std::decay_t<decltype(fs(t.symbol()))>, std::decay_t<decltype(fv(t.var()))>>;
+  return buildTerm<Out>(
+      t, [&](const Term<F, V>& u) { return u.isVar() ? Out::Var(fv(u.var())) : Out::Fun(fs(u.symbol())); },
+      [&](const Term<F, V>& u, std::vector<Out> args) { return Out::Fun(fs(u.symbol()), std::move(args)); });
 }
 
 template <class F, class V, class FS, class FV>
