@@ -209,7 +209,7 @@ class NormalFormPatterns {
       const std::vector<S>* sorts;
       std::vector<Pattern> args;  // the first ones, up to the number of sorts
     };
-    std::vector<Open> open;
+    boost::container::small_vector<Open, 8> open;
     std::optional<Pattern> done;
     const auto enter = [&](const util::Term<F, V>& u, const S* at) {
       if (u.isVar()) {

@@ -3,6 +3,7 @@
 
 #include "TA/Term.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 namespace tarn::ta {
 
@@ -68,7 +71,8 @@ AnnotatedTerm<F, S> annotateArgs(const DeclarationMap<F, S>& decls, const util::
     const std::vector<S>* sorts;
     std::vector<A> args;  // the first ones, up to the number of sorts
   };
-  std::vector<Open> open;
+  // Small terms, the search's many, open their nodes without allocating.
+  boost::container::small_vector<Open, 8> open;
   // u's annotation when it has no arguments to build; otherwise u is opened.
   const auto enter = [&](const util::Term<F, V>& u) -> std::optional<A> {
     if (u.args().empty()) return A::Fun(u.symbol());

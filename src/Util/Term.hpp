@@ -3,9 +3,10 @@
 // every Var before every Fun, two Vars by their contents, two Funs by symbol
 // and then by argument list (a proper prefix first).
 //
-// Terms of any depth are copied, compared, mapped and destroyed without
-// recursion, in time linear in their size: a caller's term a million levels
-// deep takes no call stack, and its release allocates nothing.
+// Terms of any depth are copied, compared, mapped and destroyed in time
+// linear in their size, on a call stack that does not grow with their depth
+// (a caller's term may be a million levels deep), and a release allocates
+// nothing.
 //
 //   compareTerms(a, b, head)   that order with the roots of two nodes compared
 //                              by head (a three-way result), in one walk over
@@ -70,36 +71,62 @@ std::weak_ordering compareTerms(const T& a, const T& b, const Head& head) {
 }
 
 template <class F, class V>
+class Term;
+template <class F, class V, class Visit>
+bool visitPreOrder(const Term<F, V>& t, Visit&& visit);
+
+template <class F, class V>
 class Term {
  public:
   using Symbol = F;
   using Variable = V;
 
   Term() = default;
-  // Copies, assignments and the destructor recurse over the first kRecursion
-  // levels and go on iteratively below; a move takes the argument list as it is.
+  // Copies, copy assignments and the destructor recurse over the first
+  // kRecursion levels, as the argument lists copy and destroy their terms,
+  // and go on iteratively below. A move takes the argument list as it is.
   Term(const Term& o) : isVar_(o.isVar_), var_(o.var_), symbol_(o.symbol_) {
-    if (!o.args_.empty()) copyArgs(o, kRecursion);
+    if (o.args_.empty()) return;
+    if (nesting_ < kRecursion) {
+      const Nested nested;
+      args_.assign(o.args_.begin(), o.args_.end());
+    } else {
+      copyArgsIteratively(o);
+    }
   }
   Term(Term&& o) noexcept = default;
+  // The old lists are reused, as small terms are assigned over one another
+  // often. Where o lies inside this term it is copied before the old value
+  // goes (the lists of the terms below are never aliased).
   Term& operator=(const Term& o) {
-    if (this != &o) *this = Term(o);
+    if (this == &o) return *this;
+    if (nesting_ >= kRecursion || (nesting_ == 0 && inside(o))) return *this = Term(o);
+    const Nested nested;
+    isVar_ = o.isVar_;
+    var_ = o.var_;
+    symbol_ = o.symbol_;
+    args_ = o.args_;
     return *this;
   }
-  // o may lie inside this term: the old arguments are released only after
-  // o's parts have been taken.
+  // o may lie inside this term: the old arguments go only after o's parts
+  // have been taken.
   Term& operator=(Term&& o) noexcept {
     if (this == &o) return *this;
-    std::vector<Term> old = std::move(args_);
+    const std::vector<Term> old = std::move(args_);
     isVar_ = o.isVar_;
     var_ = std::move(o.var_);
     symbol_ = std::move(o.symbol_);
     args_ = std::move(o.args_);
-    if (!old.empty()) dropArgs(old, kRecursion);
     return *this;
   }
   ~Term() {
-    if (!args_.empty()) dropArgs(args_, kRecursion);
+    if (args_.empty()) return;
+    if (nesting_ < kRecursion) {
+      const Nested nested;
+      args_.clear();
+    } else {
+      release(std::move(args_));
+    }
   }
 
   static Term Var(V name) {
@@ -169,22 +196,23 @@ class Term {
   // (they are the search's hot path); below this many levels the walks go on
   // with stacks of their own.
   static constexpr int kRecursion = 32;
+  // The levels of copies, copy assignments and destructors of this thread
+  // now open.
+  static inline thread_local int nesting_ = 0;
+  struct Nested {
+    Nested() { ++nesting_; }
+    ~Nested() { --nesting_; }
+    Nested(const Nested&) = delete;
+    Nested& operator=(const Nested&) = delete;
+  };
+
+  // Whether o is a node below this one.
+  bool inside(const Term& o) const {
+    return !args_.empty() && !visitPreOrder(*this, [&](const Term& u) { return &u != &o; });
+  }
 
   // Copies the arguments of o into this node, which has o's names and no
-  // arguments.
-  void copyArgs(const Term& o, int levels) {
-    if (levels == 0) return copyArgsIteratively(o);
-    args_.resize(o.args_.size());
-    for (std::size_t i = 0; i < args_.size(); ++i) {
-      const Term& from = o.args_[i];
-      Term& to = args_[i];
-      to.isVar_ = from.isVar_;
-      to.var_ = from.var_;
-      to.symbol_ = from.symbol_;
-      if (!from.args_.empty()) to.copyArgs(from, levels - 1);
-    }
-  }
-  // The same with a stack of pending nodes: each list is built whole before
+  // arguments, with a stack of pending nodes: each list is built whole before
   // its nodes are entered, so the pending destinations stay where they are.
   void copyArgsIteratively(const Term& o) {
     struct Pending {
@@ -205,14 +233,6 @@ class Term {
         if (!from[i].args_.empty()) stack.push_back({&from[i], &to[i]});
       }
     }
-  }
-
-  // Destroys the terms of args, leaving it empty.
-  static void dropArgs(std::vector<Term>& args, int levels) noexcept {
-    if (levels == 0) return release(std::move(args));
-    for (Term& a : args)
-      if (!a.args_.empty()) dropArgs(a.args_, levels - 1);
-    args.clear();
   }
 
   // Destroys a list of terms and everything below them without recursion and
@@ -358,7 +378,8 @@ R buildTerm(const Term<F, V>& t, Leaf&& leaf, Node&& node) {
     const Term<F, V>* term;
     std::vector<R> parts;
   };
-  std::vector<Open> open;
+  // Small terms, the search's many, open their nodes without allocating.
+  boost::container::small_vector<Open, 8> open;
   const Term<F, V>* next = &t;
   for (;;) {
     while (!next->args().empty()) {

@@ -180,9 +180,13 @@ TEST(Term, CopiesAndAssignmentsKeepTheTermAtEveryDepth) {
     const STerm t = spineTerm(rng, static_cast<int>(rng() % 80));
     const STerm copy = t;
     ASSERT_TRUE(definedEqual(copy, t)) << i;
+    // Assigned over terms of other shapes, whose lists it reuses.
     STerm assigned = F("z", {V("w")});
     assigned = t;
     ASSERT_TRUE(definedEqual(assigned, t)) << i;
+    STerm over = spineTerm(rng, static_cast<int>(rng() % 80));
+    over = t;
+    ASSERT_TRUE(definedEqual(over, t)) << i;
     if (t.args().empty()) continue;
     // Assigned a copy of its own argument, which the old value holds.
     STerm own = t;
