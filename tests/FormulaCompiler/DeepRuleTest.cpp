@@ -11,6 +11,7 @@
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaCompiler/FormulaCompilerFixtures.hpp"
 #include "Support/FatalText.hpp"
+#include "Util/Sanitizers.hpp"
 #include "Util/StackThreads.hpp"
 
 namespace tarn::formula {
@@ -164,7 +165,9 @@ TEST(DeepRuleAutomata, TakeNoStackForTheDepthOfTheRule) {
                                .learnedOrder = false,
                                .criticalPairs = false};
   constexpr std::size_t kStack = std::size_t{8} << 20;
-  constexpr std::size_t kSlack = std::size_t{8} << 10;
+  // What the sorts' recursion, logarithmic in the number of states, may add;
+  // the sanitised frames are several times larger.
+  constexpr std::size_t kSlack = std::size_t{util::kAddressSanitizer ? 32 : 8} << 10;
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.formula);
     const Formula f = keyword(tc.formula);
