@@ -172,22 +172,26 @@ DSig rankedSignature(const DecisionSignature& signature, const SymbolRanks& rank
 using DTerm = util::Term<DecisionSymbol, std::string>;
 
 // The term over the decision's symbols; clears inside where a symbol is not
-// ranked or has another number of arguments, and collects the variables.
+// ranked or has another number of arguments, and collects the variables. One
+// walk without recursion: a caller's term may be of any depth.
 DTerm rankedTerm(const util::STerm& t, const SymbolRanks& ranks, bool& inside,
                  util::rule_class_detail::Names& variables) {
-  if (t.isVar()) {
-    variables.push_back(&t.var());
-    return DTerm::Var(t.var());
-  }
-  std::vector<DTerm> args;
-  args.reserve(t.args().size());
-  for (const auto& a : t.args()) args.push_back(rankedTerm(a, ranks, inside, variables));
-  const auto* entry = ranks.find(t.symbol());
-  if (entry == nullptr || entry->arity != t.args().size()) {
-    inside = false;
-    return DTerm::Fun(DecisionSymbol::freshConstant(0), std::move(args));
-  }
-  return DTerm::Fun(DecisionSymbol::programSymbol(entry->rank), std::move(args));
+  const auto symbol = [&](const util::STerm& u) {
+    const auto* entry = ranks.find(u.symbol());
+    if (entry == nullptr || entry->arity != u.args().size()) {
+      inside = false;
+      return DecisionSymbol::freshConstant(0);
+    }
+    return DecisionSymbol::programSymbol(entry->rank);
+  };
+  return util::buildTerm<DTerm>(
+      t,
+      [&](const util::STerm& u) {
+        if (!u.isVar()) return DTerm::Fun(symbol(u));
+        variables.push_back(&u.var());
+        return DTerm::Var(u.var());
+      },
+      [&](const util::STerm& u, std::vector<DTerm> args) { return DTerm::Fun(symbol(u), std::move(args)); });
 }
 
 // The system over the decision's symbols. Stops when a rule falls outside

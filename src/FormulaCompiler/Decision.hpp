@@ -34,6 +34,10 @@
 // rule that has a variable on its right side, or is a variable on its left,
 // take the counts of util::freshConstantCountLV, as the program does.
 //
+// Rules may be of any depth: every walk over the systems' terms, from the
+// check to the automata, keeps its pending work in a stack of its own, so a
+// deep rule costs memory (std::bad_alloc when it runs out), never call stack.
+//
 // Inside, symbols are DecisionSymbols and the sort is UnitSort.
 #pragma once
 

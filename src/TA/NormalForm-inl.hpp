@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include <boost/container/small_vector.hpp>
+
 namespace tarn::ta {
 
 template <class F, class S>
@@ -66,11 +68,22 @@ class NormalFormPatterns {
     return it->second.second;
   }
 
-  // Every ground instance of t is an instance of p.
+  // Every ground instance of t is an instance of p. The pairs of arguments
+  // still to compare wait in a stack of their own, left to right.
   bool isInstance(const Pattern& t, const Pattern& p) const {
-    if (p.isVar()) return sortEq(patternSort(t), p.var());
-    if (t.isVar() || !symEq(t.symbol(), p.symbol())) return false;
-    return argsInstances(t.args(), p.args());
+    boost::container::small_vector<std::pair<const Pattern*, const Pattern*>, 16> stack{{&t, &p}};
+    while (!stack.empty()) {
+      const auto [x, y] = stack.back();
+      stack.pop_back();
+      if (y->isVar()) {
+        if (!sortEq(patternSort(*x), y->var())) return false;
+        continue;
+      }
+      if (x->isVar() || !symEq(x->symbol(), y->symbol())) return false;
+      for (std::size_t i = std::min(x->args().size(), y->args().size()); i-- > 0;)
+        stack.push_back({&x->args()[i], &y->args()[i]});
+    }
+    return true;
   }
 
   // The same for the term f(args) given by its root and argument patterns.
@@ -95,26 +108,48 @@ class NormalFormPatterns {
     return false;
   }
 
-  // The most general common instance of a and b, if any.
+  // The most general common instance of a and b, if any. The pairs whose
+  // arguments are being met wait in a stack of their own.
   std::optional<Pattern> patternMeet(const Pattern& a, const Pattern& b) const {
-    if (b.isVar()) {
-      if (sortEq(patternSort(a), b.var())) return a;
-      return std::nullopt;
+    struct Open {
+      const Pattern* a;
+      const Pattern* b;
+      std::vector<Pattern> args;
+    };
+    boost::container::small_vector<Open, 8> open;
+    std::optional<Pattern> done;
+    // Sets done to the meet of x and y where one is a variable, or opens
+    // them; false when they have no meet at the root.
+    const auto enter = [&](const Pattern& x, const Pattern& y) {
+      if (y.isVar()) {
+        if (!sortEq(patternSort(x), y.var())) return false;
+        done = x;
+      } else if (x.isVar()) {
+        if (!sortEq(x.var(), patternSort(y))) return false;
+        done = y;
+      } else {
+        if (!symEq(x.symbol(), y.symbol())) return false;
+        open.push_back(Open{&x, &y, {}});
+        open.back().args.reserve(std::min(x.args().size(), y.args().size()));
+      }
+      return true;
+    };
+    if (!enter(a, b)) return std::nullopt;
+    for (;;) {
+      if (done) {
+        if (open.empty()) return done;
+        open.back().args.push_back(std::move(*done));
+        done.reset();
+      }
+      Open& o = open.back();
+      const std::size_t i = o.args.size();
+      if (i == std::min(o.a->args().size(), o.b->args().size())) {
+        done = Pattern::Fun(o.a->symbol(), std::move(o.args));
+        open.pop_back();
+      } else if (!enter(o.a->args()[i], o.b->args()[i])) {
+        return std::nullopt;
+      }
     }
-    if (a.isVar()) {
-      if (sortEq(a.var(), patternSort(b))) return b;
-      return std::nullopt;
-    }
-    if (!symEq(a.symbol(), b.symbol())) return std::nullopt;
-    const std::size_t n = std::min(a.args().size(), b.args().size());
-    std::vector<Pattern> args;
-    args.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      auto m = patternMeet(a.args()[i], b.args()[i]);
-      if (!m) return std::nullopt;
-      args.push_back(std::move(*m));
-    }
-    return Pattern::Fun(a.symbol(), std::move(args));
   }
 
   // Var s for every sort, then the closure under non-redex meets of the
@@ -165,24 +200,43 @@ class NormalFormPatterns {
   static bool symEq(const F& a, const F& b) { return util::equivalent(a, b); }
   static bool sortEq(const S& a, const S& b) { return util::equivalent(a, b); }
 
-  bool argsInstances(const std::vector<Pattern>& ts, const std::vector<Pattern>& ps) const {
-    const std::size_t n = std::min(ts.size(), ps.size());
-    for (std::size_t i = 0; i < n; ++i)
-      if (!isInstance(ts[i], ps[i])) return false;
-    return true;
-  }
-
+  // t's pattern, t of sort *sort where it is a variable. The nodes whose
+  // arguments are being built wait in a stack of their own.
   template <class V>
   Pattern sortedPatternAt(const util::Term<F, V>& t, const S* sort) const {
-    if (t.isVar()) return Pattern::Var(*sort);
-    auto it = byArity_.find(Key{t.symbol(), t.args().size()});
-    if (it == byArity_.end()) missingKey();
-    const std::vector<S>& argSorts = it->second.first;
-    const std::size_t n = std::min(argSorts.size(), t.args().size());
-    std::vector<Pattern> args;
-    args.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) args.push_back(sortedPatternAt(t.args()[i], &argSorts[i]));
-    return Pattern::Fun(t.symbol(), std::move(args));
+    struct Open {
+      const util::Term<F, V>* term;
+      const std::vector<S>* sorts;
+      std::vector<Pattern> args;  // the first ones, up to the number of sorts
+    };
+    boost::container::small_vector<Open, 8> open;
+    std::optional<Pattern> done;
+    const auto enter = [&](const util::Term<F, V>& u, const S* at) {
+      if (u.isVar()) {
+        done = Pattern::Var(*at);
+        return;
+      }
+      auto it = byArity_.find(Key{u.symbol(), u.args().size()});
+      if (it == byArity_.end()) missingKey();
+      open.push_back(Open{&u, &it->second.first, {}});
+      open.back().args.reserve(std::min(it->second.first.size(), u.args().size()));
+    };
+    enter(t, sort);
+    for (;;) {
+      if (done) {
+        if (open.empty()) return std::move(*done);
+        open.back().args.push_back(std::move(*done));
+        done.reset();
+      }
+      Open& o = open.back();
+      const std::size_t i = o.args.size();
+      if (i == std::min(o.sorts->size(), o.term->args().size())) {
+        done = Pattern::Fun(o.term->symbol(), std::move(o.args));
+        open.pop_back();
+      } else {
+        enter(o.term->args()[i], &(*o.sorts)[i]);
+      }
+    }
   }
 
   std::vector<S> sorts_;

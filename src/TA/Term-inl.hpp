@@ -3,6 +3,7 @@
 
 #include "TA/Term.hpp"
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -10,6 +11,8 @@
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include <boost/container/small_vector.hpp>
 
 namespace tarn::ta {
 
@@ -56,20 +59,47 @@ DeclarationMap<F, S> declarationMap(const util::SortedSignature<F, S>& sig) {
   return m;
 }
 
+// t with each variable argument replaced by Var of its position's sort, the
+// arguments of a node paired with its declared sorts from the left. The nodes
+// whose arguments are being built wait in a stack of their own, so a deep
+// term takes no call stack.
 template <class F, class S, class V>
 AnnotatedTerm<F, S> annotateArgs(const DeclarationMap<F, S>& decls, const util::Term<F, V>& t) {
-  if (t.args().empty()) return AnnotatedTerm<F, S>::Fun(t.symbol());
-  auto it = decls.find(t.symbol());
-  if (it == decls.end()) util::fatal("termTA: symbol not declared in the signature");
-  const std::vector<S>& sorts = it->second.first;
-  const std::size_t n = std::min(sorts.size(), t.args().size());
-  std::vector<AnnotatedTerm<F, S>> args;
-  args.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto& a = t.args()[i];
-    args.push_back(a.isVar() ? AnnotatedTerm<F, S>::Var(sorts[i]) : annotateArgs<F, S>(decls, a));
+  using A = AnnotatedTerm<F, S>;
+  struct Open {
+    const util::Term<F, V>* term;
+    const std::vector<S>* sorts;
+    std::vector<A> args;  // the first ones, up to the number of sorts
+  };
+  // Small terms, the search's many, open their nodes without allocating.
+  boost::container::small_vector<Open, 8> open;
+  // u's annotation when it has no arguments to build; otherwise u is opened.
+  const auto enter = [&](const util::Term<F, V>& u) -> std::optional<A> {
+    if (u.args().empty()) return A::Fun(u.symbol());
+    auto it = decls.find(u.symbol());
+    if (it == decls.end()) util::fatal("termTA: symbol not declared in the signature");
+    open.push_back(Open{&u, &it->second.first, {}});
+    open.back().args.reserve(std::min(it->second.first.size(), u.args().size()));
+    return std::nullopt;
+  };
+  std::optional<A> done = enter(t);
+  for (;;) {
+    if (done) {
+      if (open.empty()) return std::move(*done);
+      open.back().args.push_back(std::move(*done));
+      done.reset();
+    }
+    Open& o = open.back();
+    const std::size_t i = o.args.size();
+    if (i == std::min(o.sorts->size(), o.term->args().size())) {
+      done = A::Fun(o.term->symbol(), std::move(o.args));
+      open.pop_back();
+    } else if (const auto& a = o.term->args()[i]; a.isVar()) {
+      o.args.push_back(A::Var((*o.sorts)[i]));
+    } else {
+      done = enter(a);
+    }
   }
-  return AnnotatedTerm<F, S>::Fun(t.symbol(), std::move(args));
 }
 
 // The term followed by the subterms of each argument, left to right, every

@@ -11,6 +11,7 @@
 #include "ConstructionFixtures.hpp"
 #include "TA/Renumber-inl.hpp"
 #include "Util/Error.hpp"
+#include "Util/StackThreads.hpp"
 
 namespace tarn::ta {
 namespace {
@@ -144,6 +145,39 @@ TEST(NormalFormTA, PatternMeet) {
   EXPECT_EQ(nf.patternMeet(pf("a"), pf("b")), std::nullopt);
   EXPECT_EQ(nf.patternMeet(pf("f", {pf("a"), s}), pf("f", {pf("b"), s})), std::nullopt);
   EXPECT_EQ(nf.patternMeet(pv("t"), s), std::nullopt);
+}
+
+// g(g(...g(leaf)...)), n levels, for terms and for patterns; the lists are
+// moved in, so that building stays linear.
+template <class Term>
+Term gChain(std::size_t n, Term leaf) {
+  for (std::size_t i = 0; i < n; ++i) {
+    std::vector<Term> args;
+    args.push_back(std::move(leaf));
+    leaf = Term::Fun("g", std::move(args));
+  }
+  return leaf;
+}
+
+// Patterns a hundred thousand levels deep, on a 256 KiB stack: the pattern
+// of a rule's side, instances and meets walk them with stacks of their own.
+TEST(NormalFormTA, DeepPatternsTakeNoCallStack) {
+  tarn::testing::onStackOf(256 * 1024, [] {
+    constexpr std::size_t n = 100000;
+    const P s = pv("s");
+    const NormalFormPatterns<std::string, std::string> nf(meetSig,
+                                                          Rules{{gChain(n, f("f", {v("x"), f("a")})), f("b")}});
+    ASSERT_EQ(nf.lhsPatterns().size(), 1u);
+    EXPECT_EQ(nf.lhsPatterns()[0], gChain(n, pf("f", {s, pf("a")})));
+    EXPECT_TRUE(nf.isInstance(gChain(n, pf("a")), gChain(n, s)));
+    EXPECT_FALSE(nf.isInstance(gChain(n, s), gChain(n, pf("a"))));
+    EXPECT_TRUE(nf.isRedexPattern(gChain(n, pf("f", {pf("b"), pf("a")}))));
+    EXPECT_FALSE(nf.isRedexPattern(gChain(n, pf("f", {pf("b"), pf("b")}))));
+    EXPECT_EQ(nf.patternMeet(gChain(n, pf("f", {s, pf("a")})), gChain(n, pf("f", {pf("b"), s}))),
+              gChain(n, pf("f", {pf("b"), pf("a")})));
+    EXPECT_EQ(nf.patternMeet(gChain(n - 1, s), gChain(n, pf("a"))), gChain(n, pf("a")));
+    EXPECT_EQ(nf.patternMeet(gChain(n, pf("a")), gChain(n, pf("b"))), std::nullopt);
+  });
 }
 
 bool isNormalForm(const GroundTerm& t, const Rules& rules) {

@@ -10,6 +10,7 @@
 #include "ConstructionFixtures.hpp"
 #include "TA/Renumber-inl.hpp"
 #include "Util/Error.hpp"
+#include "Util/StackThreads.hpp"
 
 namespace tarn::ta {
 namespace {
@@ -116,6 +117,23 @@ TEST(TermAutomata, SubtermTAUsesTheAnnotatedTermAsRoot) {
   expected.insert(expected.end(), sortTrans.begin(), sortTrans.end());
   EXPECT_EQ(a.trans, expected);
   EXPECT_EQ(a.finals, std::vector<A>{root});
+}
+
+// A term a hundred thousand levels deep is annotated on a 256 KiB stack.
+TEST(TermAutomata, DeepTermsAreAnnotatedWithoutRecursion) {
+  tarn::testing::onStackOf(256 * 1024, [] {
+    T t = f("f", {v("x"), f("b")});
+    A want = af("f", {av("s"), af("b")});
+    for (int i = 0; i < 100000; ++i) {
+      std::vector<T> ts;
+      ts.push_back(std::move(t));
+      t = f("g", std::move(ts));
+      std::vector<A> as;
+      as.push_back(std::move(want));
+      want = af("g", std::move(as));
+    }
+    EXPECT_EQ(annotateSorts(sig, t), want);
+  });
 }
 
 TEST(TermAutomata, Failures) {

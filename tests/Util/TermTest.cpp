@@ -153,3 +153,103 @@ TEST(Term, DeepTermsCompareOnASmallStack) {
   });
   deep = nullptr;
 }
+
+namespace {
+
+// A term of depth at most depth whose nodes have up to three arguments, deep
+// chains among them: copies go from recursion to their own stack at some
+// level, and these cross it at every place.
+STerm spineTerm(std::mt19937& rng, int depth) {
+  STerm t = rng() % 2 ? V("x") : F("a");
+  for (int i = 0; i < depth; ++i) {
+    std::vector<STerm> args(rng() % 3);
+    for (auto& a : args) a = rng() % 4 == 0 ? randomTerm(rng, 3) : F("b");
+    args.insert(args.begin() + static_cast<std::ptrdiff_t>(rng() % (args.size() + 1)), std::move(t));
+    t = F(rng() % 2 ? "f" : "g", std::move(args));
+  }
+  return t;
+}
+
+bool definedEqual(const STerm& a, const STerm& b) { return definedOrder(a, b) == 0; }
+
+}  // namespace
+
+TEST(Term, CopiesAndAssignmentsKeepTheTermAtEveryDepth) {
+  std::mt19937 rng(5);
+  for (int i = 0; i < 400; ++i) {
+    const STerm t = spineTerm(rng, static_cast<int>(rng() % 80));
+    const STerm copy = t;
+    ASSERT_TRUE(definedEqual(copy, t)) << i;
+    // Assigned over terms of other shapes, whose lists it reuses.
+    STerm assigned = F("z", {V("w")});
+    assigned = t;
+    ASSERT_TRUE(definedEqual(assigned, t)) << i;
+    STerm over = spineTerm(rng, static_cast<int>(rng() % 80));
+    over = t;
+    ASSERT_TRUE(definedEqual(over, t)) << i;
+    if (t.args().empty()) continue;
+    // Assigned a copy of its own argument, which the old value holds.
+    STerm own = t;
+    own = own.args().back();
+    ASSERT_TRUE(definedEqual(own, t.args().back())) << i;
+  }
+}
+
+// The renamings are called in post-order, arguments left to right, as the
+// value of each node is built after those of its arguments.
+TEST(Term, MapCallsTheRenamingsInPostOrder) {
+  std::vector<std::string> calls;
+  const STerm t = F("f", {V("x"), F("g", {F("a"), V("y")}), F("b")});
+  const auto m = tarn::util::mapTerm(
+      t,
+      [&](const std::string& f) {
+        calls.push_back(f);
+        return f + "'";
+      },
+      [&](const std::string& v) {
+        calls.push_back(v);
+        return v + "'";
+      });
+  EXPECT_EQ(calls, (std::vector<std::string>{"x", "a", "y", "g", "b", "f"}));
+  EXPECT_EQ(m, F("f'", {V("x'"), F("g'", {F("a'"), V("y'")}), F("b'")}));
+  // A variable and a constant alone.
+  EXPECT_EQ(tarn::util::mapTerm(
+                V("x"), [](const std::string& f) { return f; }, [](const std::string& v) { return v + v; }),
+            V("xx"));
+  EXPECT_EQ(tarn::util::mapTerm(
+                F("a"), [](const std::string& f) { return f + f; }, [](const std::string& v) { return v; }),
+            F("aa"));
+}
+
+namespace {
+const STerm* millionDeep = nullptr;
+}  // namespace
+
+// A caller's term a million levels deep is copied, compared, assigned, mapped
+// and destroyed on a 256 KiB stack, each in one pass over its nodes.
+TEST(Term, AMillionLevelsAreCopiedMappedAndReleasedOnASmallStack) {
+  const STerm chain = chainOf(1000000, V("x"));
+  millionDeep = &chain;
+  onSmallStack([] {
+    const STerm& t = *millionDeep;
+    {
+      STerm copy = t;
+      EXPECT_TRUE(copy == t);
+      copy = copy.args()[0];
+      EXPECT_EQ(copy <=> t, std::weak_ordering::less);
+      copy = t;
+      EXPECT_TRUE(copy == t);
+    }
+    const auto mapped = tarn::util::mapTerm(
+        t, [](const std::string& f) { return f.size(); }, [](const std::string& v) { return v.size() + 1; });
+    std::size_t levels = 0;
+    const auto* u = &mapped;
+    for (; !u->args().empty(); u = &u->args()[0]) {
+      ASSERT_EQ(u->symbol(), 1u);
+      ++levels;
+    }
+    EXPECT_EQ(levels, 1000000u);
+    EXPECT_EQ(u->var(), 2u);
+  });
+  millionDeep = nullptr;
+}

@@ -916,6 +916,31 @@ TEST(ProgramHostileInputs, TheDeepestTermsAreReadWithAOneMebibyteStack) {
   }
 }
 
+// A rule as deep as problem files may nest it, decided by automata of its
+// subterms (the root steps), on a 256 KiB stack: the deciding thread's walks
+// over the rule, translated from the file's text, are iterative, whichever
+// thread decides. The sanitised program's frames are larger.
+TEST(ProgramHostileInputs, TheDeepestRulesAreDecidedOnAQuarterMebibyteStack) {
+  const ScratchDir dir("deep-rule");
+  std::string t;
+  for (int i = 0; i < 1000; ++i) t += "f(";
+  t += "a" + std::string(1000, ')');
+  dir.write("deep.trs", "(SIG (f 1) (a 0) (b 0))\n(RULES " + t + " -> b)\n");
+  const rlim_t stack = rlim_t{tarn::app::testing::kSanitized ? 1024 : 256} << 10;
+  for (const char* jobs : {"1", "4"}) {
+    SCOPED_TRACE(std::string("-j ") + jobs);
+    const Outcome r =
+        runTarngen({"-j", jobs, "-S", "a 0 b 0 f 1", "-R", "0", "-D", "0", "exists x, y ([1] (x ->e y))", "deep.trs"},
+                   std::chrono::seconds(60), Streams::Separate, dir.path, ChildSetup{.stackBytes = stack});
+    ASSERT_FALSE(r.timedOut);
+    EXPECT_EQ(r.out,
+              "Property: exists x, y ([1] (x ->e y))\n\nInternal representation: ∃(∃([1](1 ->ε 0)))\n\n"
+              "Successfully found TRSs:\n    \n\nUsed Signature: (a, 0) (b, 0) (f, 1)\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+  }
+}
+
 // ------------------------------------------------------------------ huge option values
 
 // Far above what the runs below need; a run that allocated ahead of its work
