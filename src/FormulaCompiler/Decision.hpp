@@ -15,7 +15,10 @@
 // decision may be asked from several threads at once. The systems of a call
 // are numbered from 0 in the order given; the fixed systems of the decision
 // follow them. A formula decided over many signatures is brought into its
-// decision form once by a DecisionFormula.
+// decision form once by a DecisionFormula, from which each Decision is made:
+// normalForm() is the form it compiles, checkSystemCount(n) stops as decide()
+// does for a formula that names a system beyond n systems, and its
+// DecisionSettings switch the shortcuts off, which keeps every answer.
 //
 // It decides systems of the class of Util/RuleClass.hpp: every rule linear
 // and variable-separated, every symbol in the signature and used there with
