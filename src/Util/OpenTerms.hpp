@@ -7,6 +7,8 @@
 // Tags compare by declaration order; propertyText gives their names.
 #pragma once
 
+#include "Util/Cxx20.hpp"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
