@@ -1,7 +1,8 @@
 // The decision of a closed formula for rewrite systems over a signature of
 // named symbols with arities, as the program makes it: one sort, an unbounded
 // supply of fresh constants for the signature extensions, and the automata
-// compiled once, in the library, for the symbols and sorts below.
+// compiled once, in the library, for the symbols and the sort of
+// Util/DecisionSymbol.hpp.
 //
 //   using namespace tarn;
 //   const formula::Formula cr = ...;                // closed, e.g. parsed "CR"
