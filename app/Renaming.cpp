@@ -5,7 +5,7 @@
 #include <set>
 
 #include "Enumeration.hpp"
-#include "FormulaCompiler/Passes.hpp"
+#include "FormulaCompiler/OrderFree.hpp"
 
 namespace tarn::app {
 

@@ -128,7 +128,7 @@ class Renamings {
 // formula is then the same, up to the order of its lists, when they are
 // exchanged, and a list stands for the union of its systems. With the
 // equivalent exchanges also when the formula with the two exchanged has the
-// formula's own orderFreeForm (FormulaCompiler/Passes.hpp), which only
+// formula's own orderFreeForm (FormulaCompiler/OrderFree.hpp), which only
 // equivalent formulas share. Exchanges that keep the answer make a group, so
 // a class is closed under exchanging any two of its systems: one found
 // exchangeable with a member of a class joins it, and classes that it joins

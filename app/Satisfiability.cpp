@@ -140,24 +140,6 @@ class Factory : public DeciderFactory {
 
 }  // namespace
 
-std::set<util::SymbolDecl<std::string, std::string>> signatureTripleSet(
-    const std::vector<util::SymbolDecl<std::string, std::string>>& entries) {
-  return {entries.begin(), entries.end()};
-}
-
-util::RankedSignature startSignature(const Options& options,
-                                     const std::vector<util::SymbolDecl<std::string, std::string>>& declarations,
-                                     bool noProblems) {
-  util::RankedSignature run;
-  std::set<std::string> named;
-  const auto add = [&](const std::string& f, std::int64_t n) {
-    if (named.insert(f).second) run.emplace_back(f, n);
-  };
-  for (const auto& [f, n] : options.signature) add(f, n);
-  for (const auto& d : signatureTripleSet(declarations)) add(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
-  return options.signature.empty() && noProblems ? defaultSignature(options, run, 0) : run;
-}
-
 std::unique_ptr<DeciderFactory> makePackedDeciderFactory(const formula::Formula& formula,
                                                          std::vector<problem::PackedSystem> fixedSystems) {
   return std::make_unique<Factory>(formula, std::move(fixedSystems));
@@ -168,12 +150,6 @@ std::unique_ptr<DeciderFactory> makeDeciderFactory(const formula::Formula& formu
   packed.reserve(fixedSystems.size());
   for (const auto& s : fixedSystems) packed.push_back(problem::packRules(s));
   return makePackedDeciderFactory(formula, std::move(packed));
-}
-
-bool satisfiesWithArities(const util::RankedSignature& signature, const std::vector<System>& systems,
-                          const formula::Formula& formula) {
-  // The systems as fixed systems of an empty candidate: their symbols are ranked too.
-  return formula::Decision(formula, signature, systems).decide(std::vector<System>{});
 }
 
 }  // namespace tarn::app

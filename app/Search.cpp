@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,6 +47,21 @@ util::RankedSignature defaultSignature(const Options& options, const util::Ranke
   util::RankedSignature out = signature;
   out.emplace_back("s" + std::to_string(k), arityOfSymbol(options, k));
   return out;
+}
+
+util::RankedSignature startSignature(const Options& options,
+                                     const std::vector<util::SymbolDecl<std::string, std::string>>& declarations,
+                                     bool noProblems) {
+  util::RankedSignature run;
+  std::set<std::string> named;
+  const auto add = [&](const std::string& f, std::int64_t n) {
+    if (named.insert(f).second) run.emplace_back(f, n);
+  };
+  for (const auto& [f, n] : options.signature) add(f, n);
+  // The declarations' distinct entries, ascending.
+  const std::set<util::SymbolDecl<std::string, std::string>> entries(declarations.begin(), declarations.end());
+  for (const auto& d : entries) add(d.symbol, static_cast<std::int64_t>(d.argSorts.size()));
+  return options.signature.empty() && noProblems ? defaultSignature(options, run, 0) : run;
 }
 
 // ------------------------------------------------------------ the output
@@ -280,12 +296,12 @@ Search::Search(const Options& options, std::int64_t jobs, util::RankedSignature 
       jobs_(jobs),
       deciders_(deciders),
       num_(num),
-      kept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming()),
-      argumentsKept_(settings.renaming == RenamingMode::Off ? std::nullopt : deciders.symbolsKeptByArgumentOrder()),
-      systemClasses_(settings.renaming == RenamingMode::Off || num < 2 || options.maxNumRules < 1
+      kept_(settings.renaming == SkipMode::Off ? std::nullopt : deciders.symbolsKeptByRenaming()),
+      argumentsKept_(settings.renaming == SkipMode::Off ? std::nullopt : deciders.symbolsKeptByArgumentOrder()),
+      systemClasses_(settings.renaming == SkipMode::Off || num < 2 || options.maxNumRules < 1
                          ? std::vector<std::size_t>{}
                          : deciders.interchangeableSystems(static_cast<std::size_t>(num), settings.exchanges)),
-      checkRenamings_(settings.renaming == RenamingMode::Check),
+      checkRenamings_(settings.renaming == SkipMode::Check),
       instanceRules_(settings.instanceRules),
       fewestRules_(static_cast<std::size_t>(std::max<std::int64_t>(options.minNumRules, 0))),
       noCandidates_(num <= 0 || static_cast<std::int64_t>(fewestRules_) > options.maxNumRules),
@@ -336,8 +352,7 @@ void Search::startInstances(bool fromStart) {
   sweep_.instances.reset();
   // Only a system of two rules or more, one more than the fewest, can drop one.
   const auto most = options_.maxNumRules;
-  if (!fromStart || instanceRules_ == InstanceRuleMode::Off || most < 2 ||
-      static_cast<std::uint64_t>(most) <= fewestRules_)
+  if (!fromStart || instanceRules_ == SkipMode::Off || most < 2 || static_cast<std::uint64_t>(most) <= fewestRules_)
     return;
   sweep_.instances = std::make_unique<PoolInstances>();
 }

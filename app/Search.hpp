@@ -20,6 +20,7 @@
 #include "Type.hpp"
 #include "Util/Error.hpp"  // a failure of the search is a fatal stop (util::FatalError)
 #include "Util/RankedSignature.hpp"
+#include "Util/Signature.hpp"
 
 namespace tarn::app {
 
@@ -35,6 +36,13 @@ class TermList;
 std::int64_t arityOfSymbol(const Options& options, std::int64_t k);
 // k = 0: [("s0", 0)]; otherwise the signature followed by ("s<k>", arity).
 util::RankedSignature defaultSignature(const Options& options, const util::RankedSignature& signature, std::int64_t k);
+// The signature a run starts from: the working signature's symbols, then the
+// problem files' declarations, every name once, where it first occurs (a
+// repeat would enumerate every term, rule and system once per copy); the
+// default signature when there is no working signature and no problem file.
+util::RankedSignature startSignature(const Options& options,
+                                     const std::vector<util::SymbolDecl<std::string, std::string>>& declarations,
+                                     bool noProblems);
 
 // ------------------------------------------------------------ the output
 
@@ -67,27 +75,21 @@ class SearchReporter {
 
 // -------------------------------------------------------------- the loop
 
-// How the search treats candidates that are renamings of earlier ones of
-// their depth, or images under another symmetry that the decider's answers
-// allow (Renaming.hpp).
-enum class RenamingMode {
-  Off,    // every candidate is decided
-  On,     // such candidates are answered false without a decision
-  Check,  // they are decided too, and one that holds is an internal error
-};
-
-// How the search treats candidates with a rule that is an instance of
-// another rule of its system, when the candidate without it came earlier
-// (InstanceRules.hpp).
-enum class InstanceRuleMode {
+// How the search treats the candidates that one of its skips answers false
+// without a decision.
+enum class SkipMode {
   Off,    // every candidate is decided
   On,     // such candidates are answered false without a decision
   Check,  // they are decided too, and one that holds is an internal error
 };
 
 struct SearchSettings {
-  RenamingMode renaming = RenamingMode::On;
-  InstanceRuleMode instanceRules = InstanceRuleMode::On;
+  // Candidates that are renamings of earlier ones of their depth, or images
+  // under another symmetry that the decider's answers allow (Renaming.hpp).
+  SkipMode renaming = SkipMode::On;
+  // Candidates with a rule that is an instance of another rule of its
+  // system, when the candidate without it came earlier (InstanceRules.hpp).
+  SkipMode instanceRules = SkipMode::On;
   // With renamings, the exchanges of systems looked for.
   SystemExchanges exchanges = SystemExchanges::Equivalent;
 };
@@ -143,7 +145,7 @@ class Search {
   void startRenamings(bool fromStart);
   void startInstances(bool fromStart);
   std::shared_ptr<const Decider> decider();
-  bool checkInstances() const { return instanceRules_ == InstanceRuleMode::Check; }
+  bool checkInstances() const { return instanceRules_ == SkipMode::Check; }
 
   // The settings.
   Options options_;
@@ -158,7 +160,7 @@ class Search {
   bool checkRenamings_;
   // Candidates with a rule that is an instance of another are left out (or
   // checked); only systems above the fewest rules can drop one.
-  InstanceRuleMode instanceRules_;
+  SkipMode instanceRules_;
   std::size_t fewestRules_;
   // No system count in range, or no system per candidate: no depth of any
   // signature has a candidate.

@@ -4,10 +4,7 @@
 #include <utility>
 
 #include <boost/container_hash/hash.hpp>
-#include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
-
-#include "Util/RuleClass.hpp"
 
 namespace tarn::formula {
 
@@ -344,8 +341,7 @@ bool flatten(const util::Term<F, V>& t, bool variables, const CodeOf& codeOf, Fl
 }
 
 // Left sides no variable, right sides ground. The rules are in the class that
-// a decision decides (Util/RuleClass.hpp), which it checks: linear,
-// variable-separated, every symbol ranked with its arity.
+// a decision decides (PairRules), which is not checked again here.
 template <class F, class V, class CodeOf>
 FlatSystem flatSystem(const std::vector<util::Rule<F, V>>& rules, const CodeOf& codeOf) {
   FlatSystem out;
@@ -449,40 +445,6 @@ std::optional<bool> PeakJoins::value(std::size_t part, std::size_t freshConstant
 bool PeakJoins::mayGive(std::size_t part, bool v) const {
   const PeakPart* p = peaks_.find(part);
   return p != nullptr && (v || p->local);
-}
-
-// ---------------------------------------------------------------- over names
-
-PeakVerdict peakVerdict(const util::RankedSignature& sig, const std::vector<std::vector<util::SRule>>& left,
-                        const std::vector<std::vector<util::SRule>>& right, std::size_t bound) {
-  // Codes by first place, each name's first arity.
-  boost::unordered_flat_map<std::string, std::pair<Code, std::size_t>> codes;
-  for (const auto& [name, arity] : sig)
-    codes.emplace(name, std::pair{static_cast<Code>(codes.size()), arity > 0 ? static_cast<std::size_t>(arity) : 0});
-  const std::vector<Code> arities = aritiesOf(codes, [](const auto& entry) {
-    return std::pair{entry.second.first, entry.second.second};
-  });
-  const auto codeOf = [&](const std::string& f) { return codes.find(f)->second.first; };
-  const auto arityOf = [&](const std::string& f) -> std::optional<std::size_t> {
-    auto it = codes.find(f);
-    if (it == codes.end()) return std::nullopt;
-    return it->second.second;
-  };
-  // A system outside the class that a decision takes is left to the automata.
-  const auto flat = [&](const std::vector<util::SRule>& s) {
-    for (const auto& r : s)
-      if (!util::ruleClassViolation(r, arityOf).empty()) return FlatSystem{false, {}};
-    return flatSystem(s, codeOf);
-  };
-  std::vector<FlatSystem> ys, xs;
-  for (const auto& s : left) ys.push_back(flat(s));
-  for (const auto& s : right) xs.push_back(flat(s));
-  std::vector<const FlatSystem*> y, x;
-  for (const FlatSystem& s : ys) y.push_back(&s);
-  for (const FlatSystem& s : xs) x.push_back(&s);
-  // One list given twice is one list.
-  if (left == right) x = y;
-  return localPeaks(y, x, arities, bound);
 }
 
 }  // namespace tarn::formula

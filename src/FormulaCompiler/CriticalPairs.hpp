@@ -44,8 +44,9 @@
 // force (◇ is one of C) the part is true; its steps are single steps, so it
 // is also a peak of the many-step forms. A search that meets its bound of
 // reducts (or the budget that all pairs of a verdict share, or a term too
-// large to keep) leaves the part to the automata, as does any rule outside
-// the class or with a symbol the signature does not rank with its arity.
+// large to keep) leaves the part to the automata, as does a rule whose left
+// side is a variable or whose right side is not ground. The decision gives
+// the pairs only rules of its class (PairRules).
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,6 @@
 #include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaLanguage/Type.hpp"
 #include "Util/DecisionSymbol.hpp"
-#include "Util/RankedSignature.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
 
@@ -97,8 +97,8 @@ struct FlatRule {
   FlatTerm lhs, rhs;
 };
 // The rules of one system; fits is false when one of them has a variable as
-// its left side or in its right side, or is outside the class that a decision
-// takes (then rules may be incomplete).
+// its left side or in its right side, or a symbol without a rank (then rules
+// may be incomplete).
 struct FlatSystem {
   bool fits = true;
   std::vector<FlatRule> rules;
@@ -117,6 +117,12 @@ using util::UnitSort;
 // The rules of a decision in the form the pairs use.
 using RankedSystem = std::vector<util::Rule<DecisionSymbol, std::string>>;
 
+// The pairs' view of a decision's systems. Every system given, fixed or to
+// flat(), holds rules of the class that the decision checks before it ranks
+// them (Util/RuleClass.hpp): linear and variable-separated, each symbol
+// ranked in sig with its arity. The flat rules keep no variable names, so
+// matching and unification read every variable of a left side as one of its
+// own; a rule outside the class would be taken for another rule.
 class PairRules {
  public:
   PairRules(const util::SortedSignature<DecisionSymbol, UnitSort>& sig, const std::vector<RankedSystem>& fixed);
@@ -150,10 +156,5 @@ class PeakJoins final : public PartShortcuts {
   mutable std::vector<std::optional<pair_detail::FlatSystem>> flat_;
   mutable std::vector<std::tuple<std::vector<Int>, std::vector<Int>, PeakVerdict>> verdicts_;
 };
-
-// The verdict on the local peaks t <-left s ->right u of rules over named
-// symbols, the unions of left and of right, over sig.
-PeakVerdict peakVerdict(const util::RankedSignature& sig, const std::vector<std::vector<util::SRule>>& left,
-                        const std::vector<std::vector<util::SRule>>& right, std::size_t bound);
 
 }  // namespace tarn::formula

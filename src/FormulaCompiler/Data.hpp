@@ -15,10 +15,10 @@
 //                            key is replaced); key is a SigKey or a signature
 //   SigKey<F, S>             a signature with its hash computed once; make one
 //                            per signature in force and pass it to every lookup
-//   Log, emptyLog()          the proof steps of a computation, in log order
+//   Log                      the proof steps of a computation, in log order
 //   M<F, S, A>               a computation (env, state, log) -> A that updates
 //                            the state in place and appends to the log; with
-//                            pure, bind, fmap, ap, then, thenFirst, combine,
+//                            pure, bind, fmap, ap, then, combine,
 //                            replace, get, put, state, tell, writer, listen,
 //                            pass, runM, logStep, freshStep
 //
@@ -196,8 +196,6 @@ Data<F, S> emptyData() {
 // Appending to one vector makes joining logs amortised constant time.
 using Log = std::vector<ProofStep>;
 
-inline Log emptyLog() { return {}; }
-
 // ---------------------------------------------------------------- computations
 
 // The environment of a computation: carries nothing.
@@ -271,12 +269,6 @@ auto combine(G g, M<F, S, A> ma, M<F, S, B> mb) {
 template <class F, class S, class A, class B>
 M<F, S, B> then(M<F, S, A> ma, M<F, S, B> mb) {
   return combine([](A, B b) { return b; }, std::move(ma), std::move(mb));
-}
-
-// Runs both in order and keeps the first result.
-template <class F, class S, class A, class B>
-M<F, S, A> thenFirst(M<F, S, A> ma, M<F, S, B> mb) {
-  return combine([](A a, B) { return a; }, std::move(ma), std::move(mb));
 }
 
 // m's effects with the result x.

@@ -9,6 +9,7 @@
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include "FormulaCompiler/CriticalPairs.hpp"
+#include "FormulaCompiler/DecisionInternal.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/Simplify.hpp"
@@ -32,56 +33,68 @@ const Formula& checkedClosed(const Formula& f) {
   return f;
 }
 
-}  // namespace
+using decision_detail::Choice;
+using decision_detail::Form;
+using decision_detail::Met;
+using decision_detail::Prepared;
 
-DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
-    : normal_(decisionForm(checkedClosed(closed))), settings_(settings) {
+Form formOf(Formula compiled, const DecisionSettings& settings) {
+  Form out;
+  out.compiled = std::move(compiled);
+  if (settings.closedParts && freeVars(out.compiled).empty()) {
+    out.parts = std::make_shared<const ClosedParts>(out.compiled);
+    if (settings.learnedOrder) out.order = std::make_shared<OperandOrder>(*out.parts);
+    if (settings.criticalPairs) {
+      auto peaks = std::make_shared<const PeakParts>(*out.parts);
+      if (!peaks->all().empty()) out.peaks = std::move(peaks);
+    }
+  }
+  if (settings.derivedForms) out.forms = std::make_shared<const DerivedForms>(out.compiled);
+  return out;
+}
+
+std::shared_ptr<const Prepared> preparedFor(const Formula& normal, const DecisionSettings& settings) {
   using Joins = DecisionSettings::Joins;
+  auto out = std::make_shared<Prepared>();
+  std::vector<Form>& forms = out->forms;
   if (!settings.sharedRelations) {
-    forms_.push_back(prepared(normal_));
+    forms.push_back(formOf(normal, settings));
   } else {
-    const Formula canonical = canonicalRelations(normal_);
+    const Formula canonical = canonicalRelations(normal);
     const Formula joined = settings.joins == Joins::Compositions ? canonical : joinsAsTransducers(canonical);
-    if (settings.joins != Joins::Transducers || joined == canonical) forms_.push_back(prepared(canonical));
-    if (joined != canonical) forms_.push_back(prepared(joined));
-    if (forms_.size() > 1) choice_ = std::make_shared<Choice>();
+    if (settings.joins != Joins::Transducers || joined == canonical) forms.push_back(formOf(canonical, settings));
+    if (joined != canonical) forms.push_back(formOf(joined, settings));
+    if (forms.size() > 1) out->choice = std::make_shared<Choice>();
   }
   // The compiler meets the references of the normal form in a depth-first
   // walk, operands left to right; a subexpression met again is found in its
   // memo tables. Only leaves hold references, and every derived form keeps
   // its node's list in order.
-  boost::unordered_flat_set<const detail::Node*> seen;  // nodes of normal_, which lives as long
-  std::vector<const detail::Node*> stack = {normal_.node()};
+  boost::unordered_flat_set<const detail::Node*> seen;  // nodes of normal, which outlives the walk
+  std::vector<const detail::Node*> stack = {normal.node()};
   std::size_t place = 0;
   while (!stack.empty()) {
     const detail::Node* n = stack.back();
     stack.pop_back();
     if (!seen.insert(n).second) continue;
     for (const Trs& t : n->trs) {
-      if (t.index < 0 && !negative_) negative_ = Met{place, t.index};
-      if (rising_.empty() || t.index > rising_.back().index) rising_.push_back(Met{place, t.index});
+      if (t.index < 0 && !out->negative) out->negative = Met{place, t.index};
+      if (out->rising.empty() || t.index > out->rising.back().index) out->rising.push_back(Met{place, t.index});
       ++place;
     }
     for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back(it->get());
   }
-}
-
-DecisionFormula::Form DecisionFormula::prepared(Formula compiled) const {
-  Form out;
-  out.compiled = std::move(compiled);
-  if (settings_.closedParts && freeVars(out.compiled).empty()) {
-    out.parts = std::make_shared<const ClosedParts>(out.compiled);
-    if (settings_.learnedOrder) out.order = std::make_shared<OperandOrder>(*out.parts);
-    if (settings_.criticalPairs) {
-      auto peaks = std::make_shared<const PeakParts>(*out.parts);
-      if (!peaks->all().empty()) out.peaks = std::move(peaks);
-    }
-  }
-  if (settings_.derivedForms) out.forms = std::make_shared<const DerivedForms>(out.compiled);
   return out;
 }
 
-std::size_t DecisionFormula::Choice::next(std::size_t forms) {
+}  // namespace
+
+DecisionFormula::DecisionFormula(const Formula& closed, DecisionSettings settings)
+    : normal_(decisionForm(checkedClosed(closed))), settings_(settings), prepared_(preparedFor(normal_, settings_)) {}
+
+namespace decision_detail {
+
+std::size_t Choice::next(std::size_t forms) {
   const std::uint64_t n = decisions_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t chosen = chosen_.load(std::memory_order_relaxed);
   if (n == 0 || n % kTrialEvery != 0) return chosen;
@@ -92,23 +105,27 @@ std::size_t DecisionFormula::Choice::next(std::size_t forms) {
   return forms;
 }
 
-void DecisionFormula::Choice::decided(std::uint64_t nanos) {
+void Choice::decided(std::uint64_t nanos) {
   windowNanos_.fetch_add(nanos, std::memory_order_relaxed);
   windowCount_.fetch_add(1, std::memory_order_relaxed);
 }
 
-void DecisionFormula::Choice::record(const std::vector<std::uint64_t>& nanos) {
+void Choice::record(const std::vector<std::uint64_t>& nanos) {
   const std::lock_guard<std::mutex> lock(mutex_);
   for (std::size_t i = 0; i < 2 && i < nanos.size(); ++i)
     weighed_[i] = weighed_[i] * kDecay + static_cast<double>(nanos[i]);
   chosen_.store(weighed_[1] < weighed_[0] ? 1 : 0, std::memory_order_relaxed);
 }
 
+}  // namespace decision_detail
+
 void DecisionFormula::checkSystemCount(std::size_t count) const {
+  using decision_detail::Met;
   const Int n = static_cast<Int>(count);
-  std::optional<Met> first = negative_;
-  if (!rising_.empty() && rising_.back().index >= n) {
-    const auto it = std::partition_point(rising_.begin(), rising_.end(), [n](const Met& m) { return m.index < n; });
+  const std::vector<Met>& rising = prepared_->rising;
+  std::optional<Met> first = prepared_->negative;
+  if (!rising.empty() && rising.back().index >= n) {
+    const auto it = std::partition_point(rising.begin(), rising.end(), [n](const Met& m) { return m.index < n; });
     if (!first || it->place < first->place) first = *it;
   }
   if (first) trsIndexOutOfBounds(first->index, n);
@@ -285,7 +302,8 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
   // Only the answer is read: any automata with the right languages serve.
   compiler.setLanguageOnly(true);
   compiler.setUsablePairs(d.formula.settings().usablePairs);
-  const auto decideWith = [&](const DecisionFormula::Form& form) {
+  const decision_detail::Prepared& prepared = d.formula.prepared();
+  const auto decideWith = [&](const decision_detail::Form& form) {
     compiler.setDerivedForms(form.forms.get());
     if (form.parts && form.peaks && d.pairs) {
       const PeakJoins joins(*form.peaks, *d.pairs, ranked, d.formula.settings().pairReducts);
@@ -294,14 +312,14 @@ bool Decision::decide(const std::vector<const DecisionSystem*>& systems) const {
     if (form.parts) return decideClosedParts(compiler, d.supply, *form.parts, form.order.get());
     return decideNormalForm(compiler, d.supply, form.compiled);
   };
-  const std::size_t forms = d.formula.formCount();
-  if (forms == 1) return decideWith(d.formula.form(0));
-  DecisionFormula::Choice& choice = *d.formula.choice();
+  const std::size_t forms = prepared.forms.size();
+  if (forms == 1) return decideWith(prepared.forms[0]);
+  decision_detail::Choice& choice = *prepared.choice;
   using Clock = std::chrono::steady_clock;
   // The answer of form i, and in nanos the time it took.
   const auto timed = [&](std::size_t i, std::uint64_t& nanos) {
     const auto start = Clock::now();
-    const bool answer = decideWith(d.formula.form(i));
+    const bool answer = decideWith(prepared.forms[i]);
     nanos =
         static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count());
     return answer;

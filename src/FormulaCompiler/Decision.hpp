@@ -1,7 +1,8 @@
 // The decision of a closed formula for rewrite systems over a signature of
 // named symbols with arities, as the program makes it: one sort, an unbounded
 // supply of fresh constants for the signature extensions, and the automata
-// compiled once, in the library, for the symbols and sorts below.
+// compiled once, in the library, for the symbols and the sort of
+// Util/DecisionSymbol.hpp.
 //
 //   using namespace tarn;
 //   const formula::Formula cr = ...;                // closed, e.g. parsed "CR"
@@ -15,7 +16,10 @@
 // decision may be asked from several threads at once. The systems of a call
 // are numbered from 0 in the order given; the fixed systems of the decision
 // follow them. A formula decided over many signatures is brought into its
-// decision form once by a DecisionFormula.
+// decision form once by a DecisionFormula, from which each Decision is made:
+// normalForm() is the form it compiles, checkSystemCount(n) stops as decide()
+// does for a formula that names a system beyond n systems, and its
+// DecisionSettings switch the shortcuts off, which keeps every answer.
 //
 // It decides systems of the class of Util/RuleClass.hpp: every rule linear
 // and variable-separated, every symbol in the signature and used there with
@@ -38,34 +42,25 @@
 // check to the automata, keeps its pending work in a stack of its own, so a
 // deep rule costs memory (std::bad_alloc when it runs out), never call stack.
 //
-// Inside, symbols are DecisionSymbols and the sort is UnitSort.
+// Inside, symbols are DecisionSymbols and the sort is UnitSort; what a
+// DecisionFormula prepares is read through FormulaCompiler/DecisionInternal.hpp,
+// which callers need not include.
 #pragma once
 
-#include <atomic>
-#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
-#include <utility>
 #include <vector>
 
-#include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaLanguage/Type.hpp"
-#include "Util/DecisionSymbol.hpp"
 #include "Util/RankedSignature.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::formula {
 
-class DerivedForms;
-class PeakParts;
-
-// The one sort and the symbols of every decision (Util/DecisionSymbol.hpp).
-using util::DecisionSymbol;
-using util::UnitSort;
+namespace decision_detail {
+struct Prepared;  // FormulaCompiler/DecisionInternal.hpp
+}  // namespace decision_detail
 
 // Restrictions removed, existential normal form with the signature
 // extensions kept in place: the form that the decision compiles.
@@ -111,89 +106,29 @@ struct DecisionSettings {
 // A closed formula in decision form, computed once, with what the settings
 // prepare from it: its relations in one spelling, its closed parts. With
 // joins measured, it holds two compiled forms, the joins built each way, and
-// chooses between them.
+// chooses between them. Copies share what was prepared, the learned order
+// and the choice included.
 class DecisionFormula {
  public:
-  // One way of compiling the formula, and what is prepared for it.
-  struct Form {
-    // The normal form as it is compiled (its relations respelt when shared).
-    Formula compiled;
-    // The closed parts, when they are decided one at a time; null otherwise
-    // and for a formula with free variables.
-    std::shared_ptr<const ClosedParts> parts;
-    // The derived forms of its relations, when prepared; null otherwise.
-    std::shared_ptr<const DerivedForms> forms;
-    // The order of the closed parts' operands, which every decision of this
-    // form (and of the formula's copies) learns from; null when not learned.
-    std::shared_ptr<OperandOrder> order;
-    // The closed parts that critical pairs may settle; null when none is or
-    // when they are not tried.
-    std::shared_ptr<const PeakParts> peaks;
-  };
-
+  // Stops with "decision: the formula is not closed" for a formula with a
+  // variable that no quantifier binds.
   explicit DecisionFormula(const Formula& closed, DecisionSettings settings = {});
   const Formula& normalForm() const { return normal_; }
   const DecisionSettings& settings() const { return settings_; }
-  // The compiled forms: joins as compositions of relations first, then (with
-  // joins measured or as transducers, where the formula has a join to build
-  // otherwise) as compositions of transducers.
-  std::size_t formCount() const { return forms_.size(); }
-  const Form& form(std::size_t i) const { return forms_[i]; }
-  // Those of the first form.
-  const Formula& compiledForm() const { return forms_[0].compiled; }
-  const ClosedParts* closedParts() const { return forms_[0].parts.get(); }
-  const DerivedForms* derivedForms() const { return forms_[0].forms.get(); }
-  OperandOrder* operandOrder() const { return forms_[0].order.get(); }
   // Stops with "TRS index i out of bounds (0..<count)" when the formula names
   // a system outside count systems, naming the reference that a compilation
   // of the whole normal form meets first (operands left to right, lists in
   // their order), whatever parts a decision settles.
   void checkSystemCount(std::size_t count) const;
 
-  // The choice between two forms, shared by the formula's copies. A trial
-  // decides with both forms and times them; the other decisions use the form
-  // whose trials took less time, the older trials weighing less (each trial
-  // scales the earlier times by kDecay), so that the choice follows the
-  // candidates as they grow. Every kTrialEvery-th decision is a trial when
-  // the decisions since the last such point took kWorthTrying nanoseconds or
-  // more on average: quick decisions are not worth the cost of a trial (nor
-  // the memory of a form that is slower there), the first form serves them.
-  class Choice {
-   public:
-    static constexpr std::uint64_t kTrialEvery = 32, kWorthTrying = 1'000'000;
-    static constexpr double kDecay = 0.875;
-    // The form to decide with, of forms; forms itself for a trial.
-    std::size_t next(std::size_t forms);
-    // The time of a decision that was not a trial.
-    void decided(std::uint64_t nanos);
-    // The times of a trial, form by form.
-    void record(const std::vector<std::uint64_t>& nanos);
-
-   private:
-    std::atomic<std::uint64_t> decisions_{0}, windowNanos_{0}, windowCount_{0};
-    std::atomic<std::size_t> chosen_{0};
-    std::mutex mutex_;
-    double weighed_[2] = {0, 0};
-  };
-  Choice* choice() const { return choice_.get(); }
+  // What the decision compiles, for its own units
+  // (FormulaCompiler/DecisionInternal.hpp).
+  const decision_detail::Prepared& prepared() const { return *prepared_; }
 
  private:
-  // A reference in the order of that compilation: its place and index.
-  struct Met {
-    std::size_t place;
-    Int index;
-  };
-
-  Form prepared(Formula compiled) const;
-
   Formula normal_;
   DecisionSettings settings_;
-  std::vector<Form> forms_;
-  std::shared_ptr<Choice> choice_;
-  // The references each greater than all met before, and the first negative
-  // one: enough to find the first reference beyond any count.
-  std::vector<Met> rising_;
-  std::optional<Met> negative_;
+  std::shared_ptr<const decision_detail::Prepared> prepared_;
 };
 
 // (name, arity) pairs in the order of the signature.

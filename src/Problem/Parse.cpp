@@ -566,12 +566,6 @@ Reply<SProblem> sortedProblem(State& s) {
   return seq.ok(std::move(*p));
 }
 
-bool isDeclaredVariable(const std::vector<std::string>& declared, const std::string& name) {
-  for (const auto& d : declared)
-    if (d == name) return true;
-  return false;
-}
-
 Reply<SProblem> unsortedBody(State& s, const std::vector<std::string>& declared) {
   Seq seq(s);
   auto arities = seq([](State& st) { return detail::optionalPart(st, aritySigBlock); });

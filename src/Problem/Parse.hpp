@@ -355,7 +355,6 @@ bool eqSymbolDecl(const SDecl& a, const SDecl& b);
 
 Reply<SProblem> sortedBody(State& s, const SSignature& sig);
 Reply<SProblem> sortedProblem(State& s);
-bool isDeclaredVariable(const std::vector<std::string>& declared, const std::string& name);
 Reply<SProblem> unsortedBody(State& s, const std::vector<std::string>& declared);
 Reply<SProblem> unsortedProblem(State& s);
 Reply<std::vector<SProblem>> commutationProblem(State& s);

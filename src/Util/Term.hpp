@@ -348,13 +348,6 @@ void appendFunArities(const Term<F, V>& t, std::vector<std::pair<F, std::size_t>
   });
 }
 template <class F, class V>
-std::vector<std::pair<F, std::size_t>> termFunArities(const Term<F, V>& t) {
-  std::vector<std::pair<F, std::size_t>> out;
-  appendFunArities(t, out);
-  return out;
-}
-
-template <class F, class V>
 bool isGround(const Term<F, V>& t) {
   return visitPreOrder(t, [](const Term<F, V>& u) { return u.isFun(); });
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
 #include <new>
 #include <random>
 #include <string>
@@ -13,12 +15,15 @@
 #include <variant>
 #include <vector>
 
+#include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaCompiler/CriticalPairs.hpp"
 #include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/DecisionInternal.hpp"
 #include "FormulaLanguage/Parse.hpp"
 #include "Support/FatalText.hpp"
 #include "Support/TermText.hpp"
 #include "Util/OpenTerms.hpp"
+#include "Util/Signature.hpp"
 
 namespace tarn::formula {
 namespace {
@@ -44,7 +49,7 @@ SRule rule(STerm l, STerm r) { return {std::move(l), std::move(r)}; }
 
 using Peak = std::tuple<bool, std::vector<Int>, std::vector<Int>>;  // local, left, right
 
-std::vector<Peak> peaksOf(const DecisionFormula::Form& form) {
+std::vector<Peak> peaksOf(const decision_detail::Form& form) {
   std::vector<Peak> out;
   if (form.peaks)
     for (const PeakPart& p : form.peaks->all()) out.emplace_back(p.local, p.left, p.right);
@@ -55,13 +60,13 @@ std::vector<Peak> peaksOf(const DecisionFormula::Form& form) {
 void expectPeaks(const Formula& f, std::vector<Peak> want, const std::string& name) {
   std::sort(want.begin(), want.end());
   const DecisionFormula prepared(f);
-  for (std::size_t i = 0; i < prepared.formCount(); ++i)
-    EXPECT_EQ(peaksOf(prepared.form(i)), want) << name << " form " << i;
+  for (std::size_t i = 0; i < prepared.prepared().forms.size(); ++i)
+    EXPECT_EQ(peaksOf(prepared.prepared().forms[i]), want) << name << " form " << i;
   // Switched off, or without closed parts: none.
   for (const DecisionSettings off :
        {DecisionSettings{.criticalPairs = false}, DecisionSettings{.closedParts = false}}) {
     const DecisionFormula without(f, off);
-    for (std::size_t i = 0; i < without.formCount(); ++i) EXPECT_EQ(without.form(i).peaks, nullptr) << name;
+    for (const decision_detail::Form& form : without.prepared().forms) EXPECT_EQ(form.peaks, nullptr) << name;
   }
 }
 
@@ -146,6 +151,41 @@ TEST(PeakParts, SpellingsOfThePeakAndItsJoin) {
 const DecisionSignature kAF = {{"a", 0}, {"b", 0}, {"c", 0}, {"f", 1}};
 const DecisionSignature kAG = {{"a", 0}, {"b", 0}, {"c", 0}, {"g", 2}};
 const DecisionSignature kAH = {{"a", 0}, {"b", 0}, {"c", 0}, {"h", 3}};
+
+// The verdict on the peaks t <-left s ->right u, the unions of left's and of
+// right's systems, as a decision asks for it: the systems numbered from 0,
+// left's first, then right's unless the lists are one, their symbols ranked
+// by their places in sig. The rules are of the class a decision takes.
+PeakVerdict peakVerdict(const DecisionSignature& sig, const std::vector<System>& left, const std::vector<System>& right,
+                        std::size_t bound) {
+  util::SortedSignature<DecisionSymbol, UnitSort> ranked;
+  std::map<std::string, std::int64_t> rank;
+  for (const auto& [name, arity] : sig) {
+    rank.emplace(name, static_cast<std::int64_t>(ranked.size()));
+    ranked.push_back({DecisionSymbol::programSymbol(static_cast<std::int64_t>(ranked.size())),
+                      std::vector<UnitSort>(static_cast<std::size_t>(arity)), UnitSort{}});
+  }
+  const bool one = left == right;
+  std::vector<RankedSystem> candidates;
+  std::vector<Int> y, x;
+  for (const auto* list : {&left, &right}) {
+    if (list == &right && one) break;
+    for (const System& s : *list) {
+      (list == &left ? y : x).push_back(static_cast<Int>(candidates.size()));
+      RankedSystem r;
+      for (const SRule& rl : s)
+        r.push_back(util::mapRule(
+            rl, [&](const std::string& f) { return DecisionSymbol::programSymbol(rank.at(f)); },
+            [](const std::string& v) { return v; }));
+      candidates.push_back(std::move(r));
+    }
+  }
+  if (one) x = y;
+  const ClosedParts none(FTrue());
+  const PeakParts peaks(none);
+  const PairRules rules(ranked, {});
+  return PeakJoins(peaks, rules, candidates, bound).verdict(y, x);
+}
 
 TEST(PeakVerdict, HandWorkedSystems) {
   const STerm a = T("a"), b = T("b"), c = T("c"), x = V("x"), y = V("y");
@@ -242,11 +282,31 @@ TEST(PeakVerdict, HandWorkedSystems) {
        PV::Open},
       {"a variable on a right side", kAF, {{rule(f(x), y)}}, {{rule(f(x), y)}}, 64, PV::Open},
       {"a variable as a left side", kAF, {{rule(x, a)}}, {{rule(x, a)}}, 64, PV::Open},
-      {"a non-linear left side", kAG, {{rule(T("g", {x, x}), a)}}, {{rule(T("g", {x, x}), a)}}, 64, PV::Open},
-      {"a symbol the signature lacks", kAF, {{rule(a, T("d"))}}, {{rule(a, T("d"))}}, 64, PV::Open},
-      {"a symbol with another arity", kAF, {{rule(T("f", {a, a}), b)}}, {{rule(T("f", {a, a}), b)}}, 64, PV::Open},
   };
   for (const auto& tc : cases) EXPECT_EQ(peakVerdict(tc.sig, tc.left, tc.right, tc.bound), tc.verdict) << tc.name;
+}
+
+// Rules outside the class never reach the pairs: the decision stops on them
+// before it asks for a verdict, as it does without the pairs.
+TEST(PeakVerdict, RulesOutsideTheClassStopBeforeThePairs) {
+  const STerm a = T("a"), b = T("b"), x = V("x");
+  struct Case {
+    DecisionSignature sig;
+    SRule rule;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {kAG, rule(T("g", {x, x}), a), "g(x,x) -> a is not linear: variable x occurs twice in its left-hand side"},
+      {kAF, rule(a, T("d")), "a -> d uses symbol d, which its system's signature does not declare"},
+      {kAF, rule(T("f", {a, a}), b),
+       "f(a,a) -> b uses symbol f with 2 arguments, but its system's signature declares arity 1"},
+  };
+  for (const auto& tc : cases) {
+    const System s = {tc.rule};
+    for (const DecisionSettings settings : {DecisionSettings{}, DecisionSettings{.criticalPairs = false}})
+      EXPECT_EQ(support::fatalText([&] { Decision(parse("WCR", 1), tc.sig, {}, settings).decide({s}); }),
+                "decision: system 0: rule " + tc.why);
+  }
 }
 
 // The pairs of one verdict share a budget of pairs and terms, a multiple of

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "FormulaCompiler/Decision.hpp"
+#include "FormulaCompiler/DecisionInternal.hpp"
 #include "FormulaCompiler/FormulaCompilerFixtures.hpp"
 #include "FormulaCompiler/FormulaCompilerSymbols.hpp"
 #include "FormulaCompiler/Passes.hpp"
@@ -501,18 +502,18 @@ TEST(DecisionEntry, JoinsAreBuiltAsTheSettingsSay) {
   EXPECT_NE(joined, canonicalRelations(decisionForm(cr)));
   const DecisionFormula measured(cr), compositions(cr, {.joins = Joins::Compositions}),
       transducers(cr, {.joins = Joins::Transducers});
-  ASSERT_EQ(measured.formCount(), 2u);
-  EXPECT_EQ(measured.form(0).compiled, canonicalRelations(decisionForm(cr)));
-  EXPECT_EQ(measured.form(1).compiled, joined);
-  EXPECT_NE(measured.choice(), nullptr);
-  EXPECT_EQ(compositions.formCount(), 1u);
-  EXPECT_EQ(compositions.compiledForm(), canonicalRelations(decisionForm(cr)));
-  EXPECT_EQ(transducers.formCount(), 1u);
-  EXPECT_EQ(transducers.compiledForm(), joined);
+  ASSERT_EQ(measured.prepared().forms.size(), 2u);
+  EXPECT_EQ(measured.prepared().forms[0].compiled, canonicalRelations(decisionForm(cr)));
+  EXPECT_EQ(measured.prepared().forms[1].compiled, joined);
+  EXPECT_NE(measured.prepared().choice, nullptr);
+  ASSERT_EQ(compositions.prepared().forms.size(), 1u);
+  EXPECT_EQ(compositions.prepared().forms[0].compiled, canonicalRelations(decisionForm(cr)));
+  ASSERT_EQ(transducers.prepared().forms.size(), 1u);
+  EXPECT_EQ(transducers.prepared().forms[0].compiled, joined);
   // Nothing to build otherwise: one form.
   const DecisionFormula sn(keyword("SN"));
-  EXPECT_EQ(sn.formCount(), 1u);
-  EXPECT_EQ(sn.choice(), nullptr);
+  EXPECT_EQ(sn.prepared().forms.size(), 1u);
+  EXPECT_EQ(sn.prepared().choice, nullptr);
   // Every form decides alike, trials and choices included.
   for (const DecisionFormula* f : {&measured, &compositions, &transducers}) {
     const Decision d(*f, kABF);
@@ -524,7 +525,7 @@ TEST(DecisionEntry, JoinsAreBuiltAsTheSettingsSay) {
 // were slow; between trials the form whose trials took less time, the recent
 // ones weighing more.
 TEST(DecisionEntry, TheQuickerFormIsChosenByItsTrials) {
-  using Choice = DecisionFormula::Choice;
+  using decision_detail::Choice;
   Choice c;
   // Quick decisions: no trial.
   for (std::uint64_t n = 0; n < 2 * Choice::kTrialEvery; ++n) {

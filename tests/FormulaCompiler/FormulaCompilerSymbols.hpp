@@ -25,13 +25,16 @@
 
 #include <gtest/gtest.h>
 
-#include "FormulaCompiler/Decision.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "TA/Type.hpp"
+#include "Util/DecisionSymbol.hpp"
 #include "Util/Term.hpp"
 
 namespace tarn::formula::kinds {
+
+using util::DecisionSymbol;
+using util::UnitSort;
 
 using Str = std::string;
 using NamedSig = Signature<Str, Str>;

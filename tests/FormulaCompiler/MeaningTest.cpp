@@ -10,6 +10,7 @@
 #include <random>
 
 #include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaCompiler/OrderFree.hpp"
 #include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/Simplify.hpp"
 #include "FormulaLanguage/StructuralText.hpp"

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
-#include "FormulaCompiler/Decision.hpp"
 #include "RRn/Lift-inl.hpp"
 #include "RRn/Type.hpp"
 #include "TA/Normalize-inl.hpp"
+#include "Util/DecisionSymbol.hpp"
 
 namespace {
 
-using tarn::formula::DecisionSymbol;
+using tarn::util::DecisionSymbol;
 using TS = tarn::rrn::TupleSymbol<DecisionSymbol>;
 using Entry = std::optional<DecisionSymbol>;
 using Entries = std::vector<Entry>;
@@ -163,7 +163,7 @@ TEST(PackedTupleSymbol, TheProductOfRelationsConcatenatesAndPadsTracks) {
 
 namespace {
 
-using tarn::formula::DecisionSymbol;
+using tarn::util::DecisionSymbol;
 using TS2 = tarn::rrn::TupleSymbol<DecisionSymbol>;
 using Tr = tarn::ta::Transition<TS2, tarn::ta::StateId>;
 

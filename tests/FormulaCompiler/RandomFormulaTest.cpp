@@ -65,7 +65,7 @@ std::string show(const std::vector<DecisionSystem>& ss) {
   std::string out;
   for (std::size_t i = 0; i < ss.size(); ++i) {
     out += "system " + std::to_string(i) + ":";
-    for (const auto& r : ss[i]) out += " " + support::showTerm(r.lhs) + " -> " + support::showTerm(r.rhs) + ";";
+    for (const auto& r : ss[i]) out += " " + util::ruleText(r) + ";";
     out += "\n";
   }
   return out;

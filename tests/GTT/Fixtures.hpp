@@ -91,7 +91,7 @@ inline Term c(const Sym& f) { return Term::Fun(f); }
 inline Term fn(const Sym& f, std::vector<Term> args) { return Term::Fun(f, std::move(args)); }
 inline Term v(const std::string& x) { return Term::Var(x); }
 
-using ::tarn::support::showTerm;
+using ::tarn::util::termText;
 
 template <class Q>
 bool isRootPair(const GTT<Sym, Q>& g, const Term& s, const Term& t) {

@@ -184,9 +184,9 @@ std::string rulesText(const Rules& rules) {
   std::string out;
   for (const auto& r : rules) {
     if (!out.empty()) out += ", ";
-    out += showTerm(r.lhs);
+    out += termText(r.lhs);
     out += " -> ";
-    out += showTerm(r.rhs);
+    out += termText(r.rhs);
   }
   return out;
 }
@@ -219,9 +219,9 @@ void compareWithRewriting(const Rules& rules, std::size_t checked, std::size_t b
     for (std::size_t j = 0; j < n; ++j) {
       const Term& s = u.term(i);
       const Term& r = u.term(j);
-      std::string pair = showTerm(s);
+      std::string pair = termText(s);
       pair += " , ";
-      pair += showTerm(r);
+      pair += termText(r);
       ASSERT_EQ(isRootPair(t.root, s, r), root.has(i, j)) << "root step " << pair;
       ASSERT_EQ(inClosedRelation(t.steps, s, r), many.has(i, j)) << "many steps " << pair;
       ASSERT_EQ(isRootPair(t.rootSteps, s, r), rootPlus.has(i, j)) << "root steps " << pair;

@@ -30,13 +30,13 @@ std::string showRS(const RS& q) {
   }
   const auto& inner = q.right();
   std::string out = inner.isLeft() ? "L:" : "R:";
-  out += showTerm(inner.isLeft() ? inner.left() : inner.right());
+  out += termText(inner.isLeft() ? inner.left() : inner.right());
   return out;
 }
 
 std::string showLS(const LS& q) {
   std::string out = q.isLeft() ? "L:" : "R:";
-  out += showTerm(q.isLeft() ? q.left() : q.right());
+  out += termText(q.isLeft() ? q.left() : q.right());
   return out;
 }
 
@@ -87,7 +87,7 @@ TEST(GTTRootStep, TwoVariableSidesGiveOneInterfaceStatePerSort) {
   const auto g = renumberGTT(rootStepGTT()(sig, Rules{{v("x"), v("y")}}));
   const std::vector<Term> sortA{c("a"), fn("h", {c("a")}), fn("h", {fn("h", {c("a")})})};
   for (const auto& s : sortA) {
-    for (const auto& t : sortA) EXPECT_TRUE(isRootPair(g, s, t)) << showTerm(s) << " " << showTerm(t);
+    for (const auto& t : sortA) EXPECT_TRUE(isRootPair(g, s, t)) << termText(s) << " " << termText(t);
     EXPECT_FALSE(isRootPair(g, s, c("b")));
     EXPECT_FALSE(isRootPair(g, c("b"), s));
   }
@@ -176,7 +176,7 @@ TEST(GTTLinkedRootStep, SameRootPairsAsTheRootStepTransducer) {
     const auto linked = renumberGTT(linkedRootStepGTT()(sig, rules));
     for (const auto& s : terms)
       for (const auto& t : terms)
-        EXPECT_EQ(isRootPair(direct, s, t), isRootPair(linked, s, t)) << showTerm(s) << " -> " << showTerm(t);
+        EXPECT_EQ(isRootPair(direct, s, t), isRootPair(linked, s, t)) << termText(s) << " -> " << termText(t);
   }
 }
 

@@ -39,7 +39,7 @@ using Runner = ::tarn::support::Runs<std::string, Q>;
 
 inline STerm T(const std::string& f, std::vector<STerm> args = {}) { return STerm::Fun(f, std::move(args)); }
 
-inline std::string show(const STerm& t) { return ::tarn::support::showTerm(t); }
+inline std::string show(const STerm& t) { return ::tarn::util::termText(t); }
 
 inline std::string show(const std::vector<STerm>& ts) {
   std::string out = "(";

@@ -73,10 +73,10 @@ TEST(GroundTerms, MatchingTakesVariablesAsWildcards) {
   for (const Case& k : cases) EXPECT_EQ(support::matches(k.pattern, k.t), k.match) << k.t.symbol();
 }
 
-TEST(TermText, CompactWithVariablesByName) {
-  EXPECT_EQ(support::showTerm(c("a")), "a");
-  EXPECT_EQ(support::showTerm(STerm::Var("x")), "x");
-  EXPECT_EQ(support::showTerm(fn("f", {c("a"), fn("g", {STerm::Var("x")})})), "f(a,g(x))");
+TEST(TermText, SystemsAsTheirRulesCompactWithVariablesByName) {
+  EXPECT_EQ(support::showSystem({}), "(no rules)");
+  EXPECT_EQ(support::showSystem({{fn("f", {c("a"), fn("g", {STerm::Var("x")})}), STerm::Var("y")}}), "f(a,g(x)) -> y");
+  EXPECT_EQ(support::showSystem({{fn("f", {STerm::Var("x")}), c("a")}, {c("a"), c("b")}}), "f(x) -> a, a -> b");
 }
 
 // Arity must match, every argument state must be reached by its child, and

@@ -169,10 +169,10 @@ using tarn::app::testing::Decided;
 using tarn::app::testing::Holds;
 using tarn::app::testing::RecordingFactory;
 
-std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, InstanceRuleMode mode) {
+std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, SkipMode mode) {
   std::ostringstream out;
   const RankedSignature start = o.signature.empty() ? RankedSignature{{"s0", 0}} : o.signature;
-  runSearch(o, jobs, start, f, out, SearchSettings{RenamingMode::Off, mode});
+  runSearch(o, jobs, start, f, out, SearchSettings{SkipMode::Off, mode});
   return out.str();
 }
 
@@ -277,9 +277,9 @@ TEST(InstanceSearch, DecidesExactlyTheCandidatesWithoutAnEarlierSmallerOne) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingFactory all(c.holds), first(c.holds), checked(c.holds);
-    const std::string expected = search(c.options, 1, all, InstanceRuleMode::Off);
-    EXPECT_EQ(search(c.options, 1, first, InstanceRuleMode::On), expected);
-    EXPECT_EQ(search(c.options, 1, checked, InstanceRuleMode::Check), expected);
+    const std::string expected = search(c.options, 1, all, SkipMode::Off);
+    EXPECT_EQ(search(c.options, 1, first, SkipMode::On), expected);
+    EXPECT_EQ(search(c.options, 1, checked, SkipMode::Check), expected);
     const auto decided = all.decided();
     EXPECT_EQ(checked.decided().size(), decided.size());
     std::vector<Decided> kept;
@@ -306,7 +306,7 @@ TEST(InstanceSearch, DecidesExactlyTheCandidatesWithoutAnEarlierSmallerOne) {
       EXPECT_EQ(got[i].signature, kept[i].signature) << i;
       EXPECT_EQ(show(got[i].candidate), show(kept[i].candidate)) << i;
     }
-    for (int jobs : {3, 8}) EXPECT_EQ(search(c.options, jobs, first, InstanceRuleMode::On), expected) << jobs;
+    for (int jobs : {3, 8}) EXPECT_EQ(search(c.options, jobs, first, SkipMode::On), expected) << jobs;
   }
 }
 
@@ -316,8 +316,8 @@ TEST(InstanceSearch, DecidesExactlyTheCandidatesWithoutAnEarlierSmallerOne) {
 TEST(InstanceSearch, DecidesAsManyAsTheReadmeSays) {
   RecordingFactory all(kNever), first(kNever);
   const Options o = opts({{"a", 0}, {"f", 1}}, 0, 2, 4);
-  search(o, 1, all, InstanceRuleMode::Off);
-  search(o, 1, first, InstanceRuleMode::On);
+  search(o, 1, all, SkipMode::Off);
+  search(o, 1, first, SkipMode::On);
   EXPECT_EQ(all.decided().size(), 1036u);
   EXPECT_EQ(first.decided().size(), 956u);
 }
@@ -332,11 +332,11 @@ TEST(InstanceSearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
   const Holds onlyRedundant = [&](const RankedSignature&, const Candidate& c) { return sameRules(c[0], redundant); };
   const Options o = opts({{"a", 0}, {"f", 1}}, 0, 2, 1);
   RecordingFactory factory(onlyRedundant);
-  EXPECT_NE(search(o, 1, factory, InstanceRuleMode::Off).find("f(a) -> a\n    f(x0) -> a"), std::string::npos);
-  EXPECT_EQ(search(o, 1, factory, InstanceRuleMode::On), "\nNo TRS found within maximum depth.\n\n");
+  EXPECT_NE(search(o, 1, factory, SkipMode::Off).find("f(a) -> a\n    f(x0) -> a"), std::string::npos);
+  EXPECT_EQ(search(o, 1, factory, SkipMode::On), "\nNo TRS found within maximum depth.\n\n");
   for (int jobs : {1, 4}) {
     try {
-      search(o, jobs, factory, InstanceRuleMode::Check);
+      search(o, jobs, factory, SkipMode::Check);
       ADD_FAILURE() << jobs;
     } catch (const tarn::util::InternalError& e) {
       EXPECT_STREQ(e.what(), kHoldingWithoutDecision);
@@ -361,7 +361,7 @@ TEST(InstanceSearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     RecordingFactory f(c.holds);
-    EXPECT_NE(search(c.options, 1, f, InstanceRuleMode::On).find(c.result), std::string::npos);
+    EXPECT_NE(search(c.options, 1, f, SkipMode::On).find(c.result), std::string::npos);
   }
 
   // From depth 1, with the lists of depth 0: x0 -> a is of depth 0.
@@ -372,8 +372,7 @@ TEST(InstanceSearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
   const System late = {{x0, a}, {f(a), a}};
   RecordingFactory fromOne([&](const RankedSignature&, const Candidate& c) { return sameRules(c[0], late); });
   std::ostringstream out;
-  Search s(lv, 1, lv.signature, fromOne, 1, 1, 1, state, terms, out,
-           SearchSettings{RenamingMode::Off, InstanceRuleMode::On});
+  Search s(lv, 1, lv.signature, fromOne, 1, 1, 1, state, terms, out, SearchSettings{SkipMode::Off, SkipMode::On});
   EXPECT_EQ(s.runDepth(), DepthOutcome::Found);
   EXPECT_NE(out.str().find("x0 -> a\n    f(a) -> a"), std::string::npos) << out.str();
 }
@@ -451,14 +450,14 @@ TEST(InstanceSearch, RandomSearchesAgreeWithTheSwitchOff) {
                                       << c.options.maxDepth << " -v " << c.options.vars << " -n " << c.options.num
                                       << (c.options.lv ? " -l" : "") << " '" << c.formula << "'"
                                       << (c.files.empty() ? "" : " " + c.files[0]));
-    const auto [expected, all] = countedSearch(c, {RenamingMode::On, InstanceRuleMode::Off}, 1);
-    const auto [out, first] = countedSearch(c, {RenamingMode::On, InstanceRuleMode::On}, 1);
+    const auto [expected, all] = countedSearch(c, {SkipMode::On, SkipMode::Off}, 1);
+    const auto [out, first] = countedSearch(c, {SkipMode::On, SkipMode::On}, 1);
     EXPECT_EQ(out, expected);
     EXPECT_LE(first, all);
-    EXPECT_EQ(countedSearch(c, {RenamingMode::On, InstanceRuleMode::Check}, 1), std::make_pair(expected, all));
-    EXPECT_EQ(countedSearch(c, {RenamingMode::Off, InstanceRuleMode::On}, 1).first, expected);
+    EXPECT_EQ(countedSearch(c, {SkipMode::On, SkipMode::Check}, 1), std::make_pair(expected, all));
+    EXPECT_EQ(countedSearch(c, {SkipMode::Off, SkipMode::On}, 1).first, expected);
     if (round % 4 == 0) {
-      EXPECT_EQ(countedSearch(c, {RenamingMode::On, InstanceRuleMode::On}, 4).first, expected);
+      EXPECT_EQ(countedSearch(c, {SkipMode::On, SkipMode::On}, 4).first, expected);
     }
     fewer += first < all;
     ++compared;

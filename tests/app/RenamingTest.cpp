@@ -123,7 +123,7 @@ using tarn::app::testing::Decided;
 using tarn::app::testing::Holds;
 using tarn::app::testing::RecordingFactory;
 
-std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, RenamingMode mode) {
+std::string search(const Options& o, std::int64_t jobs, const DeciderFactory& f, SkipMode mode) {
   std::ostringstream out;
   const RankedSignature start = o.signature.empty() ? RankedSignature{{"s0", 0}} : o.signature;
   runSearch(o, jobs, start, f, out, SearchSettings{mode});
@@ -212,9 +212,9 @@ std::vector<SearchCase> searchCases() {
 template <class Factory, class Earlier>
 void expectFirstOfEachClassDecided(const Options& options, Factory& all, Factory& first, Factory& checked,
                                    Earlier earlier) {
-  const std::string expected = search(options, 1, all, RenamingMode::Off);
-  EXPECT_EQ(search(options, 1, first, RenamingMode::On), expected);
-  EXPECT_EQ(search(options, 1, checked, RenamingMode::Check), expected);
+  const std::string expected = search(options, 1, all, SkipMode::Off);
+  EXPECT_EQ(search(options, 1, first, SkipMode::On), expected);
+  EXPECT_EQ(search(options, 1, checked, SkipMode::Check), expected);
   EXPECT_EQ(checked.decided().size(), all.decided().size());
   const bool found = expected.find("Successfully found TRSs:") != std::string::npos;
   std::vector<Decided> expectedFirst;
@@ -235,7 +235,7 @@ void expectFirstOfEachClassDecided(const Options& options, Factory& all, Factory
     EXPECT_EQ(got[i].signature, expectedFirst[i].signature) << i;
     EXPECT_EQ(show(got[i].candidate), show(expectedFirst[i].candidate)) << i;
   }
-  for (int jobs : {3, 8}) EXPECT_EQ(search(options, jobs, first, RenamingMode::On), expected) << jobs;
+  for (int jobs : {3, 8}) EXPECT_EQ(search(options, jobs, first, SkipMode::On), expected) << jobs;
 }
 
 }  // namespace
@@ -256,7 +256,7 @@ TEST(RenamingSearch, DecidesExactlyTheFirstOfEachClass) {
 TEST(RenamingSearch, DecidersThatDoNotAllowItDecideEverything) {
   const SearchCase c = searchCases().front();
   RecordingFactory all(c.holds, c.kept), unknown(c.holds, std::nullopt);
-  EXPECT_EQ(search(c.options, 1, unknown, RenamingMode::On), search(c.options, 1, all, RenamingMode::Off));
+  EXPECT_EQ(search(c.options, 1, unknown, SkipMode::On), search(c.options, 1, all, SkipMode::Off));
   EXPECT_EQ(unknown.decided().size(), all.decided().size());
 }
 
@@ -268,11 +268,11 @@ TEST(RenamingSearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
     return c[0].size() == 1 && c[0][0] == Rule{F("b"), F("a")};
   };
   RecordingFactory f(onlyBA, std::vector<std::string>{});
-  EXPECT_NE(search(o, 1, f, RenamingMode::Off).find("b -> a"), std::string::npos);
-  EXPECT_EQ(search(o, 1, f, RenamingMode::On), "\nNo TRS found within maximum depth.\n\n");
+  EXPECT_NE(search(o, 1, f, SkipMode::Off).find("b -> a"), std::string::npos);
+  EXPECT_EQ(search(o, 1, f, SkipMode::On), "\nNo TRS found within maximum depth.\n\n");
   for (int jobs : {1, 4}) {
     try {
-      search(o, jobs, f, RenamingMode::Check);
+      search(o, jobs, f, SkipMode::Check);
       ADD_FAILURE() << jobs;
     } catch (const tarn::util::InternalError& e) {
       EXPECT_STREQ(e.what(), kHoldingWithoutDecision);
@@ -280,7 +280,7 @@ TEST(RenamingSearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
   }
   // Kept, the symbols are never exchanged.
   RecordingFactory keeping(onlyBA, std::vector<std::string>{"a"});
-  EXPECT_NE(search(o, 1, keeping, RenamingMode::Check).find("b -> a"), std::string::npos);
+  EXPECT_NE(search(o, 1, keeping, SkipMode::Check).find("b -> a"), std::string::npos);
 }
 
 // ------------------------------------------------------------- the codes
@@ -413,7 +413,7 @@ using tarn::app::testing::ProgramCase;
 
 // The search as the program runs it with the reduction as asked and the
 // renamings of symbols alone; the output and the number of decisions.
-std::pair<std::string, int> runProgramSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs) {
+std::pair<std::string, int> runProgramSearch(const ProgramCase& c, SkipMode mode, std::int64_t jobs) {
   return countedSearch(c, {.renaming = mode}, jobs, false);
 }
 
@@ -449,12 +449,12 @@ TEST(RenamingSearch, TheDecisionGivesTheSameResultsWithFewerDecisions) {
   }
   for (const auto& c : cases) {
     SCOPED_TRACE(c.formula + (c.files.empty() ? "" : " " + c.files[0]));
-    const auto [expected, all] = runProgramSearch(c, RenamingMode::Off, 1);
-    const auto [out, first] = runProgramSearch(c, RenamingMode::On, 1);
+    const auto [expected, all] = runProgramSearch(c, SkipMode::Off, 1);
+    const auto [out, first] = runProgramSearch(c, SkipMode::On, 1);
     EXPECT_EQ(out, expected);
     EXPECT_LT(first, all);
-    EXPECT_EQ(runProgramSearch(c, RenamingMode::Check, 1), std::make_pair(expected, all));
-    EXPECT_EQ(runProgramSearch(c, RenamingMode::On, 4).first, expected);
+    EXPECT_EQ(runProgramSearch(c, SkipMode::Check, 1), std::make_pair(expected, all));
+    EXPECT_EQ(runProgramSearch(c, SkipMode::On, 4).first, expected);
   }
 }
 
@@ -779,8 +779,8 @@ TEST(SymmetrySearch, DecidesOneCandidatePerOrbit) {
     SCOPED_TRACE(c.name);
     SymmetricFactory all(c.holds, c.kept, c.argumentsKept, c.classes),
         first(c.holds, c.kept, c.argumentsKept, c.classes);
-    search(c.options, 1, all, RenamingMode::Off);
-    search(c.options, 1, first, RenamingMode::On);
+    search(c.options, 1, all, SkipMode::Off);
+    search(c.options, 1, first, SkipMode::On);
     std::vector<Candidate> list;
     for (const auto& d : all.decided()) list.push_back(d.candidate);
     const std::size_t n = orbits(list, groupOf(c.options.signature, c.kept, c.argumentsKept,
@@ -831,18 +831,18 @@ TEST(SymmetrySearch, TheCheckDecidesWhatItSkipsAndStopsWhereOneHolds) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> kept = {"a", "b", "g"};
     SymmetricFactory f(c.holds, kept, c.argumentsKept, c.classes);
-    EXPECT_NE(search(c.options, 1, f, RenamingMode::Off).find(c.result), std::string::npos);
-    EXPECT_EQ(search(c.options, 1, f, RenamingMode::On), "\nNo TRS found within maximum depth.\n\n");
+    EXPECT_NE(search(c.options, 1, f, SkipMode::Off).find(c.result), std::string::npos);
+    EXPECT_EQ(search(c.options, 1, f, SkipMode::On), "\nNo TRS found within maximum depth.\n\n");
     for (int jobs : {1, 4}) {
       try {
-        search(c.options, jobs, f, RenamingMode::Check);
+        search(c.options, jobs, f, SkipMode::Check);
         ADD_FAILURE() << jobs;
       } catch (const tarn::util::InternalError& e) {
         EXPECT_STREQ(e.what(), kHoldingWithoutDecision);
       }
     }
     SymmetricFactory off(c.holds, kept, c.argumentsKeptOff, c.classesOff);
-    EXPECT_NE(search(c.options, 1, off, RenamingMode::Check).find(c.result), std::string::npos);
+    EXPECT_NE(search(c.options, 1, off, SkipMode::Check).find(c.result), std::string::npos);
   }
 }
 
@@ -1067,7 +1067,7 @@ TEST(SymmetrySystems, TheFixedSystemsKeepTheSymbolsOfTheirRules) {
 namespace {
 
 // runProgramSearch with every symmetry the decision allows.
-std::pair<std::string, int> runFullSearch(const ProgramCase& c, RenamingMode mode, std::int64_t jobs,
+std::pair<std::string, int> runFullSearch(const ProgramCase& c, SkipMode mode, std::int64_t jobs,
                                           SystemExchanges exchanges = SystemExchanges::Equivalent) {
   return countedSearch(c, {.renaming = mode, .exchanges = exchanges}, jobs);
 }
@@ -1118,8 +1118,8 @@ TEST(SymmetrySearch, TheDecisionGivesTheSameResultsWithFewerDecisions) {
   }
   for (const auto& [c, fewer] : cases) {
     SCOPED_TRACE(c.formula + (c.files.empty() ? "" : " " + c.files[0]) + " -n " + std::to_string(c.options.num));
-    const auto [expected, all] = runFullSearch(c, RenamingMode::Off, 1);
-    const auto [out, first] = runFullSearch(c, RenamingMode::On, 1);
+    const auto [expected, all] = runFullSearch(c, SkipMode::Off, 1);
+    const auto [out, first] = runFullSearch(c, SkipMode::On, 1);
     EXPECT_EQ(out, expected);
     if (fewer) {
       EXPECT_LT(first, all);
@@ -1128,10 +1128,10 @@ TEST(SymmetrySearch, TheDecisionGivesTheSameResultsWithFewerDecisions) {
     }
     // Renamings alone, as before: the other symmetries only add to them.
     if (c.files.empty()) {
-      EXPECT_LE(first, runProgramSearch(c, RenamingMode::On, 1).second);
+      EXPECT_LE(first, runProgramSearch(c, SkipMode::On, 1).second);
     }
-    EXPECT_EQ(runFullSearch(c, RenamingMode::Check, 1), std::make_pair(expected, all));
-    EXPECT_EQ(runFullSearch(c, RenamingMode::On, 4).first, expected);
+    EXPECT_EQ(runFullSearch(c, SkipMode::Check, 1), std::make_pair(expected, all));
+    EXPECT_EQ(runFullSearch(c, SkipMode::On, 4).first, expected);
   }
 }
 
@@ -1164,8 +1164,8 @@ TEST(SymmetrySearch, RandomShapesAgreeWithTheOracle) {
                                       << (o.lv ? " -l" : "") << (classes.empty() ? "" : " exchanged")
                                       << (kept.empty() ? "" : " b kept"));
     SymmetricFactory everything(kNever, kept, kept, classes);
-    const std::string expected = search(o, 1, everything, RenamingMode::Off);
-    EXPECT_EQ(search(o, 1, first, RenamingMode::On), expected);
+    const std::string expected = search(o, 1, everything, SkipMode::Off);
+    EXPECT_EQ(search(o, 1, first, SkipMode::On), expected);
     std::vector<Candidate> list;
     for (const auto& d : everything.decided()) list.push_back(d.candidate);
     const auto earlier = imagesEarlier(list, groupOf(sig, kept, kept, static_cast<std::size_t>(o.num), classes), true);
@@ -1241,15 +1241,15 @@ TEST(SymmetrySearch, ExchangesThatTheFormulaShowsAgreeWithTheListsAlone) {
     formula = "(" + formula + ") & ~ CR";
     const ProgramCase c{searches[draw(searches.size())], formula, {}};
     SCOPED_TRACE(formula + " over " + historySignatureLine(c.options.signature));
-    const auto [expected, all] = runFullSearch(c, RenamingMode::Off, 1);
-    const auto lists = runFullSearch(c, RenamingMode::On, 1, SystemExchanges::Lists);
-    const auto [out, first] = runFullSearch(c, RenamingMode::On, 1);
+    const auto [expected, all] = runFullSearch(c, SkipMode::Off, 1);
+    const auto lists = runFullSearch(c, SkipMode::On, 1, SystemExchanges::Lists);
+    const auto [out, first] = runFullSearch(c, SkipMode::On, 1);
     EXPECT_EQ(lists.first, expected);
     EXPECT_EQ(out, expected);
     EXPECT_LE(first, lists.second);
     (first < lists.second ? fewer : same) += 1;
-    EXPECT_EQ(runFullSearch(c, RenamingMode::Check, 1), std::make_pair(expected, all));
-    EXPECT_EQ(runFullSearch(c, RenamingMode::On, 3).first, expected);
+    EXPECT_EQ(runFullSearch(c, SkipMode::Check, 1), std::make_pair(expected, all));
+    EXPECT_EQ(runFullSearch(c, SkipMode::On, 3).first, expected);
   }
   EXPECT_GT(fewer, 20);
   EXPECT_GT(same, 10);
