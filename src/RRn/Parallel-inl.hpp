@@ -23,6 +23,56 @@ namespace tarn::rrn {
 
 namespace parallel_detail {
 
+// The context transitions depend on a symbol's number of arguments only:
+// built once per arity and shared by every symbol of that arity. A row is a
+// tuple of flag states in lexicographic order of their list positions, last
+// one fastest, with its target; Code is how a row writes a flag state.
+template <class Code>
+class ContextRows {
+ public:
+  struct Row {
+    std::vector<Code> args;
+    Code target;
+  };
+  // rowStateBytes: the size of a row's state in the tables the address space
+  // must hold.
+  ContextRows(Ext_step e, const std::vector<ContextFlags>& ctx, std::size_t rowStateBytes)
+      : e_(e), ctx_(ctx), rowStateBytes_(rowStateBytes) {}
+
+  template <class ToCode>
+  const std::vector<Row>& of(std::int64_t n, const ToCode& code) {
+    auto it = byArity_.find(n);
+    if (it != byArity_.end()) return it->second;
+    // Every tuple of flag states is a row, and the result copies it: at
+    // least 2 n states for each of the ctx.size()^n rows. A large arity
+    // cannot fit, and would take all memory before that shows.
+    util::requireAddressSpace(contextRowBytes(ctx_.size(), static_cast<std::size_t>(n), rowStateBytes_));
+    std::vector<Row> rows;
+    std::vector<std::size_t> pos(static_cast<std::size_t>(n), 0);
+    std::vector<ContextFlags> xs(static_cast<std::size_t>(n));
+    while (true) {
+      Row row;
+      row.args.reserve(pos.size());
+      for (std::size_t i = 0; i < pos.size(); ++i) {
+        xs[i] = ctx_[pos[i]];
+        row.args.push_back(code(xs[i]));
+      }
+      row.target = code(contextTarget(e_, xs));
+      rows.push_back(std::move(row));
+      std::size_t i = pos.size();
+      while (i > 0 && ++pos[i - 1] == ctx_.size()) pos[--i] = 0;
+      if (i == 0) break;
+    }
+    return byArity_.emplace(n, std::move(rows)).first->second;
+  }
+
+ private:
+  Ext_step e_;
+  const std::vector<ContextFlags>& ctx_;
+  std::size_t rowStateBytes_;
+  boost::container::flat_map<std::int64_t, std::vector<Row>> byArity_;
+};
+
 // parallel, with root (where given) read as the hole: its transitions and the
 // epsilon transitions into it go into the hole's flag state.
 template <class F, class S, class Q>
@@ -43,38 +93,9 @@ RRn<F, S, LiftedState<Q>> lift(Pos_step p, Ext_step e, std::int64_t arity, const
   for (const auto& c : ctx)
     if (isFinalContextState(p, e, c)) a.finals.push_back(L::flags(c));
 
-  // The context transitions depend on a symbol's number of arguments only:
-  // built once per arity and shared by every symbol of that arity.
-  struct Row {
-    std::vector<L> args;
-    L target;
-  };
-  boost::container::flat_map<std::int64_t, std::vector<Row>> byArity;
-  auto rowsFor = [&](std::int64_t n) -> const std::vector<Row>& {
-    auto it = byArity.find(n);
-    if (it != byArity.end()) return it->second;
-    // Every tuple of flag states is a row, and the result copies it: at
-    // least 2 n states for each of the ctx.size()^n rows. A large arity
-    // cannot fit, and would take all memory before that shows.
-    util::requireAddressSpace(contextRowBytes(ctx.size(), static_cast<std::size_t>(n), sizeof(L)));
-    std::vector<Row> rows;
-    std::vector<std::size_t> pos(static_cast<std::size_t>(n), 0);
-    std::vector<ContextFlags> xs(static_cast<std::size_t>(n));
-    while (true) {
-      Row row;
-      row.args.reserve(pos.size());
-      for (std::size_t i = 0; i < pos.size(); ++i) {
-        xs[i] = ctx[pos[i]];
-        row.args.push_back(L::flags(xs[i]));
-      }
-      row.target = L::flags(contextTarget(e, xs));
-      rows.push_back(std::move(row));
-      // Next tuple in lexicographic order of list positions, last one fastest.
-      std::size_t i = pos.size();
-      while (i > 0 && ++pos[i - 1] == ctx.size()) pos[--i] = 0;
-      if (i == 0) break;
-    }
-    return byArity.emplace(n, std::move(rows)).first->second;
+  ContextRows<L> table(e, ctx, sizeof(L));
+  const auto rowsFor = [&](std::int64_t n) -> const auto& {
+    return table.of(n, [](const ContextFlags& c) { return L::flags(c); });
   };
 
   std::size_t nTrans = input.trans.size();
@@ -119,33 +140,8 @@ template <class F, class S>
     return static_cast<std::uint8_t>((c.stepHere ? 4 : 0) | (c.unchanged ? 2 : 0) | (c.oneStep ? 1 : 0));
   };
 
-  struct Row {
-    std::vector<std::uint8_t> args;
-    std::uint8_t target;
-  };
-  boost::container::flat_map<std::int64_t, std::vector<Row>> byArity;
-  auto rowsFor = [&](std::int64_t n) -> const std::vector<Row>& {
-    auto it = byArity.find(n);
-    if (it != byArity.end()) return it->second;
-    util::requireAddressSpace(contextRowBytes(ctx.size(), static_cast<std::size_t>(n), rowStateBytes));
-    std::vector<Row> rows;
-    std::vector<std::size_t> pos(static_cast<std::size_t>(n), 0);
-    std::vector<ContextFlags> xs(static_cast<std::size_t>(n));
-    while (true) {
-      Row row;
-      row.args.reserve(pos.size());
-      for (std::size_t i = 0; i < pos.size(); ++i) {
-        xs[i] = ctx[pos[i]];
-        row.args.push_back(code(xs[i]));
-      }
-      row.target = code(contextTarget(e, xs));
-      rows.push_back(std::move(row));
-      std::size_t i = pos.size();
-      while (i > 0 && ++pos[i - 1] == ctx.size()) pos[--i] = 0;
-      if (i == 0) break;
-    }
-    return byArity.emplace(n, std::move(rows)).first->second;
-  };
+  ContextRows<std::uint8_t> table(e, ctx, rowStateBytes);
+  const auto rowsFor = [&](std::int64_t n) -> const auto& { return table.of(n, code); };
   std::size_t nTrans = input.trans.size();
   for (const auto& d : signature) nTrans += rowsFor(static_cast<std::int64_t>(d.argSorts.size())).size();
   const auto symbolArities = util::arities(signature);
