@@ -21,7 +21,7 @@
 #include "FormulaCompiler/DecisionInternal.hpp"
 #include "FormulaLanguage/Parse.hpp"
 #include "Support/FatalText.hpp"
-#include "Support/TermText.hpp"
+#include "Support/SystemText.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Signature.hpp"
 

@@ -14,7 +14,7 @@
 
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaLanguage/Parse.hpp"
-#include "Support/TermText.hpp"
+#include "Support/SystemText.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Term.hpp"
 

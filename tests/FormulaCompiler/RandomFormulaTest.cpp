@@ -12,7 +12,7 @@
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaLanguage/Parse.hpp"
 #include "Support/RandomFormulas.hpp"
-#include "Support/TermText.hpp"
+#include "Support/SystemText.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/Term.hpp"
 

@@ -9,7 +9,7 @@
 
 #include "GTT/Type.hpp"
 #include "Support/Runs.hpp"
-#include "Support/TermText.hpp"
+#include "Support/SystemText.hpp"
 #include "TA/Type.hpp"
 #include "TA/Union.hpp"
 #include "Util/Term.hpp"

@@ -20,7 +20,7 @@
 #include "RRn/Type.hpp"
 #include "Support/GroundTerms.hpp"
 #include "Support/Runs.hpp"
-#include "Support/TermText.hpp"
+#include "Support/SystemText.hpp"
 #include "TA/Type.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"

@@ -8,7 +8,7 @@
 #include "Support/CaseNames.hpp"
 #include "Support/GroundTerms.hpp"
 #include "Support/Runs.hpp"
-#include "Support/TermText.hpp"
+#include "Support/SystemText.hpp"
 
 using namespace tarn;
 using tarn::support::Arities;
@@ -73,7 +73,7 @@ TEST(GroundTerms, MatchingTakesVariablesAsWildcards) {
   for (const Case& k : cases) EXPECT_EQ(support::matches(k.pattern, k.t), k.match) << k.t.symbol();
 }
 
-TEST(TermText, SystemsAsTheirRulesCompactWithVariablesByName) {
+TEST(SystemText, SystemsAsTheirRulesCompactWithVariablesByName) {
   EXPECT_EQ(support::showSystem({}), "(no rules)");
   EXPECT_EQ(support::showSystem({{fn("f", {c("a"), fn("g", {STerm::Var("x")})}), STerm::Var("y")}}), "f(a,g(x)) -> y");
   EXPECT_EQ(support::showSystem({{fn("f", {STerm::Var("x")}), c("a")}, {c("a"), c("b")}}), "f(x) -> a, a -> b");

@@ -17,6 +17,7 @@
 
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaLanguage/Parse.hpp"
+#include "Support/Draw.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/RuleClass.hpp"
 #include "app/RunProgram.hpp"
@@ -27,18 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using T = util::STerm;
 
-// A small generator of its own, so that the table is the same everywhere.
-class Draw {
- public:
-  explicit Draw(std::uint64_t seed) : state_(seed) {}
-  std::size_t below(std::size_t n) {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<std::size_t>((state_ >> 33) % n);
-  }
-
- private:
-  std::uint64_t state_;
-};
+using support::Draw;
 
 const formula::DecisionSignature kSig = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}, {"h", 3}};
 

@@ -19,6 +19,7 @@
 #include "FormulaLanguage/Parse.hpp"
 #include "Problem/Check.hpp"
 #include "Problem/Packed.hpp"
+#include "Support/Draw.hpp"
 #include "Support/FatalText.hpp"
 #include "Util/OpenTerms.hpp"
 #include "Util/RuleClass.hpp"
@@ -30,18 +31,7 @@ using util::SRule;
 using util::STerm;
 using System = std::vector<SRule>;
 
-// A small generator of its own, so that the rules are the same everywhere.
-class Draw {
- public:
-  explicit Draw(std::uint64_t seed) : state_(seed) {}
-  std::size_t below(std::size_t n) {
-    state_ = state_ * 6364136223846793005u + 1442695040888963407u;
-    return static_cast<std::size_t>((state_ >> 33) % n);
-  }
-
- private:
-  std::uint64_t state_;
-};
+using support::Draw;
 
 // h is wide enough for sides with more variables than the walks scan pairwise.
 const util::RankedSignature kSignature = {{"a", 0}, {"b", 0}, {"f", 1}, {"g", 2}, {"h", 9}};
