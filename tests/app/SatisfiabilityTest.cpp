@@ -24,6 +24,21 @@ tarn::formula::Formula parsed(const std::string& text) {
   return std::get<tarn::formula::Formula>(p);
 }
 
+// Runs body(t) for t = 0, ..., n - 1 on n threads that start at once (each
+// waits until all are running), and joins them.
+template <class Body>
+void startTogether(int n, const Body& body) {
+  std::atomic<int> waiting{n};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < n; ++t)
+    threads.emplace_back([&, t] {
+      waiting.fetch_sub(1);
+      while (waiting.load() > 0) std::this_thread::yield();
+      body(t);
+    });
+  for (auto& th : threads) th.join();
+}
+
 }  // namespace
 
 // A helper can still be deciding a candidate that the walk has abandoned when
@@ -72,17 +87,11 @@ TEST(CandidateDeciders, EveryThreadThatMeetsAStopGetsIt) {
   for (int round = 0; round < 20; ++round) {
     const auto decider = factory->forSignature(sig);
     std::vector<std::string> got(kThreads);
-    std::atomic<int> waiting{kThreads};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        waiting.fetch_sub(1);
-        while (waiting.load() > 0) std::this_thread::yield();
-        // Twice: the second call finds the decision still unmade.
-        got[t] = tarn::support::fatalText([&] { decider->decide(pair); });
-        if (tarn::support::fatalText([&] { decider->decide(pair); }) != got[t]) got[t] = "another stop";
-      });
-    for (auto& th : threads) th.join();
+    startTogether(kThreads, [&](int t) {
+      // Twice: the second call finds the decision still unmade.
+      got[t] = tarn::support::fatalText([&] { decider->decide(pair); });
+      if (tarn::support::fatalText([&] { decider->decide(pair); }) != got[t]) got[t] = "another stop";
+    });
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(got[t], stop) << "round " << round << ", thread " << t;
   }
 }
@@ -112,19 +121,13 @@ TEST(CandidateDeciders, ConcurrentFirstDecisionsGiveTheSequentialAnswers) {
     const auto first = factory->forSignature(sig);
     const auto second = factory->forSignature(sig);
     std::vector<std::vector<char>> got(kThreads, std::vector<char>(candidates.size()));
-    std::atomic<int> waiting{kThreads};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-      threads.emplace_back([&, t] {
-        waiting.fetch_sub(1);
-        while (waiting.load() > 0) std::this_thread::yield();
-        const auto& decider = t % 2 ? first : second;
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-          const std::size_t k = (i + static_cast<std::size_t>(t)) % candidates.size();
-          got[t][k] = decider->decide(candidates[k]);
-        }
-      });
-    for (auto& th : threads) th.join();
+    startTogether(kThreads, [&](int t) {
+      const auto& decider = t % 2 ? first : second;
+      for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const std::size_t k = (i + static_cast<std::size_t>(t)) % candidates.size();
+        got[t][k] = decider->decide(candidates[k]);
+      }
+    });
     for (int t = 0; t < kThreads; ++t) EXPECT_EQ(got[t], want) << "round " << round << ", thread " << t;
   }
 }
