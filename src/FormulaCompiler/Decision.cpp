@@ -8,6 +8,7 @@
 #include <boost/unordered/unordered_flat_map.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "FormulaCompiler/ClosedPartsWalk.hpp"
 #include "FormulaCompiler/CriticalPairs.hpp"
 #include "FormulaCompiler/DecisionInternal.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"

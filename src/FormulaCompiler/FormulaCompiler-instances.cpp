@@ -1,5 +1,5 @@
 // The formula compiler over the decision's symbols and sorts, built once.
-#include "FormulaCompiler/FormulaCompiler.hpp"
+#include "FormulaCompiler/FormulaCompiler-inl.hpp"
 
 namespace tarn::formula {
 

@@ -13,8 +13,9 @@
 //   nullaryTrue<F, S>(), nullaryFalse<F, S>()   the relations of FTrue, FFalse
 //   addFreshConstants(sig, n, supply)   signature extension
 //   addFreshConstantsChain(sig, counts, supply, ...)  nested extensions at once
-//   decideNormalForm(fc, supply, decisionForm(f))      the decision of a closed
-//                                                       formula f
+//
+// The decision of a closed formula by this compiler (decideNormalForm,
+// decideClosedParts) is FormulaCompiler/ClosedPartsWalk.hpp.
 //
 // Every formula compiled for the first time under a signature gets the next
 // step number (post-order: after its new subformulas), one ProofStep in the
@@ -57,45 +58,25 @@
 //
 // The instantiation over the decision's DecisionSymbol and UnitSort (with the
 // natural orders and string variables) is declared here and built once, in
-// the library; any other is built where it is used.
+// the library (FormulaCompiler-instances.cpp); the bodies are in
+// FormulaCompiler-inl.hpp, which code over other types includes.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <deque>
 #include <functional>
 #include <limits>
 #include <memory>
-#include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "FormulaCompiler/ClosedParts.hpp"
 #include "FormulaCompiler/Data.hpp"
-#include "FormulaCompiler/Passes.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "FormulaLanguage/Type.hpp"
-#include "RRn/Difference.hpp"
-#include "RRn/Internal.hpp"
-#include "RRn/Lift.hpp"
-#include "RRn/Project.hpp"
 #include "RRn/Type.hpp"
-#include "TA/Normalize.hpp"
-#include "TA/Product.hpp"
-#include "TA/ProductiveProduct.hpp"
-#include "TA/Quotient.hpp"
-#include "TA/Reachability.hpp"
-#include "TA/Renumber.hpp"
-#include "TA/Subset.hpp"
 #include "TA/Type.hpp"
-#include "TA/Union.hpp"
 #include "Util/DecisionSymbol.hpp"
-#include "Util/Error.hpp"
-#include "Util/Set.hpp"
 #include "Util/Signature.hpp"
 #include "Util/Term.hpp"
 
@@ -107,7 +88,9 @@ using util::UnitSort;
 
 // ---------------------------------------------------------------- nullary relations
 
-// Built once (thread-safe initialisation of function-local statics) and shared.
+// The relations of FTrue (the empty tuple) and FFalse (nothing), of arity 0
+// over no signature. Built once (thread-safe initialisation of function-local
+// statics) and shared.
 template <class F, class S>
 const RelationPtr<F, S>& nullaryTruePtr() {
   static const RelationPtr<F, S> r = [] {
@@ -137,88 +120,22 @@ const Relation<F, S>& nullaryFalse() {
 
 // ---------------------------------------------------------------- universal relations
 
+// All n-tuples of ground terms over sig, minimised; nullaryTrue for n <= 0.
+// For n = 1 the states are the sorts, numbered in ascending sort order, and
+// the transitions are sig's declarations in its order.
 template <class F, class S>
-Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n) {
-  if (n <= 0) return nullaryTrue<F, S>();
-  if (n == 1) {
-    // States are the sorts, numbered in ascending sort order.
-    const std::vector<S> sorts = util::signatureSorts(sig);
-    const auto number = [&](const S& s) -> StateId {
-      return std::lower_bound(sorts.begin(), sorts.end(), s) - sorts.begin();
-    };
-    Relation<F, S> u;
-    u.arity = 1;
-    u.signature = sig;
-    u.ta.finals.reserve(sorts.size());
-    for (std::size_t i = 0; i < sorts.size(); ++i) u.ta.finals.push_back(static_cast<StateId>(i));
-    u.ta.trans.reserve(sig.size());
-    for (const auto& d : sig) {
-      std::vector<StateId> args;
-      args.reserve(d.argSorts.size());
-      for (const S& s : d.argSorts) args.push_back(number(s));
-      u.ta.trans.push_back({rrn::rr1Symbol(d.symbol), std::move(args), number(d.resultSort)});
-    }
-    return u;
-  }
-  const Relation<F, S> u1 = universeRRn(sig, n - 1);
-  const Relation<F, S> u2 = universeRRn(sig, 1);
-  auto p = rrn::prod(u1, u2);
-  Relation<F, S> out{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
-  return minimizeRRn(std::move(out));
-}
+Relation<F, S> universeRRn(const util::SortedSignature<F, S>& sig, Int n);
 
 // ---------------------------------------------------------------- alignment
 
-// Operands are (relation, variables) pairs, as in CompiledFormula.
+// Operands are (relation, variables) pairs, as in CompiledFormula. Every
+// operand extended by the universal relation on the variables it lacks and
+// its tracks put in the ascending order of the union of all variables, over
+// the union of the operands' signatures; trimmed and renumbered (minimised
+// where the product left epsilon transitions), their transition lists not
+// sorted. The second member is the union of the variables.
 template <class F, class S>
-std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops) {
-  VarSet all;
-  util::SortedSignature<F, S> sigma;
-  for (const auto& op : ops) {
-    all.insert(op.vars.begin(), op.vars.end());
-    sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
-  }
-  sigma = util::nubSorted(std::move(sigma));
-
-  // Fillers by number of missing variables, each built when first needed.
-  std::vector<std::optional<Relation<F, S>>> fillers;
-  std::vector<Relation<F, S>> out;
-  out.reserve(ops.size());
-  std::vector<Int> missing, tracks;
-  for (const auto& op : ops) {
-    const VarSet& own = op.vars;
-    missing.clear();
-    for (Int x : all)
-      if (!own.contains(x)) missing.push_back(x);
-    const std::size_t c = missing.size();
-    if (fillers.size() <= c) fillers.resize(c + 1);
-    if (!fillers[c]) fillers[c] = universeRRn(sigma, static_cast<Int>(c));
-
-    // Own tracks first, then the fillers' (the j-th for the j-th missing
-    // variable); the projection puts every variable at its place in the union.
-    tracks.clear();
-    const Int width = static_cast<Int>(own.size());
-    for (Int x : all) {
-      const auto m = std::lower_bound(missing.begin(), missing.end(), x);
-      if (m != missing.end() && *m == x)
-        tracks.push_back(width + (m - missing.begin()));
-      else
-        tracks.push_back(static_cast<Int>(own.index_of(own.find(x))));
-    }
-    auto p = rrn::project(tracks, rrn::prod(*op.relation, *fillers[c]));
-    Relation<F, S> q{p.arity, std::move(p.signature), ta::renumberStates(p.ta)};
-    // Without epsilon transitions the reduction only sorts and trims. The
-    // sort is skipped: every user renumbers by state sets and normalises in
-    // the end, so the list order here is never seen.
-    if (q.ta.eps.empty())
-      q.ta = ta::trimTA(std::move(q.ta));
-    else
-      q = minimizeRRn(std::move(q));
-    q.ta = ta::renumberStates(q.ta);
-    out.push_back(std::move(q));
-  }
-  return {std::move(out), std::move(all)};
-}
+std::pair<std::vector<Relation<F, S>>, VarSet> alignVars(const std::vector<CompiledFormula<F, S>>& ops);
 
 // ---------------------------------------------------------------- fresh constants
 
@@ -242,34 +159,7 @@ using ConstantSupply = std::vector<ConstantSequence<F, S>>;
 // on from where the earlier ones stopped. Nothing is added for n <= 0.
 template <class F, class S>
 util::SortedSignature<F, S> addFreshConstantsChain(const util::SortedSignature<F, S>& sig,
-                                                   const std::vector<Int>& counts, const ConstantSupply<F, S>& supply) {
-  using Decl = util::SymbolDecl<F, S>;
-  std::set<Decl> declared(sig.begin(), sig.end());
-  std::vector<Int> next(supply.size(), 0);
-  std::vector<std::vector<Decl>> groups;  // one per level that adds constants
-  for (const Int n : counts) {
-    if (n <= 0) continue;
-    std::vector<Decl> group;
-    for (std::size_t k = 0; k < supply.size(); ++k) {
-      const auto& seq = supply[k];
-      Int taken = 0;
-      Int& i = next[k];
-      for (; i < seq.length && taken < n; ++i) {
-        Decl d = seq.at(i);
-        if (declared.contains(d)) continue;
-        group.push_back(std::move(d));
-        ++taken;
-      }
-    }
-    declared.insert(group.begin(), group.end());
-    groups.push_back(std::move(group));
-  }
-  util::SortedSignature<F, S> out;
-  for (auto g = groups.rbegin(); g != groups.rend(); ++g)
-    for (auto& d : *g) out.push_back(std::move(d));
-  out.insert(out.end(), sig.begin(), sig.end());
-  return out;
-}
+                                                   const std::vector<Int>& counts, const ConstantSupply<F, S>& supply);
 
 // n constants of every sequence that are not declared in sig (the skipped ones
 // not counted), grouped by sequence in supply order, followed by sig. Nothing
@@ -332,16 +222,18 @@ class FormulaCompiler {
   void setUsablePairs(bool on) { usablePairs_ = on; }
 
   // The top formula under the compiler's signature. Its free variables are
-  // the tracks; a negative index, which stands for none, stops.
-  Result compile(State& d, Log& log, const Formula& f) const {
-    if (hasNegativeVar(f)) util::fatal(kNegativeVarText);
-    const SigKey<F, S> key(*sig_);
-    return compileFormula(d, log, key, f);
-  }
+  // the tracks; a negative index, which stands for none, stops
+  // (kNegativeVarText).
+  Result compile(State& d, Log& log, const Formula& f) const;
 
-  // Defined outside the class, so that a declared instantiation (see the end
-  // of this header) is compiled once, in the library.
+  // f under the signature of key, which must be the compiler's or one of its
+  // extensions and outlive d: the entry of d's memo table, compiled (with its
+  // new subformulas, numbered and logged as the leading comment says) when
+  // missing or deferred. f must have no negative variable and no FRestrict
+  // (which stops).
   Result compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
+  // The case of f's tag, its subformulas through compileFormula; not numbered,
+  // logged or stored itself.
   NodeResult compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const;
 
   // FAnd [x, FNot g] accepts nothing: every tuple of x is one of g. Decided by
@@ -349,23 +241,11 @@ class FormulaCompiler {
   // language-only compiler compares operands over the same variables as they
   // are stored, and merges no operand: the inclusion stops at the first
   // counterexample, and its exploration of the pairs costs less than merging
-  // would save.
-  bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const {
-    const Result rx = compileFormula(d, log, key, x);
-    const Result rg = compileFormula(d, log, key, g);
-    if (languageOnly_ && rx.vars == rg.vars) return ta::isSubsetTA(rx.relation->ta, rg.relation->ta);
-    const auto [aligned, vars] = align(std::vector<Result>{rx, rg});
-    return ta::isSubsetTA(aligned[0].ta, aligned[1].ta);
-  }
+  // would save. x and g are compiled (in this order) as by compileFormula.
+  bool differenceIsEmpty(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& g) const;
 
  private:
-  RelationCompiler<F, S, V> relations(const Sig& sig) const {
-    RelationCompiler<F, S, V> rc(sig, systems_);
-    rc.setDerivedForms(forms_);
-    rc.setLanguageOnly(languageOnly_);
-    rc.setUsablePairs(usablePairs_);
-    return rc;
-  }
+  RelationCompiler<F, S, V> relations(const Sig& sig) const;
 
   // Formulas nest as deeply as the parser allows, so compileFormula works
   // with an explicit stack: the subformulas a node's case compiles (in the
@@ -380,224 +260,45 @@ class FormulaCompiler {
   };
   using Operand = std::pair<const SigKey<F, S>*, Formula>;
 
-  void settle(State& d, Log& log, const SigKey<F, S>& rootKey, const Formula& root) const {
-    std::deque<Sig> sigs;  // extended signatures met on the way; keys point into them
-    std::deque<SigKey<F, S>> keys;
-    std::vector<Task> stack;
-    stack.push_back({&rootKey, root, false});
-    std::vector<Operand> ops;
-    while (!stack.empty()) {
-      const Task t = stack.back();
-      const Result* hit = d.formulaCache.find(*t.key, t.f);
-      if (hit && hit->relation) {
-        stack.pop_back();
-        continue;
-      }
-      if (!t.expanded) {
-        stack.back().expanded = true;
-        ops.clear();
-        if (hit)
-          ops.emplace_back(t.key, t.f.body());
-        else
-          operandsOf(t.key, t.f, ops, sigs, keys);
-        for (auto it = ops.rbegin(); it != ops.rend(); ++it) {
-          const Result* h = d.formulaCache.find(*it->first, it->second);
-          if (!h || !h->relation) stack.push_back({it->first, std::move(it->second), false});
-        }
-        continue;
-      }
-      stack.pop_back();
-      if (hit) {
-        force(d, log, *t.key, t.f, *hit);
-      } else {
-        Result r = lookupOrCompile(d, log, *t.key, t.f, recordSizes_);
-        if (!r.relation) force(d, log, *t.key, t.f, r);
-      }
-    }
-  }
-
+  void settle(State& d, Log& log, const SigKey<F, S>& rootKey, const Formula& root) const;
   // The subformulas that the case of f compiles through compileFormula.
   void operandsOf(const SigKey<F, S>* key, Formula f, std::vector<Operand>& ops, std::deque<Sig>& sigs,
-                  std::deque<SigKey<F, S>>& keys) const {
-    using T = Formula::Tag;
-    if (f.tag() == T::FExtendSig) {
-      std::vector<Int> counts;
-      while (f.tag() == T::FExtendSig) {
-        counts.push_back(f.count());
-        f = f.body();
-      }
-      sigs.push_back(addFreshConstantsChain(*key->sig, counts, *supply_));
-      keys.emplace_back(sigs.back());
-      key = &keys.back();
-    }
-    switch (f.tag()) {
-      case T::FAnd: {
-        const auto fs = f.list();
-        if (fs.size() == 2 && fs[1].tag() == T::FNot) {
-          ops.emplace_back(key, fs[0]);
-          ops.emplace_back(key, fs[1].body());
-          return;
-        }
-        for (const Formula& g : fs) ops.emplace_back(key, g);
-        return;
-      }
-      case T::FOr:
-        for (const Formula& g : f.list()) ops.emplace_back(key, g);
-        return;
-      case T::FNot:
-      case T::FExists: ops.emplace_back(key, f.body()); return;
-      case T::FForall: ops.emplace_back(key, FExists(FNot(f.body()))); return;
-      default: return;
-    }
-  }
-
+                  std::deque<SigKey<F, S>>& keys) const;
   // The memo step: a hit yields the stored entry (possibly deferred); a miss
   // compiles the node, numbers, reduces, logs and stores it.
-  Result lookupOrCompile(State& d, Log& log, const SigKey<F, S>& key, const Formula& f, bool sizes) const {
-    if (const Result* hit = d.formulaCache.find(key, f)) return *hit;
-    NodeResult n = compileNode(d, log, key, f);
-    const Int k = d.nextStep;
-    RelPtr rel = n.finished ? std::move(n.finished) : reduce(std::move(n.raw));
-    if (!languageOnly_) {
-      std::vector<Info> info;
-      if (sizes) info.push_back(sizeOf(rel->ta));
-      log.push_back(ProofStep{k, std::move(n.inference), f, std::move(info)});
-    }
-    d.nextStep = k + 1;
-    return d.formulaCache.insert(key, f, Result{k, std::move(rel), std::move(n.vars)});
-  }
-
+  Result lookupOrCompile(State& d, Log& log, const SigKey<F, S>& key, const Formula& f, bool sizes) const;
   // Builds the relation of a deferred entry for FNot g and stores it in place.
-  Result force(State& d, Log& log, const SigKey<F, S>& key, const Formula& f, Result entry) const {
-    NodeResult n = negation(d, log, key, f.body());
-    entry.relation = reduce(std::move(n.raw));
-    return d.formulaCache.insert(key, f, std::move(entry));
-  }
+  Result force(State& d, Log& log, const SigKey<F, S>& key, const Formula& f, Result entry) const;
+  // Normalised, then reduced.
+  RelPtr reduce(Rel r) const;
+  static Info sizeOf(const ta::TA<rrn::TupleSymbol<F>, StateId>& a);
+  static NodeResult truth(bool value);
 
-  // Normalised, then reduced; a normalised list without epsilon transitions
-  // is sorted already, so only the trimming is left to do.
-  RelPtr reduce(Rel r) const {
-    r.ta = ta::normalizeTA(std::move(r.ta));
-    if (r.ta.eps.empty()) {
-      r.ta = ta::trimTA(std::move(r.ta));
-      return std::make_shared<const Rel>(std::move(r));
-    }
-    return std::make_shared<const Rel>(minimizeRRn(std::move(r)));
-  }
-
-  static Info sizeOf(const ta::TA<rrn::TupleSymbol<F>, StateId>& a) {
-    auto qs = ta::states(a);
-    util::sortUnique(qs);
-    return Size(static_cast<Int>(qs.size()), static_cast<Int>(a.trans.size()), static_cast<Int>(a.eps.size()));
-  }
-
-  static NodeResult truth(bool value) {
-    if (value) return {IAnd({}), nullaryTruePtr<F, S>(), {}, {}};
-    return {IOr({}), nullaryFalsePtr<F, S>(), {}, {}};
-  }
-
+  // The operands compiled in order, their steps appended to steps.
   template <class List>
   std::vector<Result> operands(State& d, Log& log, const SigKey<F, S>& key, const List& fs,
-                               std::vector<Int>& steps) const {
-    std::vector<Result> out;
-    out.reserve(fs.size());
-    for (const Formula& g : fs) {
-      out.push_back(compileFormula(d, log, key, g));
-      steps.push_back(out.back().step);
-    }
-    return out;
-  }
-
+                               std::vector<Int>& steps) const;
   // The operands aligned onto the union of their variables (alignVars). A
   // language-only compiler takes operands that all have the same variables
   // as they are stored, over the union of their signatures: the alignment
   // would only renumber them.
-  std::pair<std::vector<Rel>, VarSet> align(const std::vector<Result>& ops) const {
-    if (!languageOnly_ || ops.empty() ||
-        !std::all_of(ops.begin(), ops.end(), [&](const Result& r) { return r.vars == ops.front().vars; }))
-      return alignVars(ops);
-    Sig sigma;
-    for (const Result& op : ops)
-      sigma.insert(sigma.end(), op.relation->signature.begin(), op.relation->signature.end());
-    sigma = util::nubSorted(std::move(sigma));
-    std::vector<Rel> out;
-    out.reserve(ops.size());
-    for (const Result& op : ops) {
-      out.push_back(Rel{op.relation->arity, sigma, op.relation->ta});
-    }
-    return {std::move(out), ops.front().vars};
-  }
-
+  std::pair<std::vector<Rel>, VarSet> align(const std::vector<Result>& ops) const;
   // The operands aligned onto the union of their variables and folded from the
   // left with op, each intermediate result renumbered under its state order.
   template <class List, class Op>
   NodeResult combine(State& d, Log& log, const SigKey<F, S>& key, const List& fs, Op op,
-                     Inference (*inference)(std::vector<Int>)) const {
-    std::vector<Int> steps;
-    const std::vector<Result> ops = operands(d, log, key, fs, steps);
-    auto [aligned, vars] = align(ops);
-    Rel acc = std::move(aligned[0]);
-    for (std::size_t i = 1; i < aligned.size(); ++i) {
-      auto r = op(acc, aligned[i]);
-      acc = Rel{r.arity, std::move(r.signature), ta::renumberStates(r.ta)};
-    }
-    return {inference(std::move(steps)), nullptr, std::move(acc), std::move(vars)};
-  }
-
+                     Inference (*inference)(std::vector<Int>)) const;
   template <class List>
-  NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
-    if (languageOnly_)
-      return combine(
-          d, log, key, fs,
-          [&](const Rel& a, const Rel& b) {
-            return rrn::rrnLiftBinary([&](const auto& x, const auto& y) { return ta::productiveProductTA(x, y); }, a,
-                                      b);
-          },
-          IAnd);
-    return combine(
-        d, log, key, fs, [&](const Rel& a, const Rel& b) { return rrn::rrnIntersect(a, b); }, IAnd);
-  }
-
-  // The automaton of combine with rrnUnion, built in one step: folding would
-  // copy the growing union once per operand. A language-only compiler merges
-  // a large union by bisimulation: nested disjunctions (chains of
-  // implications) would otherwise store ever larger copies of their operands,
-  // one per level.
+  NodeResult conjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const;
+  // The automaton of combine with rrnUnion, built in one step.
   template <class List>
-  NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const {
-    std::vector<Int> steps;
-    const std::vector<Result> ops = operands(d, log, key, fs, steps);
-    auto [aligned, vars] = alignVars(ops);
-    if (aligned.size() == 1) return {IOr(std::move(steps)), nullptr, std::move(aligned[0]), std::move(vars)};
-    std::vector<const Rel*> parts;
-    parts.reserve(aligned.size());
-    for (const Rel& a : aligned) parts.push_back(&a);
-    return {IOr(std::move(steps)), nullptr, merged(rrn::rrnUnionRenumbered(parts)), std::move(vars)};
-  }
-
+  NodeResult disjunction(State& d, Log& log, const SigKey<F, S>& key, const List& fs) const;
   // The free variables of an extension's body are bound outside it and range
   // over the outer signature: every track loses the fresh constants (the
   // leading entries of the extended signature), and the result lives over the
   // outer signature like every other operand there. A closed body is a truth
   // value and keeps its automaton.
-  NodeResult restrictToOuter(NodeResult n, const Sig& outer, const Sig& extended) const {
-    const std::size_t fresh = extended.size() - outer.size();
-    Rel r = n.finished ? *n.finished : std::move(n.raw);
-    n.finished = nullptr;
-    r.signature = outer;
-    if (fresh > 0 && r.arity > 0) {
-      const auto isFresh = [&](const F& x) {
-        for (std::size_t i = 0; i < fresh; ++i)
-          if (util::equivalent(x, extended[i].symbol)) return true;
-        return false;
-      };
-      std::erase_if(r.ta.trans, [&](const auto& t) {
-        return std::any_of(t.symbol.begin(), t.symbol.end(), [&](const auto& e) { return e && isFresh(*e); });
-      });
-    }
-    n.raw = std::move(r);
-    return n;
-  }
+  NodeResult restrictToOuter(NodeResult n, const Sig& outer, const Sig& extended) const;
 
   // From this many transitions on, a language-only compiler merges the
   // operands of a difference by bisimulation; below it, merging costs more
@@ -605,53 +306,14 @@ class FormulaCompiler {
   static constexpr std::size_t kMergeFrom = 64;
 
   // r merged by bisimulation, when the compiler is language-only and r large.
-  Rel merged(Rel r) const {
-    if (languageOnly_ && r.ta.trans.size() >= kMergeFrom) r.ta = ta::bisimulationQuotient(r.ta);
-    return r;
-  }
-
+  Rel merged(Rel r) const;
   // a minus b, renumbered by (state, macro state).
-  Rel minus(const Rel& a, const Rel& b) const {
-    if (languageOnly_ && (a.ta.trans.size() >= kMergeFrom || b.ta.trans.size() >= kMergeFrom))
-      return rrn::rrnDifferenceNumbered(merged(a), merged(b));
-    return rrn::rrnDifferenceNumbered(a, b);
-  }
-
-  NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
-    const Result a = compileFormula(d, log, key, g);
-    const Rel u = universeRRn(a.relation->signature, a.relation->arity);
-    return {INot(a.step), nullptr, minus(u, *a.relation), a.vars};
-  }
-
+  Rel minus(const Rel& a, const Rel& b) const;
+  NodeResult negation(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const;
   // FAnd [x, FNot g]: x minus g; the step of FNot g is logged without sizes
   // and its relation deferred.
-  NodeResult difference(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& notG) const {
-    const Result rx = compileFormula(d, log, key, x);
-    const Result rg = compileFormula(d, log, key, notG.body());
-    Int kn;
-    if (const Result* hit = d.formulaCache.find(key, notG)) {
-      kn = hit->step;
-    } else {
-      kn = d.nextStep;
-      if (!languageOnly_) log.push_back(ProofStep{kn, INot(rg.step), notG, {}});
-      d.nextStep = kn + 1;
-      d.formulaCache.insert(key, notG, Result{kn, nullptr, rg.vars});
-    }
-    auto [aligned, vars] = align(std::vector<Result>{rx, rg});
-    if (aligned.size() != 2) util::fatal("src/Formula/Automata:216:13-43: Non-exhaustive patterns in ([r1', r2'], vs)");
-    return {IAnd({rx.step, kn}), nullptr, minus(aligned[0], aligned[1]), std::move(vars)};
-  }
-
-  NodeResult exists(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const {
-    const Result a = compileFormula(d, log, key, g);
-    VarSet vars;
-    for (Int v : a.vars)
-      if (v != 0) vars.insert(vars.end(), v - 1);
-    if (a.vars.empty() || *a.vars.begin() != 0) return {IExists(a.step), a.relation, {}, std::move(vars)};
-    std::vector<Int> tracks;
-    for (Int i = 1; i < a.relation->arity; ++i) tracks.push_back(i);
-    return {IExists(a.step), nullptr, rrn::project(tracks, *a.relation), std::move(vars)};
-  }
+  NodeResult difference(State& d, Log& log, const SigKey<F, S>& key, const Formula& x, const Formula& notG) const;
+  NodeResult exists(State& d, Log& log, const SigKey<F, S>& key, const Formula& g) const;
 
   bool recordSizes_;
   bool languageOnly_ = false;
@@ -665,73 +327,12 @@ class FormulaCompiler {
   SystemList<System> systems_;
 };
 
-template <class F, class S, class V>
-auto FormulaCompiler<F, S, V>::compileFormula(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const
-    -> Result {
-  if (const Result* hit = d.formulaCache.find(key, f); hit && hit->relation) return *hit;
-  settle(d, log, key, f);
-  return *d.formulaCache.find(key, f);
-}
-
-template <class F, class S, class V>
-auto FormulaCompiler<F, S, V>::compileNode(State& d, Log& log, const SigKey<F, S>& key, const Formula& f) const
-    -> NodeResult {
-  using T = Formula::Tag;
-  switch (f.tag()) {
-    case T::FRR1: {
-      const auto rc = relations(*key.sig);
-      return {IRR1(f.a(), f.x()), rc.compileRR1(d, f.a()), {}, VarSet{f.x()}};
-    }
-    case T::FRR2: {
-      const Int x = f.x(), y = f.y();
-      const auto rc = relations(*key.sig);
-      if (x == y) {
-        const RelPtr r = rc.compileRR2(d, f.r());
-        return {IRR2(f.r(), x, y), nullptr, rrn::subst({0, 0}, *r), VarSet{x}};
-      }
-      const RelPtr r = rc.compileRR2(d, x > y ? R2Inv(f.r()) : f.r());
-      return {IRR2(f.r(), x, y), r, {}, VarSet{x, y}};
-    }
-    case T::FAnd: {
-      const auto fs = f.list();
-      if (fs.empty()) return truth(true);
-      if (fs.size() == 2 && fs[1].tag() == T::FNot) return difference(d, log, key, fs[0], fs[1]);
-      return conjunction(d, log, key, fs);
-    }
-    case T::FOr: {
-      const auto fs = f.list();
-      if (fs.empty()) return truth(false);
-      return disjunction(d, log, key, fs);
-    }
-    case T::FNot: return negation(d, log, key, f.body());
-    case T::FExists: return exists(d, log, key, f.body());
-    case T::FForall: return compileNode(d, log, key, FNot(FExists(FNot(f.body()))));
-    case T::FTrue: return truth(true);
-    case T::FFalse: return truth(false);
-    case T::FExtendSig: {
-      // A chain of extensions is one extension by all of their constants.
-      Formula g = f;
-      std::vector<Int> counts;
-      while (g.tag() == T::FExtendSig) {
-        counts.push_back(g.count());
-        g = g.body();
-      }
-      const Sig extended = addFreshConstantsChain(*key.sig, counts, *supply_);
-      const SigKey<F, S> inner(extended);
-      return restrictToOuter(compileNode(d, log, inner, g), *key.sig, extended);
-    }
-    case T::FRestrict: break;
-  }
-  util::fatal(
-      "mkFormula: expected formula without restrictions (FRestrict)\n"
-      "CallStack (from HasCallStack):\n"
-      "  error, called at src/Formula/Automata:245:24 in tarnlib-1.1-inplace:Formula.Automata");
-}
-
 // ---------------------------------------------------------------- as computations
 
 // (recordSizes, signature, supply, systems) -> (formula -> M computation
 // of its CompiledFormula under that signature). The arguments are copied.
+// Here rather than among the bodies: its result type is deduced, and it calls
+// only the compiler's entries.
 template <class F, class S, class V>
 auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> supply,
                std::vector<std::vector<util::Rule<F, V>>> systems) {
@@ -750,238 +351,6 @@ auto mkFormula(bool recordSizes, Signature<F, S> sig, ConstantSupply<F, S> suppl
     return M<F, S, CompiledFormula<F, S>>(
         [owned, f = std::move(f)](const Env&, Data<F, S>& d, Log& log) { return owned->compiler.compile(d, log, f); });
   };
-}
-
-// ---------------------------------------------------------------- the decision
-
-// The decision of a closed formula f for the compiler's systems over its
-// signature: decideNormalForm(compiler, supply, decisionForm(f)).
-//
-// With the compiler's closedParts set, a closed formula is decided part by
-// part (ClosedParts), all parts in one compiler state, so that a relation
-// that several parts use is built once; decideClosedParts does it for parts
-// taken apart already. With sharedRelations set, the relations are first
-// brought to one spelling each (canonicalRelations). Both keep every answer.
-// Without them:
-//
-// Leading negations of the normal form invert the answer, a leading signature
-// extension is entered by extending the signature the rest is compiled under
-// (the formula is closed, so nothing outside it is widened), and the
-// existential quantifiers below them are stripped: their variables become the
-// free variables of the body, which holds when its automaton accepts some
-// tuple; a body FAnd [x, FNot g] holds when x is not included in g, which is
-// decided without building the difference. A fresh compiler state is used for
-// every call.
-//
-// A part whose value the shortcuts know (Differs parts, asked with the number
-// of fresh constants in force) takes that value and is not compiled. With an
-// order, the operands of an And or Or part that the shortcuts may settle
-// (through negations and extensions) are asked before any operand is
-// compiled, and the order is learned from the operands that compiled some
-// part only. A caller gives shortcuts only over a signature whose contexts
-// can be built (RelationCompiler::contextsFit): otherwise the stop that
-// compiling reaches at once must be reached whatever they know.
-template <class F, class S, class V>
-bool decideClosedParts(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply,
-                       const ClosedParts& parts, OperandOrder* order = nullptr,
-                       const PartShortcuts* shortcuts = nullptr) {
-  using K = ClosedPart::Kind;
-  using Clock = std::chrono::steady_clock;
-  auto data = emptyData<F, S>();
-  Log log;
-  // The signatures in force, each once; keys point into them.
-  std::deque<Signature<F, S>> sigs;
-  std::deque<SigKey<F, S>> keys;
-  sigs.push_back(compiler.signature());
-  keys.emplace_back(sigs.back());
-  const auto extended = [&](std::size_t sig, const std::vector<Int>& counts) {
-    Signature<F, S> s = addFreshConstantsChain(sigs[sig], counts, supply);
-    for (std::size_t k = 0; k < sigs.size(); ++k)
-      if (sigs[k] == s) return k;
-    sigs.push_back(std::move(s));
-    keys.emplace_back(sigs.back());
-    return sigs.size() - 1;
-  };
-  // A part that recurs is settled once per signature. The walk keeps its
-  // pending parts on a heap stack: parts may nest as deeply as they recur.
-  boost::unordered_flat_map<std::pair<std::size_t, std::size_t>, bool> settled;
-  // The parts compiled so far.
-  std::uint64_t compiled = 0;
-  struct Frame {
-    std::size_t part, sig, next;
-    // And, Or: the positions of the operands in the order tried (empty: as
-    // written), and when the one being tried was started, with the count of
-    // parts compiled then.
-    std::vector<std::size_t> order = {};
-    Clock::time_point started = {};
-    std::uint64_t compiledBefore = 0;
-  };
-  const auto operandAt = [](const Frame& fr, const ClosedPart& p) {
-    return p.operands[fr.order.empty() ? fr.next : fr.order[fr.next]];
-  };
-  const auto operandCount = [](const Frame& fr, const ClosedPart& p) {
-    return fr.order.empty() ? p.operands.size() : fr.order.size();
-  };
-  // The value that the shortcuts give part under signature sig, through its
-  // negations and extensions, where they may give it the value settling;
-  // nullopt when they may not, or do not know it.
-  const auto known = [&](std::size_t operand, std::size_t sig, bool settling) -> std::optional<bool> {
-    bool negated = false;
-    std::size_t part = operand;
-    for (; parts.part(part).kind != K::Differs; part = parts.part(part).operands[0]) {
-      if (parts.part(part).kind == K::Not)
-        negated = !negated;
-      else if (parts.part(part).kind != K::Extend)
-        return std::nullopt;
-    }
-    if (!shortcuts->mayGive(part, settling != negated)) return std::nullopt;
-    for (std::size_t q = operand; q != part; q = parts.part(q).operands[0])
-      if (parts.part(q).kind == K::Extend) sig = extended(sig, parts.part(q).counts);
-    const std::optional<bool> v = shortcuts->value(part, keys[sig].sig->size() - sigs.front().size());
-    if (!v) return std::nullopt;
-    return *v != negated;
-  };
-  std::vector<Frame> stack;
-  stack.push_back({parts.root(), 0, 0});
-  std::optional<bool> done;  // the value of the part on top, once known
-  while (true) {
-    if (done) {
-      const std::size_t part = stack.back().part, sig = stack.back().sig;
-      stack.pop_back();
-      settled.emplace(std::pair(part, sig), *done);
-      if (stack.empty()) return *done;
-      const bool v = *done;
-      done.reset();
-      Frame& fr = stack.back();
-      const ClosedPart& p = parts.part(fr.part);
-      switch (p.kind) {
-        case K::Not: done = !v; break;
-        case K::And:
-        case K::Or: {
-          const bool settles = v == (p.kind == K::Or);
-          // An operand that compiled nothing (the shortcuts knew it, or it was
-          // settled before) is not measured: a shortcut's time and settles
-          // taken for an automaton's would put an operand that is costly to
-          // compile in front wherever the shortcut does not know it.
-          if (!fr.order.empty() && compiled != fr.compiledBefore) {
-            const auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - fr.started);
-            order->record(fr.part, fr.order[fr.next], static_cast<std::uint64_t>(nanos.count()), settles);
-          }
-          if (settles || ++fr.next == operandCount(fr, p)) done = v;
-          break;
-        }
-        default: done = v; break;  // Extend
-      }
-      if (!done) {
-        if (!fr.order.empty()) {
-          fr.started = Clock::now();
-          fr.compiledBefore = compiled;
-        }
-        const std::size_t next = operandAt(fr, p);
-        stack.push_back({next, fr.sig, 0});
-      }
-      continue;
-    }
-    Frame& fr = stack.back();
-    if (auto it = settled.find(std::pair(fr.part, fr.sig)); it != settled.end()) {
-      done = it->second;
-      continue;
-    }
-    const ClosedPart& p = parts.part(fr.part);
-    const SigKey<F, S>& key = keys[fr.sig];
-    switch (p.kind) {
-      case K::Truth: done = p.value; break;
-      case K::Inhabited:
-        done = std::any_of(key.sig->begin(), key.sig->end(), [](const auto& d) { return d.argSorts.empty(); });
-        break;
-      case K::Holds:
-        ++compiled;
-        done = !ta::isEmptyTA(compiler.compileFormula(data, log, key, p.body).relation->ta);
-        break;
-      case K::Differs: {
-        // Every extension adds fresh constants only.
-        const std::optional<bool> known =
-            shortcuts ? shortcuts->value(fr.part, key.sig->size() - sigs.front().size()) : std::nullopt;
-        if (!known) ++compiled;
-        done = known.has_value() ? *known : !compiler.differenceIsEmpty(data, log, key, p.body, p.other);
-        break;
-      }
-      case K::Not:
-      case K::And:
-      case K::Or: {
-        if (p.operands.empty()) {
-          done = p.kind == K::And;
-          break;
-        }
-        if (order && p.kind != K::Not && p.operands.size() > 1) {
-          order->order(fr.part, fr.order);
-          if (shortcuts) {
-            // The operands that the shortcuts may settle cost no automaton
-            // where they do: they are asked first, one that settles the part
-            // settles it, and those known otherwise are left out.
-            const bool settling = p.kind == K::Or;
-            std::size_t kept = 0;
-            for (const std::size_t position : fr.order) {
-              const std::optional<bool> v = known(p.operands[position], fr.sig, settling);
-              if (!v) {
-                fr.order[kept++] = position;
-              } else if (*v == settling) {
-                done = settling;
-                break;
-              }
-            }
-            if (!done && kept == 0) done = !settling;
-            if (done) break;
-            fr.order.resize(kept);
-          }
-          fr.started = Clock::now();
-          fr.compiledBefore = compiled;
-        }
-        const std::size_t first = operandAt(fr, p);
-        stack.push_back({first, fr.sig, 0});  // invalidates fr
-        break;
-      }
-      case K::Extend: {
-        const std::size_t s = extended(fr.sig, p.counts);
-        stack.push_back({p.operands[0], s, 0});  // invalidates fr
-        break;
-      }
-    }
-  }
-}
-
-template <class F, class S, class V>
-bool decideNormalForm(const FormulaCompiler<F, S, V>& compiler, const ConstantSupply<F, S>& supply, Formula f) {
-  if (!isClosed(f)) util::fatal("decision: the formula is not closed");
-  if (compiler.sharedRelations()) {
-    f = canonicalRelations(f);
-    if (compiler.joinsAsTransducers()) f = joinsAsTransducers(f);
-  }
-  if (compiler.closedParts()) return decideClosedParts(compiler, supply, ClosedParts(f), nullptr);
-  bool negated = false;
-  std::vector<Int> counts;
-  while (true) {
-    if (f.tag() == Formula::Tag::FNot) {
-      negated = !negated;
-    } else if (f.tag() == Formula::Tag::FExtendSig) {
-      counts.push_back(f.count());
-    } else {
-      break;
-    }
-    f = f.body();
-  }
-  while (f.tag() == Formula::Tag::FExists) f = f.body();
-  auto data = emptyData<F, S>();
-  Log log;
-  const Signature<F, S> sig = addFreshConstantsChain(compiler.signature(), counts, supply);
-  const SigKey<F, S> key(sig);
-  if (f.tag() == Formula::Tag::FAnd) {
-    const auto fs = f.list();
-    if (fs.size() == 2 && fs[1].tag() == Formula::Tag::FNot)
-      return compiler.differenceIsEmpty(data, log, key, fs[0], fs[1].body()) == negated;
-  }
-  const auto compiled = compiler.compileFormula(data, log, key, f);
-  return ta::isEmptyTA(compiled.relation->ta) == negated;
 }
 
 // ---------------------------------------------------------------- the shipped instantiation

@@ -2,10 +2,13 @@
 // declare one name in one namespace (the two formula areas share
 // tarn::formula) stop the build here. The test keeps the list complete.
 #include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaCompiler/ClosedPartsWalk-inl.hpp"
+#include "FormulaCompiler/ClosedPartsWalk.hpp"
 #include "FormulaCompiler/CriticalPairs.hpp"
 #include "FormulaCompiler/Data.hpp"
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaCompiler/DecisionInternal.hpp"
+#include "FormulaCompiler/FormulaCompiler-inl.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/NodeFold.hpp"
 #include "FormulaCompiler/OrderFree.hpp"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FormulaCompiler/ClosedParts.hpp"
+#include "FormulaCompiler/ClosedPartsWalk.hpp"
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaCompiler/FormulaCompilerFixtures.hpp"
 #include "FormulaCompiler/Passes.hpp"
@@ -264,6 +265,40 @@ TEST(OperandOrder, OperandsTheShortcutsMaySettleComeFirstAndOnlyCompiledOnesAreM
         }
       EXPECT_GT(times, 0u);
     }
+  }
+}
+
+// A part that recurs under another signature is decided again there: "all
+// terms are equal" holds over one constant and fails once a fresh constant
+// joins it, so that a value kept per part alone would answer these wrongly.
+// Decided with and without a learned order, and as a whole formula.
+TEST(ClosedPartsWalk, ARecurringPartIsSettledOncePerSignature) {
+  using namespace fixtures;
+  const Supply supply = freshSupply();
+  const std::vector<SystemS> systems = {{}};
+  const std::string all = "(forall x, y (x = y))", notAll = "(~" + all + ")";
+  struct Case {
+    std::string formula;
+    Sig sig;
+    bool holds;
+  };
+  const std::vector<Case> cases = {
+      {all + " & {+1} " + notAll, {constant("a")}, true},
+      {"~" + all + " | {+1} " + all, {constant("a")}, false},
+      {all + " & {+1} " + notAll, {constant("a"), constant("b")}, false},
+      {"{+1} " + all + " | {+2} " + all + " | " + all, {constant("a")}, true},
+      {"{+1} " + notAll + " & " + all, {constant("a")}, true},
+  };
+  for (const auto& tc : cases) {
+    SCOPED_TRACE(tc.formula);
+    const Formula f = decisionForm(parse(tc.formula));
+    const ClosedParts parts(f);
+    const Compiler compiler(false, tc.sig, supply, systems);
+    EXPECT_EQ(decideNormalForm(compiler, supply, f), tc.holds);
+    EXPECT_EQ(decideClosedParts(compiler, supply, parts), tc.holds);
+    OperandOrder order(parts);
+    for (std::uint64_t i = 0; i < 2 * OperandOrder::kTrials; ++i)
+      EXPECT_EQ(decideClosedParts(compiler, supply, parts, &order), tc.holds);
   }
 }
 

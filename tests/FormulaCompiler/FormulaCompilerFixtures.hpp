@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "FormulaCompiler/ClosedPartsWalk.hpp"
 #include "FormulaCompiler/Decision.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/FormulaCompilerSymbols.hpp"

@@ -1,6 +1,8 @@
 // The formula compiler over strings, built once for the tests (declared in
-// FormulaCompilerSymbols.hpp); the relation compiler is in RelationCompilerSymbols*.cpp.
+// FormulaCompilerSymbols.hpp); the relation compiler is in RelationCompilerSymbols*.cpp,
+// the decision of closed formulas in ClosedPartsWalkSymbols.cpp.
 #include "FormulaCompiler/FormulaCompilerSymbols.hpp"
+#include "FormulaCompiler/FormulaCompiler-inl.hpp"
 
 namespace tarn::formula {
 

@@ -12,7 +12,8 @@
 // constants are ordered alike in both kinds.
 //
 // The compilers over strings are built once for all these tests
-// (FormulaCompilerSymbols.cpp, RelationCompilerSymbols*.cpp).
+// (FormulaCompilerSymbols.cpp, ClosedPartsWalkSymbols.cpp,
+// RelationCompilerSymbols*.cpp).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FormulaCompiler/ClosedPartsWalk.hpp"
 #include "FormulaCompiler/FormulaCompiler.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "TA/Type.hpp"
@@ -180,6 +182,7 @@ using StringRelationCompiler = RelationCompiler<std::string, std::string, std::s
 #define TARN_F std::string
 #define TARN_S std::string
 #define TARN_FORMULA_COMPILER
+#define TARN_CLOSED_PARTS_WALK
 #define TARN_RELATION_ENTRIES
 #define TARN_RELATION_GTT
 #define TARN_RELATION_RR1
