@@ -156,11 +156,6 @@ bool unify(const FlatTerm& a, std::size_t i, const FlatTerm& b, const std::vecto
   return true;
 }
 
-struct TermHash {
-  std::size_t operator()(const FlatTerm& t) const { return boost::hash_range(t.begin(), t.end()); }
-};
-using TermSet = boost::unordered_flat_set<FlatTerm, TermHash>;
-
 // The rules of a union of systems, by the root symbols of their left sides.
 class RuleSet {
  public:
@@ -187,50 +182,89 @@ class RuleSet {
 constexpr std::size_t kMaxTerm = 4096;
 
 // The reducts of one side of a pair, breadth first; each new one takes one
-// term of the budget.
+// term of the budget. The terms lie one after the other in one list, and the
+// set of those met holds their places in it, so that a reduct costs no
+// allocation of its own.
 class Reducts {
  public:
-  Reducts(const RuleSet& rules, const std::vector<Code>& arities, FlatTerm start) : rules_(rules), arities_(arities) {
-    queue_.push_back(start);
-    seen_.insert(std::move(start));
+  Reducts(const RuleSet& rules, const std::vector<Code>& arities, const FlatTerm& start)
+      : rules_(rules), arities_(arities), seen_(0, Hash{this}, Equal{this}) {
+    push(start);
   }
-  bool contains(const FlatTerm& t) const { return seen_.contains(t); }
-  bool done() const { return next_ == queue_.size(); }
-  std::size_t size() const { return seen_.size(); }
+  Reducts(const Reducts&) = delete;
+  Reducts& operator=(const Reducts&) = delete;
+
+  bool contains(const Code* t, std::size_t n) const { return seen_.contains(View{t, n}); }
+  bool done() const { return next_ == queued(); }
+  std::size_t size() const { return queued(); }
   // Steps the next term of the queue; the new reducts are those past the
   // returned position of the queue. False when the budget ran out or a
   // reduct is too large to keep.
   bool expand(std::size_t& from, std::size_t& budget) {
-    from = queue_.size();
-    const FlatTerm t = std::move(queue_[next_++]);
+    from = queued();
+    // A copy: the list may move as reducts are added.
+    const std::size_t k0 = next_++;
+    t_.assign(codes_.begin() + static_cast<std::ptrdiff_t>(start_[k0]),
+              codes_.begin() + static_cast<std::ptrdiff_t>(start_[k0 + 1]));
+    const FlatTerm& t = t_;
     for (std::size_t i = 0; i < t.size(); ++i) {
       for (const std::size_t k : rules_.rooted(t[i])) {
         const FlatRule* r = rules_.all()[k];
         const std::size_t end = matchAt(r->lhs, t, i, arities_);
         if (end == 0) continue;
         if (t.size() - (end - i) + r->rhs.size() > kMaxTerm) return false;
-        FlatTerm u;
-        u.reserve(t.size() - (end - i) + r->rhs.size());
-        u.insert(u.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
-        u.insert(u.end(), r->rhs.begin(), r->rhs.end());
-        u.insert(u.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
-        if (!seen_.insert(u).second) continue;
+        u_.clear();
+        u_.insert(u_.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+        u_.insert(u_.end(), r->rhs.begin(), r->rhs.end());
+        u_.insert(u_.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
+        if (seen_.contains(View{u_.data(), u_.size()})) continue;
         if (budget == 0) return false;
         --budget;
-        queue_.push_back(std::move(u));
+        push(u_);
       }
     }
     return true;
   }
-  const FlatTerm& at(std::size_t i) const { return queue_[i]; }
-  std::size_t queued() const { return queue_.size(); }
+  const Code* at(std::size_t i) const { return codes_.data() + start_[i]; }
+  std::size_t length(std::size_t i) const { return start_[i + 1] - start_[i]; }
+  std::size_t queued() const { return start_.size() - 1; }
 
  private:
+  struct View {
+    const Code* data;
+    std::size_t size;
+  };
+  // Both read a queued term through its place, and a term being looked up
+  // through its view.
+  struct Hash {
+    using is_transparent = void;
+    const Reducts* r;
+    std::size_t operator()(View v) const { return boost::hash_range(v.data, v.data + v.size); }
+    std::size_t operator()(std::size_t i) const { return (*this)(r->view(i)); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    const Reducts* r;
+    static bool same(View x, View y) { return x.size == y.size && std::equal(x.data, x.data + x.size, y.data); }
+    bool operator()(std::size_t i, std::size_t j) const { return i == j || same(r->view(i), r->view(j)); }
+    bool operator()(View x, std::size_t j) const { return same(x, r->view(j)); }
+    bool operator()(std::size_t i, View y) const { return same(r->view(i), y); }
+  };
+
+  View view(std::size_t i) const { return View{at(i), length(i)}; }
+  void push(const FlatTerm& u) {
+    codes_.insert(codes_.end(), u.begin(), u.end());
+    start_.push_back(codes_.size());
+    seen_.insert(queued() - 1);
+  }
+
   const RuleSet& rules_;
   const std::vector<Code>& arities_;
-  TermSet seen_;
-  std::vector<FlatTerm> queue_;
+  std::vector<Code> codes_;
+  std::vector<std::size_t> start_{0};
+  boost::unordered_flat_set<std::size_t, Hash, Equal> seen_;
   std::size_t next_ = 0;
+  FlatTerm t_, u_;  // the term being stepped, the reduct being made
 };
 
 struct Search {
@@ -249,7 +283,7 @@ PeakVerdict joins(const FlatTerm& a, const RuleSet& ra, const FlatTerm& b, const
     std::size_t from = 0;
     const bool whole = mine.expand(from, search.budget);
     for (std::size_t i = from; i < mine.queued(); ++i)
-      if (other.contains(mine.at(i))) return PeakVerdict::Join;
+      if (other.contains(mine.at(i), mine.length(i))) return PeakVerdict::Join;
     if (!whole || mine.size() > search.bound) return PeakVerdict::Open;
     return std::nullopt;
   };
