@@ -240,7 +240,7 @@ class Reducts {
     using is_transparent = void;
     const Reducts* r;
     std::size_t operator()(View v) const { return boost::hash_range(v.data, v.data + v.size); }
-    std::size_t operator()(std::size_t i) const { return (*this)(r->view(i)); }
+    std::size_t operator()(std::size_t i) const { return r->hashes_[i]; }
   };
   struct Equal {
     using is_transparent = void;
@@ -253,6 +253,7 @@ class Reducts {
 
   View view(std::size_t i) const { return View{at(i), length(i)}; }
   void push(const FlatTerm& u) {
+    hashes_.push_back(Hash{this}(View{u.data(), u.size()}));
     codes_.insert(codes_.end(), u.begin(), u.end());
     start_.push_back(codes_.size());
     seen_.insert(queued() - 1);
@@ -262,6 +263,7 @@ class Reducts {
   const std::vector<Code>& arities_;
   std::vector<Code> codes_;
   std::vector<std::size_t> start_{0};
+  std::vector<std::size_t> hashes_;  // per queued term, kept for the set's growth
   boost::unordered_flat_set<std::size_t, Hash, Equal> seen_;
   std::size_t next_ = 0;
   FlatTerm t_, u_;  // the term being stepped, the reduct being made
