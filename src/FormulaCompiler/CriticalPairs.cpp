@@ -187,12 +187,21 @@ constexpr std::size_t kMaxTerm = 4096;
 // allocation of its own.
 class Reducts {
  public:
-  Reducts(const RuleSet& rules, const std::vector<Code>& arities, const FlatTerm& start)
-      : rules_(rules), arities_(arities), seen_(0, Hash{this}, Equal{this}) {
-    push(start);
-  }
+  Reducts() : seen_(0, Hash{this}, Equal{this}) {}
   Reducts(const Reducts&) = delete;
   Reducts& operator=(const Reducts&) = delete;
+
+  // The search from start alone, in the storage of the searches before.
+  void reset(const RuleSet& rules, const std::vector<Code>& arities, const FlatTerm& start) {
+    rules_ = &rules;
+    arities_ = &arities;
+    codes_.clear();
+    start_.assign(1, 0);
+    hashes_.clear();
+    seen_.clear();
+    next_ = 0;
+    push(start);
+  }
 
   bool contains(const Code* t, std::size_t n) const { return seen_.contains(View{t, n}); }
   bool done() const { return next_ == queued(); }
@@ -208,9 +217,9 @@ class Reducts {
               codes_.begin() + static_cast<std::ptrdiff_t>(start_[k0 + 1]));
     const FlatTerm& t = t_;
     for (std::size_t i = 0; i < t.size(); ++i) {
-      for (const std::size_t k : rules_.rooted(t[i])) {
-        const FlatRule* r = rules_.all()[k];
-        const std::size_t end = matchAt(r->lhs, t, i, arities_);
+      for (const std::size_t k : rules_->rooted(t[i])) {
+        const FlatRule* r = rules_->all()[k];
+        const std::size_t end = matchAt(r->lhs, t, i, *arities_);
         if (end == 0) continue;
         if (t.size() - (end - i) + r->rhs.size() > kMaxTerm) return false;
         u_.clear();
@@ -259,8 +268,8 @@ class Reducts {
     seen_.insert(queued() - 1);
   }
 
-  const RuleSet& rules_;
-  const std::vector<Code>& arities_;
+  const RuleSet* rules_ = nullptr;
+  const std::vector<Code>* arities_ = nullptr;
   std::vector<Code> codes_;
   std::vector<std::size_t> start_{0};
   std::vector<std::size_t> hashes_;  // per queued term, kept for the set's growth
@@ -270,15 +279,20 @@ class Reducts {
 };
 
 struct Search {
+  Search(const std::vector<Code>& a, std::size_t b, std::size_t c) : arities(a), bound(b), budget(c) {}
   const std::vector<Code>& arities;
   std::size_t bound;   // terms per side of a pair, the start included
   std::size_t budget;  // pairs and new terms left for one verdict
+  Reducts sides[2];    // the two sides of the pair being joined, reused pair after pair
 };
 
 // Whether a ->* v *<- b for some v, a reduced by ra and b by rb.
 PeakVerdict joins(const FlatTerm& a, const RuleSet& ra, const FlatTerm& b, const RuleSet& rb, Search& search) {
   if (a == b) return PeakVerdict::Join;
-  Reducts sa(ra, search.arities, a), sb(rb, search.arities, b);
+  Reducts& sa = search.sides[0];
+  Reducts& sb = search.sides[1];
+  sa.reset(ra, search.arities, a);
+  sb.reset(rb, search.arities, b);
   // One term of each side in turn; a new reduct is looked up in the other's.
   const auto step = [&](Reducts& mine, const Reducts& other) -> std::optional<PeakVerdict> {
     if (mine.done()) return std::nullopt;
