@@ -100,7 +100,7 @@ class SubsetExploration {
   // again, which costs less than the key.
   template <class At>
   MacroState stepAt(std::size_t k, At&& at) const {
-    static constexpr std::size_t kKeptFrom = 32;
+    static constexpr std::size_t kKeptFrom = 8;
     const Group* g = groups_[k];
     if (g == nullptr || g->size < kKeptFrom) return step_.apply(g, at);
     const std::size_t n = a_.trans[k].args.size();
