@@ -195,8 +195,10 @@ class Reducts {
   void reset(const RuleSet& rules, const std::vector<Code>& arities, const FlatTerm& start) {
     rules_ = &rules;
     arities_ = &arities;
-    codes_.clear();
-    start_.assign(1, 0);
+    // The first chunk is kept for the next search; larger ones go.
+    if (chunks_.size() > 1) chunks_.resize(1);
+    if (!chunks_.empty()) chunks_.front().clear();
+    terms_.clear();
     hashes_.clear();
     seen_.clear();
     next_ = 0;
@@ -213,8 +215,7 @@ class Reducts {
     from = queued();
     // A copy: the list may move as reducts are added.
     const std::size_t k0 = next_++;
-    t_.assign(codes_.begin() + static_cast<std::ptrdiff_t>(start_[k0]),
-              codes_.begin() + static_cast<std::ptrdiff_t>(start_[k0 + 1]));
+    t_.assign(at(k0), at(k0) + length(k0));
     const FlatTerm& t = t_;
     for (std::size_t i = 0; i < t.size(); ++i) {
       for (const std::size_t k : rules_->rooted(t[i])) {
@@ -234,9 +235,9 @@ class Reducts {
     }
     return true;
   }
-  const Code* at(std::size_t i) const { return codes_.data() + start_[i]; }
-  std::size_t length(std::size_t i) const { return start_[i + 1] - start_[i]; }
-  std::size_t queued() const { return start_.size() - 1; }
+  const Code* at(std::size_t i) const { return terms_[i].data; }
+  std::size_t length(std::size_t i) const { return terms_[i].size; }
+  std::size_t queued() const { return terms_.size(); }
 
  private:
   struct View {
@@ -263,16 +264,27 @@ class Reducts {
   View view(std::size_t i) const { return View{at(i), length(i)}; }
   void push(const FlatTerm& u) {
     hashes_.push_back(Hash{this}(View{u.data(), u.size()}));
-    codes_.insert(codes_.end(), u.begin(), u.end());
-    start_.push_back(codes_.size());
+    // Chunks are filled up to the capacity they were made with and never
+    // moved, so that a term's place stays put; each new one is twice the
+    // last, up to a bound that keeps the space left unused small.
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < u.size()) {
+      const std::size_t last = chunks_.empty() ? kFirstChunk / 2 : chunks_.back().capacity();
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::max(std::min(2 * last, kMaxChunk), u.size()));
+    }
+    std::vector<Code>& c = chunks_.back();
+    const std::size_t from = c.size();
+    c.insert(c.end(), u.begin(), u.end());
+    terms_.push_back(View{c.data() + from, u.size()});
     seen_.insert(queued() - 1);
   }
 
   const RuleSet* rules_ = nullptr;
   const std::vector<Code>* arities_ = nullptr;
-  std::vector<Code> codes_;
-  std::vector<std::size_t> start_{0};
-  std::vector<std::size_t> hashes_;  // per queued term, kept for the set's growth
+  static constexpr std::size_t kFirstChunk = 256, kMaxChunk = 4 * kMaxTerm;
+  std::vector<std::vector<Code>> chunks_;  // the queued terms' codes
+  std::vector<View> terms_;                // per queued term, its codes in a chunk
+  std::vector<std::size_t> hashes_;        // per queued term, kept for the set's growth
   boost::unordered_flat_set<std::size_t, Hash, Equal> seen_;
   std::size_t next_ = 0;
   FlatTerm t_, u_;  // the term being stepped, the reduct being made
