@@ -156,11 +156,6 @@ bool unify(const FlatTerm& a, std::size_t i, const FlatTerm& b, const std::vecto
   return true;
 }
 
-struct TermHash {
-  std::size_t operator()(const FlatTerm& t) const { return boost::hash_range(t.begin(), t.end()); }
-};
-using TermSet = boost::unordered_flat_set<FlatTerm, TermHash>;
-
 // The rules of a union of systems, by the root symbols of their left sides.
 class RuleSet {
  public:
@@ -187,69 +182,136 @@ class RuleSet {
 constexpr std::size_t kMaxTerm = 4096;
 
 // The reducts of one side of a pair, breadth first; each new one takes one
-// term of the budget.
+// term of the budget. The terms lie one after the other in one list, and the
+// set of those met holds their places in it, so that a reduct costs no
+// allocation of its own.
 class Reducts {
  public:
-  Reducts(const RuleSet& rules, const std::vector<Code>& arities, FlatTerm start) : rules_(rules), arities_(arities) {
-    queue_.push_back(start);
-    seen_.insert(std::move(start));
+  Reducts() : seen_(0, Hash{this}, Equal{this}) {}
+  Reducts(const Reducts&) = delete;
+  Reducts& operator=(const Reducts&) = delete;
+
+  // The search from start alone, in the storage of the searches before.
+  void reset(const RuleSet& rules, const std::vector<Code>& arities, const FlatTerm& start) {
+    rules_ = &rules;
+    arities_ = &arities;
+    // The first chunk is kept for the next search; larger ones go.
+    if (chunks_.size() > 1) chunks_.resize(1);
+    if (!chunks_.empty()) chunks_.front().clear();
+    terms_.clear();
+    hashes_.clear();
+    seen_.clear();
+    next_ = 0;
+    push(start);
   }
-  bool contains(const FlatTerm& t) const { return seen_.contains(t); }
-  bool done() const { return next_ == queue_.size(); }
-  std::size_t size() const { return seen_.size(); }
+
+  bool contains(const Code* t, std::size_t n) const { return seen_.contains(View{t, n}); }
+  bool done() const { return next_ == queued(); }
+  std::size_t size() const { return queued(); }
   // Steps the next term of the queue; the new reducts are those past the
   // returned position of the queue. False when the budget ran out or a
   // reduct is too large to keep.
   bool expand(std::size_t& from, std::size_t& budget) {
-    from = queue_.size();
-    const FlatTerm t = std::move(queue_[next_++]);
+    from = queued();
+    // A copy: the list may move as reducts are added.
+    const std::size_t k0 = next_++;
+    t_.assign(at(k0), at(k0) + length(k0));
+    const FlatTerm& t = t_;
     for (std::size_t i = 0; i < t.size(); ++i) {
-      for (const std::size_t k : rules_.rooted(t[i])) {
-        const FlatRule* r = rules_.all()[k];
-        const std::size_t end = matchAt(r->lhs, t, i, arities_);
+      for (const std::size_t k : rules_->rooted(t[i])) {
+        const FlatRule* r = rules_->all()[k];
+        const std::size_t end = matchAt(r->lhs, t, i, *arities_);
         if (end == 0) continue;
         if (t.size() - (end - i) + r->rhs.size() > kMaxTerm) return false;
-        FlatTerm u;
-        u.reserve(t.size() - (end - i) + r->rhs.size());
-        u.insert(u.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
-        u.insert(u.end(), r->rhs.begin(), r->rhs.end());
-        u.insert(u.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
-        if (!seen_.insert(u).second) continue;
+        u_.clear();
+        u_.insert(u_.end(), t.begin(), t.begin() + static_cast<std::ptrdiff_t>(i));
+        u_.insert(u_.end(), r->rhs.begin(), r->rhs.end());
+        u_.insert(u_.end(), t.begin() + static_cast<std::ptrdiff_t>(end), t.end());
+        if (seen_.contains(View{u_.data(), u_.size()})) continue;
         if (budget == 0) return false;
         --budget;
-        queue_.push_back(std::move(u));
+        push(u_);
       }
     }
     return true;
   }
-  const FlatTerm& at(std::size_t i) const { return queue_[i]; }
-  std::size_t queued() const { return queue_.size(); }
+  const Code* at(std::size_t i) const { return terms_[i].data; }
+  std::size_t length(std::size_t i) const { return terms_[i].size; }
+  std::size_t queued() const { return terms_.size(); }
 
  private:
-  const RuleSet& rules_;
-  const std::vector<Code>& arities_;
-  TermSet seen_;
-  std::vector<FlatTerm> queue_;
+  struct View {
+    const Code* data;
+    std::size_t size;
+  };
+  // Both read a queued term through its place, and a term being looked up
+  // through its view.
+  struct Hash {
+    using is_transparent = void;
+    const Reducts* r;
+    std::size_t operator()(View v) const { return boost::hash_range(v.data, v.data + v.size); }
+    std::size_t operator()(std::size_t i) const { return r->hashes_[i]; }
+  };
+  struct Equal {
+    using is_transparent = void;
+    const Reducts* r;
+    static bool same(View x, View y) { return x.size == y.size && std::equal(x.data, x.data + x.size, y.data); }
+    bool operator()(std::size_t i, std::size_t j) const { return i == j || same(r->view(i), r->view(j)); }
+    bool operator()(View x, std::size_t j) const { return same(x, r->view(j)); }
+    bool operator()(std::size_t i, View y) const { return same(r->view(i), y); }
+  };
+
+  View view(std::size_t i) const { return View{at(i), length(i)}; }
+  void push(const FlatTerm& u) {
+    hashes_.push_back(Hash{this}(View{u.data(), u.size()}));
+    // Chunks are filled up to the capacity they were made with and never
+    // moved, so that a term's place stays put; each new one is twice the
+    // last, up to a bound that keeps the space left unused small.
+    if (chunks_.empty() || chunks_.back().capacity() - chunks_.back().size() < u.size()) {
+      const std::size_t last = chunks_.empty() ? kFirstChunk / 2 : chunks_.back().capacity();
+      chunks_.emplace_back();
+      chunks_.back().reserve(std::max(std::min(2 * last, kMaxChunk), u.size()));
+    }
+    std::vector<Code>& c = chunks_.back();
+    const std::size_t from = c.size();
+    c.insert(c.end(), u.begin(), u.end());
+    terms_.push_back(View{c.data() + from, u.size()});
+    seen_.insert(queued() - 1);
+  }
+
+  const RuleSet* rules_ = nullptr;
+  const std::vector<Code>* arities_ = nullptr;
+  static constexpr std::size_t kFirstChunk = 256, kMaxChunk = 4 * kMaxTerm;
+  std::vector<std::vector<Code>> chunks_;  // the queued terms' codes
+  std::vector<View> terms_;                // per queued term, its codes in a chunk
+  std::vector<std::size_t> hashes_;        // per queued term, kept for the set's growth
+  boost::unordered_flat_set<std::size_t, Hash, Equal> seen_;
   std::size_t next_ = 0;
+  FlatTerm t_, u_;  // the term being stepped, the reduct being made
 };
 
 struct Search {
+  Search(const std::vector<Code>& a, std::size_t b, std::size_t c) : arities(a), bound(b), budget(c) {}
   const std::vector<Code>& arities;
   std::size_t bound;   // terms per side of a pair, the start included
   std::size_t budget;  // pairs and new terms left for one verdict
+  Reducts sides[2];    // the two sides of the pair being joined, reused pair after pair
 };
 
 // Whether a ->* v *<- b for some v, a reduced by ra and b by rb.
 PeakVerdict joins(const FlatTerm& a, const RuleSet& ra, const FlatTerm& b, const RuleSet& rb, Search& search) {
   if (a == b) return PeakVerdict::Join;
-  Reducts sa(ra, search.arities, a), sb(rb, search.arities, b);
+  Reducts& sa = search.sides[0];
+  Reducts& sb = search.sides[1];
+  sa.reset(ra, search.arities, a);
+  sb.reset(rb, search.arities, b);
   // One term of each side in turn; a new reduct is looked up in the other's.
   const auto step = [&](Reducts& mine, const Reducts& other) -> std::optional<PeakVerdict> {
     if (mine.done()) return std::nullopt;
     std::size_t from = 0;
     const bool whole = mine.expand(from, search.budget);
     for (std::size_t i = from; i < mine.queued(); ++i)
-      if (other.contains(mine.at(i))) return PeakVerdict::Join;
+      if (other.contains(mine.at(i), mine.length(i))) return PeakVerdict::Join;
     if (!whole || mine.size() > search.bound) return PeakVerdict::Open;
     return std::nullopt;
   };

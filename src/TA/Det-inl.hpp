@@ -22,30 +22,34 @@ namespace tarn::ta {
 template <class F>
 class SubsetStep {
  public:
-  // The transitions of one (symbol, arity): argument states of candidate k at
-  // args[k * arity .. k * arity + arity), its target at targets[k].
-  // The candidates with state keys[j] at one argument position:
-  // cands[offsets[j] .. offsets[j + 1]), ascending.
-  struct PositionIndex {
-    std::vector<StateId> keys;  // ascending, each once
-    std::vector<std::size_t> offsets;
-    std::vector<std::size_t> cands;
-  };
+  // The transitions of one (symbol, arity), held by the step in shared
+  // lists: candidate k has its arguments at args_[args + k * arity ..] and
+  // its target at targets_[first + k]; position i is indexed by
+  // positions_[index + i].
   struct Group {
     F symbol;
     std::size_t arity;
-    std::vector<StateId> args;
-    std::vector<StateId> targets;
-    MacroState nullary;                // the closed result when arity is 0
-    std::vector<PositionIndex> index;  // one per argument position
+    std::size_t size;    // the number of candidates
+    std::size_t first;   // into targets_
+    std::size_t args;    // into args_
+    std::size_t index;   // into positions_
+    MacroState nullary;  // the closed result when arity is 0
   };
 
   explicit SubsetStep(const TA<F, StateId>& ta) : close_(ta.eps) {
-    buildGroups(ta);
+    buildGroups(ta, nullptr);
     buildDense(ta);
   }
 
-  // The group of (f, arity), or nullptr when no transition has that shape.
+  // Only the groups of the shapes listed (ascending by symbol, then arity,
+  // each once): a caller that asks for no other shape needs no more.
+  SubsetStep(const TA<F, StateId>& ta, const std::vector<std::pair<const F*, std::size_t>>& shapes) : close_(ta.eps) {
+    buildGroups(ta, &shapes);
+    buildDense(ta);
+  }
+
+  // The group of (f, arity), or nullptr when no transition has that shape
+  // (or the step was built without it).
   const Group* group(const F& f, std::size_t arity) const {
     auto it = std::lower_bound(groups_.begin(), groups_.end(), std::make_pair(&f, arity),
                                [&](const Group& g, const std::pair<const F*, std::size_t>& k) {
@@ -107,37 +111,50 @@ class SubsetStep {
   }
 
  private:
+  // The candidates of a group with state keys_[keys + j] at one argument
+  // position: cands_[cands + offsets_[offsets + j] .. cands +
+  // offsets_[offsets + j + 1]), ascending; the count keys ascending, each once.
+  struct PositionIndex {
+    std::size_t keys, count, offsets, cands;
+  };
+
   // emit(target) for every transition of g whose arguments lie in their macro
   // states at(i), found through the index of position pivot (whose macro
   // state is not empty); a target may come more than once.
   template <class At, class Emit>
-  static void forEachTarget(const Group& g, std::size_t pivot, At& at, Emit&& emit) {
+  void forEachTarget(const Group& g, std::size_t pivot, At& at, Emit&& emit) const {
     const std::size_t n = g.arity;
     const MacroState& m = at(pivot);
-    const PositionIndex& ix = g.index[pivot];
+    const PositionIndex& ix = positions_[g.index + pivot];
+    const StateId* keys = keys_.data() + ix.keys;
+    const std::size_t* offsets = offsets_.data() + ix.offsets;
+    const std::size_t* cands = cands_.data() + ix.cands;
+    const StateId* allArgs = args_.data() + g.args;
+    const StateId* targets = targets_.data() + g.first;
     const auto visit = [&](std::size_t j) {
-      for (std::size_t c = ix.offsets[j]; c < ix.offsets[j + 1]; ++c) {
-        const std::size_t k = ix.cands[c];
-        const StateId* args = g.args.data() + k * n;
+      for (std::size_t c = offsets[j]; c < offsets[j + 1]; ++c) {
+        const std::size_t k = cands[c];
+        const StateId* args = allArgs + k * n;
         std::size_t i = 0;
         while (i < n && (i == pivot || macroContains(at(i), args[i]))) ++i;
-        if (i == n) emit(g.targets[k]);
+        if (i == n) emit(targets[k]);
       }
     };
     // Both lists ascending: walk the shorter one, bisect the longer one.
-    if (m.size() <= ix.keys.size()) {
-      auto lo = ix.keys.begin();
+    const StateId* keysEnd = keys + ix.count;
+    if (m.size() <= ix.count) {
+      const StateId* lo = keys;
       for (StateId q : m) {
-        lo = std::lower_bound(lo, ix.keys.end(), q);
-        if (lo == ix.keys.end()) break;
-        if (*lo == q) visit(static_cast<std::size_t>(lo - ix.keys.begin()));
+        lo = std::lower_bound(lo, keysEnd, q);
+        if (lo == keysEnd) break;
+        if (*lo == q) visit(static_cast<std::size_t>(lo - keys));
       }
     } else {
       auto lo = m.begin();
-      for (std::size_t j = 0; j < ix.keys.size(); ++j) {
-        lo = std::lower_bound(lo, m.end(), ix.keys[j]);
+      for (std::size_t j = 0; j < ix.count; ++j) {
+        lo = std::lower_bound(lo, m.end(), keys[j]);
         if (lo == m.end()) break;
-        if (*lo == ix.keys[j]) visit(j);
+        if (*lo == keys[j]) visit(j);
       }
     }
   }
@@ -175,67 +192,91 @@ class SubsetStep {
     return n < m;
   }
 
-  void buildGroups(const TA<F, StateId>& ta) {
+  // One three-way comparison per transition finds both whether the list is
+  // in shape order and where its groups start.
+  void buildGroups(const TA<F, StateId>& ta, const std::vector<std::pair<const F*, std::size_t>>* shapes) {
     const auto& trans = ta.trans;
-    const auto shapeLess = [&](std::size_t a, std::size_t b) {
-      const auto& x = trans[a];
-      const auto& y = trans[b];
-      return keyLess(x.symbol, x.args.size(), y.symbol, y.args.size());
+    const auto shapeCompare = [&](const Transition<F, StateId>& x, const Transition<F, StateId>& y) {
+      if (auto c = util::weakCompare(x.symbol, y.symbol); c != 0) return c;
+      return std::weak_ordering(x.args.size() <=> y.args.size());
     };
     // Normalised automata come sorted by symbol, and mostly by arity within
     // it: then the list is its own order.
+    std::vector<std::size_t> starts{0};
     bool sorted = true;
-    for (std::size_t k = 1; k < trans.size() && sorted; ++k) sorted = !shapeLess(k, k - 1);
+    for (std::size_t k = 1; k < trans.size() && sorted; ++k) {
+      const auto c = shapeCompare(trans[k - 1], trans[k]);
+      if (c > 0) sorted = false;
+      if (c < 0) starts.push_back(k);
+    }
     std::vector<std::size_t> order;
     if (!sorted) {
       order.resize(trans.size());
       std::iota(order.begin(), order.end(), std::size_t{0});
-      std::stable_sort(order.begin(), order.end(), shapeLess);
+      std::stable_sort(order.begin(), order.end(),
+                       [&](std::size_t a, std::size_t b) { return shapeCompare(trans[a], trans[b]) < 0; });
+      starts.assign(1, 0);
+      for (std::size_t i = 1; i < order.size(); ++i)
+        if (shapeCompare(trans[order[i - 1]], trans[order[i]]) != 0) starts.push_back(i);
     }
+    if (trans.empty()) return;
+    starts.push_back(trans.size());
     const auto at = [&](std::size_t i) -> const Transition<F, StateId>& { return trans[sorted ? i : order[i]]; };
-    for (std::size_t i = 0; i < trans.size();) {
+    std::size_t wanted = 0;  // the first listed shape not yet passed
+    groups_.reserve(starts.size() - 1);
+    for (std::size_t s = 0; s + 1 < starts.size(); ++s) {
+      const std::size_t i = starts[s], j = starts[s + 1];
       const auto& t = at(i);
-      std::size_t j = i + 1;
-      while (j < trans.size() && !keyLess(t.symbol, t.args.size(), at(j).symbol, at(j).args.size())) ++j;
-      Group g{t.symbol, t.args.size(), {}, {}, {}, {}};
-      g.args.reserve((j - i) * g.arity);
-      g.targets.reserve(j - i);
-      for (std::size_t k = i; k < j; ++k) {
-        g.args.insert(g.args.end(), at(k).args.begin(), at(k).args.end());
-        g.targets.push_back(at(k).target);
+      const std::size_t n = t.args.size();
+      if (shapes) {
+        while (wanted < shapes->size() && keyLess(*(*shapes)[wanted].first, (*shapes)[wanted].second, t.symbol, n))
+          ++wanted;
+        if (wanted == shapes->size()) break;
+        if (keyLess(t.symbol, n, *(*shapes)[wanted].first, (*shapes)[wanted].second)) continue;
       }
+      Group g{t.symbol, n, j - i, targets_.size(), args_.size(), positions_.size(), {}};
+      for (std::size_t k = i; k < j; ++k) {
+        const auto& u = at(k);
+        args_.insert(args_.end(), u.args.begin(), u.args.end());
+        targets_.push_back(u.target);
+      }
+      if (n == 0)
+        g.nullary = close_(MacroState(targets_.begin() + static_cast<std::ptrdiff_t>(g.first), targets_.end()));
+      for (std::size_t p = 0; p < n; ++p) indexPosition(g, p);
       groups_.push_back(std::move(g));
-      i = j;
-    }
-    for (Group& g : groups_) {
-      if (g.arity == 0) g.nullary = close_(MacroState(g.targets));
-      g.index.resize(g.arity);
-      for (std::size_t i = 0; i < g.arity; ++i) indexPosition(g, i);
     }
   }
 
-  static void indexPosition(Group& g, std::size_t i) {
+  void indexPosition(const Group& g, std::size_t i) {
     const std::size_t n = g.arity;
-    const std::size_t count = g.targets.size();
-    PositionIndex& ix = g.index[i];
-    ix.cands.resize(count);
-    std::iota(ix.cands.begin(), ix.cands.end(), std::size_t{0});
-    const auto argLess = [&](std::size_t x, std::size_t y) { return g.args[x * n + i] < g.args[y * n + i]; };
+    const std::size_t count = g.size;
+    const StateId* args = args_.data() + g.args;
+    PositionIndex ix{keys_.size(), 0, offsets_.size(), cands_.size()};
+    cands_.resize(ix.cands + count);
+    const auto cands = cands_.begin() + static_cast<std::ptrdiff_t>(ix.cands);
+    std::iota(cands, cands + static_cast<std::ptrdiff_t>(count), std::size_t{0});
+    const auto argLess = [&](std::size_t x, std::size_t y) { return args[x * n + i] < args[y * n + i]; };
     // The first position of sorted transitions is sorted already.
-    if (!std::is_sorted(ix.cands.begin(), ix.cands.end(), argLess))
-      std::stable_sort(ix.cands.begin(), ix.cands.end(), argLess);
+    if (!std::is_sorted(cands, cands + static_cast<std::ptrdiff_t>(count), argLess))
+      std::stable_sort(cands, cands + static_cast<std::ptrdiff_t>(count), argLess);
     for (std::size_t c = 0; c < count; ++c) {
-      const StateId q = g.args[ix.cands[c] * n + i];
-      if (ix.keys.empty() || ix.keys.back() != q) {
-        ix.keys.push_back(q);
-        ix.offsets.push_back(c);
+      const StateId q = args[cands[static_cast<std::ptrdiff_t>(c)] * n + i];
+      if (ix.count == 0 || keys_.back() != q) {
+        keys_.push_back(q);
+        offsets_.push_back(c);
+        ++ix.count;
       }
     }
-    ix.offsets.push_back(count);
+    offsets_.push_back(count);
+    positions_.push_back(ix);
   }
 
   MacroClosure close_;
-  std::vector<Group> groups_;              // ascending by (symbol, arity)
+  std::vector<Group> groups_;  // ascending by (symbol, arity)
+  std::vector<StateId> args_, targets_;
+  std::vector<PositionIndex> positions_;
+  std::vector<StateId> keys_;
+  std::vector<std::size_t> offsets_, cands_;
   std::size_t words_ = 0;                  // 0: no bit set, results sorted by close_
   std::vector<std::size_t> closureStart_;  // per state, into closure_; empty without epsilons
   std::vector<StateId> closure_;

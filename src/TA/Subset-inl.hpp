@@ -63,13 +63,20 @@ class SubsetExploration {
   using Visited = std::set<Pair>;
 
   // Keeps a reference to a: the exploration must not outlive it.
-  SubsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b) : a_(a), step_(b) {
+  // The step of b holds the groups of a's shapes alone: no other is asked for.
+  SubsetExploration(const TA<F, Q>& a, const TA<F, StateId>& b) : a_(a), step_(b, shapesOf(a)) {
     groups_.reserve(a.trans.size());
     groupNumber_.reserve(a.trans.size());
     for (std::size_t k = 0; k < a.trans.size(); ++k) {
       const auto& t = a.trans[k];
-      groups_.push_back(step_.group(t.symbol, t.args.size()));
-      groupNumber_.push_back(step_.groupNumber(groups_.back()));
+      // Transitions of one shape mostly come together.
+      if (k > 0 && sameShape(a.trans[k - 1], t)) {
+        groups_.push_back(groups_.back());
+        groupNumber_.push_back(groupNumber_.back());
+      } else {
+        groups_.push_back(step_.group(t.symbol, t.args.size()));
+        groupNumber_.push_back(step_.groupNumber(groups_.back()));
+      }
       for (const Q& q : t.args) byArg_.emplace_back(q, k);
     }
     const auto firstLess = [](const auto& x, const auto& y) { return x.first < y.first; };
@@ -93,9 +100,9 @@ class SubsetExploration {
   // again, which costs less than the key.
   template <class At>
   MacroState stepAt(std::size_t k, At&& at) const {
-    static constexpr std::size_t kKeptFrom = 32;
+    static constexpr std::size_t kKeptFrom = 8;
     const Group* g = groups_[k];
-    if (g == nullptr || g->targets.size() < kKeptFrom) return step_.apply(g, at);
+    if (g == nullptr || g->size < kKeptFrom) return step_.apply(g, at);
     const std::size_t n = a_.trans[k].args.size();
     key_.clear();
     key_.push_back(static_cast<StateId>(groupNumber_[k]));
@@ -177,6 +184,39 @@ class SubsetExploration {
   }
 
  private:
+  using Shape = std::pair<const F*, std::size_t>;
+
+  static std::weak_ordering shapeCompare(const F& f, std::size_t n, const F& g, std::size_t m) {
+    if (auto c = util::weakCompare(f, g); c != 0) return c;
+    return std::weak_ordering(n <=> m);
+  }
+  static bool sameShape(const Transition<F, Q>& x, const Transition<F, Q>& y) {
+    return shapeCompare(x.symbol, x.args.size(), y.symbol, y.args.size()) == 0;
+  }
+
+  // The shapes (symbol, arity) of a's transitions, ascending, each once.
+  static std::vector<Shape> shapesOf(const TA<F, Q>& a) {
+    std::vector<Shape> out;
+    bool sorted = true;
+    for (const auto& t : a.trans) {
+      if (!out.empty()) {
+        const auto c = shapeCompare(*out.back().first, out.back().second, t.symbol, t.args.size());
+        if (c == 0) continue;
+        sorted = sorted && c < 0;
+      }
+      out.emplace_back(&t.symbol, t.args.size());
+    }
+    if (!sorted) {
+      const auto less = [](const Shape& x, const Shape& y) {
+        return shapeCompare(*x.first, x.second, *y.first, y.second) < 0;
+      };
+      std::stable_sort(out.begin(), out.end(), less);
+      out.erase(std::unique(out.begin(), out.end(), [&](const Shape& x, const Shape& y) { return !less(x, y); }),
+                out.end());
+    }
+    return out;
+  }
+
   static const MacroState& noArgs(std::size_t) {
     static const MacroState none;
     return none;

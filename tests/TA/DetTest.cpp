@@ -1,9 +1,11 @@
 #include "TA/Det-inl.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -99,6 +101,41 @@ TEST(SubsetStates, RandomStepsMatchTheDefinition) {
         ASSERT_EQ(step(f, args), MS(want.begin(), want.end())) << round << " " << f;
       }
     }
+  }
+}
+
+// A step built for some shapes alone gives what the whole step gives for
+// them and knows no other shape; over transition lists in shape order and out
+// of it, with symbols of two arities.
+TEST(SubsetStates, StepOfSomeShapesAgreesWithTheWholeStep) {
+  std::mt19937 rng(17);
+  const testing::Alphabet sig{{"a", 0}, {"b", 0}, {"f", 1}, {"f", 2}, {"g", 2}, {"h", 1}};
+  std::bernoulli_distribution coin(0.5);
+  const std::vector<std::string> names{"a", "b", "f", "g", "h", "z"};
+  for (int round = 0; round < 60; ++round) {
+    const int nStates = 3 + round % 7;
+    IntTA a = testing::randomTA(rng, sig, nStates, 8 + 3 * round, round % 3);
+    if (round % 2 == 0) util::sortUnique(a.trans);
+    std::vector<std::pair<std::string, std::size_t>> wanted;
+    for (const auto& f : names)
+      for (std::size_t n = 0; n < 3; ++n)
+        if (coin(rng)) wanted.emplace_back(f, n);
+    std::vector<std::pair<const std::string*, std::size_t>> shapes;
+    for (const auto& [f, n] : wanted) shapes.emplace_back(&f, n);
+    const SubsetStep<std::string> whole(a), some(a, shapes);
+    for (const auto& f : names)
+      for (std::size_t n = 0; n < 3; ++n) {
+        const bool listed = std::find(wanted.begin(), wanted.end(), std::make_pair(f, n)) != wanted.end();
+        ASSERT_EQ(some.group(f, n) != nullptr, listed && whole.group(f, n) != nullptr) << round << " " << f << n;
+        if (!listed) continue;
+        for (int probe = 0; probe < 10; ++probe) {
+          std::vector<MS> args(n);
+          for (auto& m : args)
+            for (int q = 0; q < nStates; ++q)
+              if (coin(rng)) m.push_back(q);
+          ASSERT_EQ(some(f, args), whole(f, args)) << round << " " << f << n;
+        }
+      }
   }
 }
 
