@@ -15,7 +15,6 @@
 
 #include <boost/container/flat_map.hpp>
 #include <boost/unordered/unordered_flat_map.hpp>
-#include <boost/unordered/unordered_flat_set.hpp>
 
 #include "RRn/Lift-inl.hpp"
 #include "Util/Error.hpp"
@@ -200,8 +199,10 @@ class Composer {
   // A nullary edge is its target and its symbol: one quadruple reaches the
   // same pair of end symbols through every middle symbol that joins them (a
   // chain x ->* y *<- z through each y), and only the first of them is kept.
-  // It is the one that the sorting below would keep.
-  boost::unordered_flat_set<std::uint64_t> nullaryEdges_;
+  // It is the one that the sorting below would keep. Every edge into a
+  // quadruple is made while it is expanded, so a symbol's entry holds the
+  // last quadruple (plus one) that has its nullary edge.
+  std::vector<std::uint32_t> nullaryOf_;
 
   // The trimming: productive quadruples, the arguments an edge waits for (0
   // once it fires), the firing edges by target, the quadruples of the
@@ -288,6 +289,7 @@ void Composer<F>::indexTransitions() {
   const std::uint64_t keys = dp_.radix * rabq_;
   dense_ = keys <= 64 * (ra_.trans.size() + sa_.trans.size() + 16);
   table_.assign(dense_ ? keys : 0, kNone);
+  nullaryOf_.assign(std::size_t{ranks_} * ranks_, 0);
 }
 
 // The number of quadruple k, given to it (and k put on the worklist) when
@@ -399,7 +401,10 @@ void Composer<F>::addEdge(std::uint32_t id, const Left& l, const Trans* st, cons
   const std::size_t left = std::max(count(l.rt), count(zt));
   if (left != std::max(count(xt), count(st))) return;
   const std::uint32_t symbol = l.x * ranks_ + z;
-  if (left == 0 && !nullaryEdges_.insert(std::uint64_t{id} << 32 | symbol).second) return;
+  if (left == 0) {
+    if (nullaryOf_[symbol] == id + 1) return;
+    nullaryOf_[symbol] = id + 1;
+  }
   const auto digit = [](const Digits& d, const Trans* t, std::size_t i) -> std::uint64_t {
     return t != nullptr && i < t->args.size() ? d.of(t->args[i]) : 0;
   };
@@ -543,12 +548,14 @@ void Composer<F>::emit(Tuples<F>& out) const {
   for (std::size_t i = 0; i < order.size(); ++i) {
     const Edge& e = edges_[order[i]];
     if (i > 0 && same(edges_[order[i - 1]], e)) continue;
-    ta::StateList<StateId> kids;
-    kids.reserve(e.width);
-    for (std::uint32_t j = 0; j < e.width; ++j) kids.push_back(number_[args_[e.argBegin + j]]);
-    out.trans.push_back({TupleSymbol<F>{e.r == kNone ? std::nullopt : ra_.trans[e.r].symbol[0],
-                                        e.tz == kNone ? std::nullopt : tt_.trans[e.tz].symbol[0]},
-                         std::move(kids), number_[e.target]});
+    // Built in place: a transition moved into the list copies its symbol's
+    // inline entries.
+    auto& t = out.trans.emplace_back();
+    t.symbol.push_back(e.r == kNone ? std::nullopt : ra_.trans[e.r].symbol[0]);
+    t.symbol.push_back(e.tz == kNone ? std::nullopt : tt_.trans[e.tz].symbol[0]);
+    t.args.reserve(e.width);
+    for (std::uint32_t j = 0; j < e.width; ++j) t.args.push_back(number_[args_[e.argBegin + j]]);
+    t.target = number_[e.target];
   }
   for (std::uint32_t f : finals_)
     if (productive_[f]) out.finals.push_back(number_[f]);
