@@ -164,6 +164,7 @@ class Composer {
                std::uint32_t z, std::int64_t keep, bool unknown);
   std::vector<char> reachable(bool projected) const;
   std::vector<std::uint32_t> sortedTransitions() const;
+  std::vector<std::uint32_t> radixSorted(std::vector<std::uint32_t> chosen, std::uint32_t widest) const;
 
   const Tuples<F>& ra_;
   const Tuples<F>& tt_;
@@ -502,10 +503,9 @@ void Composer<F>::checkSymbols() const {
 }
 
 // The result's transitions, sorted once: the firing edges into quadruples
-// that the projected result reaches, sorted by digits from the last (a least
-// significant digit radix sort) in the order of transitions: symbol,
+// that the projected result reaches, in the order of transitions: symbol,
 // arguments (a proper prefix first: a missing argument is digit 0, state i
-// digit i + 1), target.
+// digit i + 1), target; equal ones in the order they were made.
 template <class F>
 std::vector<std::uint32_t> Composer<F>::sortedTransitions() const {
   const std::vector<char> inResult = reachable(true);
@@ -517,6 +517,37 @@ std::vector<std::uint32_t> Composer<F>::sortedTransitions() const {
     chosen.push_back(j);
     widest = std::max(widest, e.width);
   }
+  if (chosen.empty()) return chosen;
+  // Usually the digits make one number below 2^32: then one sort of those
+  // numbers, each with its place in chosen below it.
+  constexpr std::uint64_t kSpan = std::uint64_t{1} << 32;
+  std::uint64_t span = std::uint64_t{ranks_} * ranks_;
+  bool packed = span <= kSpan;
+  for (std::uint32_t pos = 0; pos < widest && packed; ++pos) {
+    packed = span <= kSpan / (states_ + 1);
+    span *= states_ + 1;
+  }
+  if (packed && span <= kSpan / states_) {
+    std::vector<std::uint64_t> keyed;
+    keyed.reserve(chosen.size());
+    for (std::uint32_t i = 0; i < chosen.size(); ++i) {
+      const Edge& e = edges_[chosen[i]];
+      std::uint64_t key = e.symbol;
+      for (std::uint32_t pos = 0; pos < widest; ++pos)
+        key = key * (states_ + 1) + (pos < e.width ? number_[args_[e.argBegin + pos]] + 1 : 0);
+      keyed.push_back((key * states_ + number_[e.target]) << 32 | i);
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (std::uint32_t i = 0; i < chosen.size(); ++i) keyed[i] = chosen[keyed[i] & 0xffffffffu];
+    return std::vector<std::uint32_t>(keyed.begin(), keyed.end());
+  }
+  return radixSorted(std::move(chosen), widest);
+}
+
+// chosen sorted as sortedTransitions sorts it, by digits from the last (a
+// least significant digit radix sort).
+template <class F>
+std::vector<std::uint32_t> Composer<F>::radixSorted(std::vector<std::uint32_t> chosen, std::uint32_t widest) const {
   std::vector<std::uint32_t> order(chosen.size()), spare(chosen.size()), counts;
   for (std::uint32_t i = 0; i < order.size(); ++i) order[i] = i;
   const auto pass = [&](std::size_t range, auto&& digitOf) {
