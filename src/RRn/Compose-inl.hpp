@@ -291,6 +291,12 @@ void Composer<F>::indexTransitions() {
   dense_ = keys <= 64 * (ra_.trans.size() + sa_.trans.size() + 16);
   table_.assign(dense_ ? keys : 0, kNone);
   nullaryOf_.assign(std::size_t{ranks_} * ranks_, 0);
+  // Room for what a usual composition makes, edges about four times the
+  // operands' transitions, without growing the lists step by step.
+  const std::size_t operands = ra_.trans.size() + sa_.trans.size();
+  keyOf_.reserve(operands);
+  edges_.reserve(4 * operands);
+  args_.reserve(4 * operands);
 }
 
 // The number of quadruple k, given to it (and k put on the worklist) when
