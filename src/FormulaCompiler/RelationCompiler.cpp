@@ -1,10 +1,23 @@
-// The relation compiler over the decision's symbols and sorts, built once:
-// its entries and helpers here, its cases beside this file.
+// The relation compiler's parts that no symbol type shapes: the stop for a
+// bad system reference and the derived forms. Its instantiation over the
+// decision's symbols is built in RelationCompiler{GTT,RR1,RR2}-instances.cpp.
 #include "FormulaCompiler/RelationCompiler.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <boost/unordered/unordered_flat_set.hpp>
 
+#include "Util/Error.hpp"
+
 namespace tarn::formula {
+
+void trsIndexOutOfBounds(Int index, Int count) {
+  util::fatal("TRS index " + std::to_string(index) + " out of bounds (0..<" + std::to_string(count) +
+              ")\nCallStack (from HasCallStack):\n"
+              "  error, called at src/Formula/Automata:74:39 in tarnlib-1.1-inplace:Formula.Automata");
+}
 
 RR2_rel definitionOf(const RR2_rel& e) {
   using T = RR2_rel::Tag;
@@ -81,11 +94,5 @@ DerivedForms::DerivedForms(const Formula& f) {
     }
   }
 }
-
-#define TARN_INSTANCE(...) template __VA_ARGS__;
-#define TARN_F DecisionSymbol
-#define TARN_S UnitSort
-#define TARN_RELATION_ENTRIES
-#include "FormulaCompiler/instances.inc"
 
 }  // namespace tarn::formula

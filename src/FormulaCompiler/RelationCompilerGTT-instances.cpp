@@ -1,6 +1,6 @@
 // The relation compiler over the decision's symbols and sorts: its case of
 // transducer expressions.
-#include "FormulaCompiler/RelationCompiler.hpp"
+#include "FormulaCompiler/RelationCompiler-inl.hpp"
 
 namespace tarn::formula {
 

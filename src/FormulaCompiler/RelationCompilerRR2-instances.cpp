@@ -2,7 +2,7 @@
 // binary relation expressions. The renumbering of the intersection with a
 // lifted relation is built here, the library's automata algorithms knowing
 // nothing of the compiler's lifted pairs.
-#include "FormulaCompiler/RelationCompiler.hpp"
+#include "FormulaCompiler/RelationCompiler-inl.hpp"
 #include "TA/Renumber-inl.hpp"
 
 namespace tarn::formula {

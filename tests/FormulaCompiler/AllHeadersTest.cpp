@@ -13,6 +13,7 @@
 #include "FormulaCompiler/NodeFold.hpp"
 #include "FormulaCompiler/OrderFree.hpp"
 #include "FormulaCompiler/Passes.hpp"
+#include "FormulaCompiler/RelationCompiler-inl.hpp"
 #include "FormulaCompiler/RelationCompiler.hpp"
 #include "FormulaCompiler/Simplify.hpp"
 #include "FormulaLanguage/Lexer.hpp"

@@ -3,6 +3,7 @@
 // cases in RelationCompilerSymbolsGTT.cpp and RelationCompilerSymbolsRR2.cpp,
 // so that the parts build side by side.
 #include "FormulaCompiler/FormulaCompilerSymbols.hpp"
+#include "FormulaCompiler/RelationCompiler-inl.hpp"
 
 namespace tarn::formula {
 

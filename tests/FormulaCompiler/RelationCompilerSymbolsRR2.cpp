@@ -1,6 +1,7 @@
 // The relation compiler over strings, built once for the tests: its case of
 // binary relation expressions.
 #include "FormulaCompiler/FormulaCompilerSymbols.hpp"
+#include "FormulaCompiler/RelationCompiler-inl.hpp"
 
 namespace tarn::formula {
 
